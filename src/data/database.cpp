@@ -1,0 +1,629 @@
+#include "database.h"
+
+#include "conversions.h"
+#include "failure.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kApplicationId = 0x4B525556; // marks files written by this program
+QAtomicInt g_connectionSerial;
+
+QString quoted(const QString& identifier) {
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// Collation key parts: the letters without accents and case first, then the
+// accented letters without case; case alone never makes two names differ.
+QString baseKey(const QString& s) {
+    const QString d = s.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (QChar c : d) {
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        out.append(c);
+    }
+    return out.toCaseFolded();
+}
+
+int compareNames(const QString& a, const QString& b) {
+    int c = baseKey(a).compare(baseKey(b));
+    if (c == 0) c = a.toCaseFolded().compare(b.toCaseFolded());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int collate(void*, int la, const void* a, int lb, const void* b) {
+    return compareNames(QString::fromUtf8(static_cast<const char*>(a), la),
+                        QString::fromUtf8(static_cast<const char*>(b), lb));
+}
+
+QString typeDecl(const FieldDef& f) {
+    switch (f.type) {
+    case FieldType::Boolean: return QStringLiteral("BOOLEAN DEFAULT 0");
+    case FieldType::Integer: return QStringLiteral("SMALLINT DEFAULT 0");
+    case FieldType::Long: return QStringLiteral("INTEGER DEFAULT 0");
+    case FieldType::Currency: return QStringLiteral("CURRENCY DEFAULT 0");
+    case FieldType::Date: return QStringLiteral("DATETIME");
+    case FieldType::Text:
+        return QStringLiteral("VARCHAR(%1) COLLATE NOCASE CHECK (length(%2) <= %1)")
+            .arg(f.size)
+            .arg(quoted(f.name));
+    }
+    return {};
+}
+
+bool typeFromDecl(const QString& declIn, FieldType* type, int* size) {
+    const QString decl = declIn.trimmed().toUpper();
+    *size = 0;
+    if (decl.startsWith(QLatin1String("BOOLEAN")) || decl.startsWith(QLatin1String("BIT")))
+        *type = FieldType::Boolean;
+    else if (decl.startsWith(QLatin1String("SMALLINT")))
+        *type = FieldType::Integer;
+    else if (decl.startsWith(QLatin1String("INTEGER")) || decl.startsWith(QLatin1String("LONG")))
+        *type = FieldType::Long;
+    else if (decl.startsWith(QLatin1String("CURRENCY")))
+        *type = FieldType::Currency;
+    else if (decl.startsWith(QLatin1String("DATETIME")) || decl.startsWith(QLatin1String("DATE")))
+        *type = FieldType::Date;
+    else if (decl.startsWith(QLatin1String("VARCHAR")) || decl.startsWith(QLatin1String("TEXT"))) {
+        *type = FieldType::Text;
+        int open = decl.indexOf(QLatin1Char('(')), close = decl.indexOf(QLatin1Char(')'));
+        if (open > 0 && close > open) *size = decl.mid(open + 1, close - open - 1).toInt();
+    } else
+        return false;
+    return true;
+}
+
+QString isoDate(const QDate& d) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+// Whole number of a value, halves to even; false when it is no number.
+bool wholeNumber(const QVariant& v, long double* out) {
+    long double x;
+    if (!NumericValue(v, &x)) return false;
+    long double r = std::nearbyint(x); // the default rounding mode rounds halves to even
+    *out = r;
+    return true;
+}
+
+} // namespace
+
+int FailureNumberFor(const QString& nativeCode, const QString& text) {
+    const int code = nativeCode.toInt() & 0xff;
+    const QString t = text.toLower();
+    if (t.contains(QLatin1String("no such table"))) return FailureNo::NoSuchTable;
+    if (t.contains(QLatin1String("no such column")) || t.contains(QLatin1String("has no column")))
+        return FailureNo::UnknownField;
+    if (t.contains(QLatin1String("unique constraint"))) return FailureNo::DuplicateValue;
+    if (t.contains(QLatin1String("check constraint"))) return FailureNo::FieldTooSmall;
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return 3260;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return FailureNo::NotADatabase;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM: return 3051;
+    case SQLITE_FULL: return 3026;
+    case SQLITE_IOERR: return 3043;
+    default: return FailureNo::Generic;
+    }
+}
+
+Database::Database() = default;
+
+Database::~Database() {
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+DbFileKind Database::Detect(const QString& path) {
+    QFile f(path);
+    if (!f.exists()) return DbFileKind::Missing;
+    if (!f.open(QIODevice::ReadOnly)) return DbFileKind::NotADatabase;
+    const QByteArray head = f.read(32);
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0"))) return DbFileKind::Ours;
+    // Files of the older engine: page 0 carries its signature at offset 4 and the
+    // format version at offset 0x14 (0 for version 3, 1 or more for version 4).
+    if (head.size() >= 0x15 && head.mid(4, 15) == QByteArrayLiteral("Standard Jet DB"))
+        return head.at(0x14) == 0 ? DbFileKind::Jet3 : DbFileKind::Jet4;
+    return DbFileKind::NotADatabase;
+}
+
+void Database::Create(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw Failure(3204, QStringLiteral("Database '%1' already exists.").arg(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable())
+        throw Failure(FailureNo::PathAccess,
+                      QStringLiteral("The database '%1' cannot be created: the folder '%2' does "
+                                     "not exist or cannot be written.")
+                          .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(folder)));
+    const QString name = QStringLiteral("kr-create-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        bool ok = db.open();
+        if (ok) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId)) &&
+                 q.exec(QStringLiteral("PRAGMA user_version = 1"));
+        }
+        const QString err = db.lastError().text();
+        db.close();
+        if (!ok) {
+            QSqlDatabase::removeDatabase(name);
+            QFile::remove(path);
+            throw Failure(3051, QStringLiteral("The database '%1' cannot be created: %2")
+                                    .arg(QDir::toNativeSeparators(path), err));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void Database::open(const QString& path, Mode mode) {
+    close();
+    const QString native = QDir::toNativeSeparators(path);
+    switch (Detect(path)) {
+    case DbFileKind::Missing:
+        throw Failure(3024, QStringLiteral("Could not find file '%1'.").arg(native));
+    case DbFileKind::Jet3:
+    case DbFileKind::Jet4:
+        throw Failure(FailureNo::NotADatabase,
+                      QStringLiteral("'%1' is a database of the older Windows format; it must be "
+                                     "converted before it can be opened.")
+                          .arg(native));
+    case DbFileKind::NotADatabase:
+        throw Failure(FailureNo::NotADatabase,
+                      QStringLiteral("Unrecognized database format '%1'. The file is not a "
+                                     "Korimbo Ruva database, or it is damaged.")
+                          .arg(native));
+    case DbFileKind::Ours: break;
+    }
+    QFileInfo info(path);
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+        throw Failure(3051, QStringLiteral("The database '%1' cannot be written. Check that you "
+                                           "may write to the file and to its folder.")
+                                .arg(native));
+
+    auto lock = std::make_unique<DbLock>(path);
+    if (mode == Mode::Shared ? !lock->lockShared() : !lock->lockExclusive()) {
+        if (mode == Mode::Shared)
+            throw Failure(FailureNo::OpenedExclusively,
+                          QStringLiteral("Could not use '%1'; file already in use.").arg(native));
+        throw Failure(FailureNo::InUse,
+                      QStringLiteral("The database '%1' is already in use by another person or "
+                                     "process.")
+                          .arg(native));
+    }
+
+    connName_ = QStringLiteral("kr-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName_);
+    db_.setDatabaseName(path);
+    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    if (!db_.open()) {
+        const QString err = db_.lastError().text();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connName_);
+        throw Failure(3051, QStringLiteral("The database '%1' cannot be opened: %2").arg(native, err));
+    }
+    path_ = path;
+    mode_ = mode;
+    upgradeCopyKept = false;
+    lock_ = std::move(lock);
+    open_ = true;
+    try {
+        checkReadable();
+        registerCollation();
+        execute(QStringLiteral("PRAGMA synchronous = FULL"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::checkReadable() {
+    QVariant id, tables;
+    try {
+        id = scalar(QStringLiteral("PRAGMA application_id"));
+        tables = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                                       "name NOT LIKE 'sqlite%'"));
+        // Reading the whole structure and one page of each table finds most damage early.
+        scalar(QStringLiteral("PRAGMA quick_check(1)"));
+    } catch (const Failure&) {
+        throw Failure(FailureNo::NotADatabase,
+                      QStringLiteral("Unrecognized database format '%1'. The file is not a "
+                                     "Korimbo Ruva database, or it is damaged.")
+                          .arg(QDir::toNativeSeparators(path_)));
+    }
+    const int appId = id.toInt();
+    // A file of another program is never taken over, even when it is an SQLite file.
+    if (appId != kApplicationId && !(appId == 0 && (tables.toInt() == 0 || hasTable("Company"))))
+        throw Failure(FailureNo::NotADatabase,
+                      QStringLiteral("'%1' belongs to another program; it is not a Korimbo Ruva "
+                                     "database.")
+                          .arg(QDir::toNativeSeparators(path_)));
+    if (appId == 0 && mode_ == Mode::Exclusive)
+        execute(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+}
+
+void Database::registerCollation() {
+    QVariant v = db_.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
+        sqlite3* handle = *static_cast<sqlite3**>(v.data());
+        if (handle &&
+            sqlite3_create_collation(handle, NameCollation, SQLITE_UTF8, nullptr, collate) ==
+                SQLITE_OK)
+            return;
+    }
+    throw Failure(FailureNo::Internal, QStringLiteral("The name collation cannot be registered."));
+}
+
+void Database::close() {
+    if (!open_ && !lock_) return;
+    while (depth_ > 0) {
+        try {
+            rollback();
+        } catch (...) {
+            depth_ = 0;
+        }
+    }
+    cache_.clear();
+    if (db_.isValid()) db_.close();
+    db_ = QSqlDatabase();
+    if (!connName_.isEmpty()) QSqlDatabase::removeDatabase(connName_);
+    connName_.clear();
+    if (lock_) lock_->unlock();
+    lock_.reset();
+    open_ = false;
+}
+
+bool Database::tryExclusive() {
+    if (!lock_) return false;
+    if (lock_->mode() == DbLock::Mode::Exclusive) return true;
+    return lock_->lockExclusive();
+}
+
+void Database::restoreShared() {
+    if (lock_ && mode_ == Mode::Shared && lock_->mode() == DbLock::Mode::Exclusive)
+        lock_->lockShared();
+}
+
+QString Database::errorText() const { return db_.lastError().text(); }
+
+void Database::fail(const QSqlError& e, const QString& sql) const {
+    QString text = e.databaseText();
+    if (text.isEmpty()) text = e.text();
+    const int no = FailureNumberFor(e.nativeErrorCode(), text);
+    QString description;
+    switch (no) {
+    case FailureNo::NoSuchTable:
+        description = QStringLiteral("The input table or query cannot be found (%1).").arg(text);
+        break;
+    case FailureNo::UnknownField:
+        description = QStringLiteral("Too few parameters: a field named in the statement does not "
+                                     "exist (%1).")
+                          .arg(text);
+        break;
+    case FailureNo::DuplicateValue:
+        description = QStringLiteral("The changes were not successful because they would create "
+                                     "duplicate values (%1).")
+                          .arg(text);
+        break;
+    case FailureNo::FieldTooSmall:
+        description = QStringLiteral("The field is too small to accept the amount of data you "
+                                     "attempted to add.");
+        break;
+    case 3260:
+        description = QStringLiteral("Couldn't update; the database is currently locked by "
+                                     "another user.");
+        break;
+    default: description = text; break;
+    }
+    Q_UNUSED(sql);
+    throw Failure(no, description);
+}
+
+QSqlQuery& Database::prepared(const QString& sql) {
+    if (!open_) throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
+                                                   "is not open."));
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) fail(q.lastError(), sql);
+        if (cache_.size() > 200) cache_.clear();
+        it = cache_.insert(sql, q);
+    }
+    return it.value();
+}
+
+namespace {
+QVariant bindable(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return QVariant();
+    if (v.metaType() == QMetaType::fromType<Currency>()) return qlonglong(v.value<Currency>().raw());
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    case QMetaType::QDate: return isoDate(v.toDate());
+    case QMetaType::QDateTime: return isoDate(v.toDateTime().date());
+    default: return v;
+    }
+}
+} // namespace
+
+int Database::execute(const QString& sql, const QVariantList& params) {
+    QSqlQuery& q = prepared(sql);
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, bindable(params[i]));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        q.finish();
+        fail(e, sql);
+    }
+    const int n = q.numRowsAffected();
+    lastInsertId_ = q.lastInsertId().toLongLong();
+    q.finish();
+    return n;
+}
+
+QVector<Row> Database::select(const QString& sql, const QVariantList& params, bool typed) {
+    QSqlQuery& q = prepared(sql);
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, bindable(params[i]));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        q.finish();
+        fail(e, sql);
+    }
+    QVector<Row> rows;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    QVector<QString> names(n);
+    QVector<FieldType> types(n);
+    QVector<bool> isTyped(n);
+    for (int i = 0; i < n; ++i) {
+        names[i] = rec.fieldName(i);
+        isTyped[i] = typed && FieldTypeByName(names[i], &types[i]);
+    }
+    while (q.next()) {
+        Row r;
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            r.set(names[i], isTyped[i] ? fromStored(types[i], v) : (v.isNull() ? QVariant() : v));
+        }
+        rows.append(std::move(r));
+    }
+    const QSqlError e = q.lastError();
+    q.finish();
+    if (e.isValid()) fail(e, sql);
+    return rows;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    QVector<Row> rows = select(sql, params);
+    if (rows.isEmpty() || rows.first().count() == 0) return {};
+    return rows.first().at(0);
+}
+
+void Database::beginTrans() {
+    if (depth_ == 0)
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        execute(QStringLiteral("SAVEPOINT kr%1").arg(depth_));
+    ++depth_;
+}
+
+void Database::commitTrans() {
+    if (depth_ <= 0) throw Failure(3034, QStringLiteral("You tried to commit or rollback without first beginning a transaction."));
+    --depth_;
+    if (depth_ == 0)
+        execute(QStringLiteral("COMMIT"));
+    else
+        execute(QStringLiteral("RELEASE kr%1").arg(depth_));
+}
+
+void Database::rollback() {
+    if (depth_ <= 0) throw Failure(3034, QStringLiteral("You tried to commit or rollback without first beginning a transaction."));
+    --depth_;
+    if (depth_ == 0) {
+        execute(QStringLiteral("ROLLBACK"));
+    } else {
+        execute(QStringLiteral("ROLLBACK TO kr%1").arg(depth_));
+        execute(QStringLiteral("RELEASE kr%1").arg(depth_));
+    }
+}
+
+QStringList Database::tableNames() const {
+    QStringList out;
+    QSqlQuery q(db_);
+    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
+                              "LIKE 'sqlite%' ORDER BY rowid")))
+        while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+QString Database::storedTableName(const QString& name) const {
+    for (const QString& t : tableNames())
+        if (t.compare(name, Qt::CaseInsensitive) == 0) return t;
+    // Tables private to the connection.
+    QSqlQuery q(db_);
+    if (q.exec(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type='table'")))
+        while (q.next())
+            if (q.value(0).toString().compare(name, Qt::CaseInsensitive) == 0)
+                return q.value(0).toString();
+    return {};
+}
+
+bool Database::hasTable(const QString& name) const { return !storedTableName(name).isEmpty(); }
+
+QVector<FieldDef> Database::tableFields(const QString& name) const {
+    QVector<FieldDef> out;
+    const QString stored = storedTableName(name);
+    if (stored.isEmpty()) return out;
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(stored)))) return out;
+    while (q.next()) {
+        FieldDef f;
+        f.name = q.value(1).toString();
+        f.size = 0;
+        // A column of a type this program never writes gets type code 0, so that
+        // the structure check rebuilds the table.
+        if (!typeFromDecl(q.value(2).toString(), &f.type, &f.size)) f.type = FieldType(0);
+        f.autoNumber = q.value(5).toInt() > 0 && f.type == FieldType::Long;
+        out.append(f);
+    }
+    return out;
+}
+
+void Database::createTable(const QString& name, const FieldList& fields, const QString& autoField,
+                           bool temporary) {
+    QStringList cols;
+    for (const FieldDef& f : fields.fields()) {
+        if (!autoField.isEmpty() && f.name.compare(autoField, Qt::CaseInsensitive) == 0)
+            cols << quoted(f.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        else
+            cols << quoted(f.name) + QLatin1Char(' ') + typeDecl(f);
+    }
+    execute(QStringLiteral("CREATE %1TABLE %2 (%3)")
+                .arg(temporary ? QStringLiteral("TEMP ") : QString(), quoted(name),
+                     cols.join(QStringLiteral(", "))));
+}
+
+void Database::renameTable(const QString& from, const QString& to) {
+    const QString stored = storedTableName(from);
+    if (stored.isEmpty())
+        throw Failure(FailureNo::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    cache_.clear();
+    execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(stored), quoted(to)));
+}
+
+void Database::dropTable(const QString& name) {
+    const QString stored = storedTableName(name);
+    if (stored.isEmpty())
+        throw Failure(FailureNo::ItemNotFound, QStringLiteral("Item not found in this collection."));
+    cache_.clear();
+    execute(QStringLiteral("DROP TABLE %1").arg(quoted(stored)));
+}
+
+void Database::ensureIndexes() {
+    if (hasTable(QStringLiteral("Employee")))
+        execute(QStringLiteral("CREATE INDEX IF NOT EXISTS EmployeeCompany ON Employee (CompanyNumber)"));
+    if (hasTable(QStringLiteral("Vehicle"))) {
+        execute(QStringLiteral("CREATE INDEX IF NOT EXISTS VehicleEmployee ON Vehicle (EmployeeNumber)"));
+        execute(QStringLiteral("CREATE INDEX IF NOT EXISTS VehicleCompany ON Vehicle (CompanyNumber)"));
+    }
+}
+
+QVariant Database::toStored(FieldType type, int size, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return QVariant();
+    const bool isText = value.typeId() == QMetaType::QString;
+    switch (type) {
+    case FieldType::Boolean: {
+        if (value.typeId() == QMetaType::Bool) return value.toBool() ? 1 : 0;
+        if (isText) {
+            const QString t = value.toString().trimmed();
+            if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 ||
+                t.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0)
+                return 1;
+            if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0 ||
+                t.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0 || t.isEmpty())
+                return 0;
+        }
+        long double x;
+        if (!NumericValue(value, &x)) break;
+        return x != 0 ? 1 : 0;
+    }
+    case FieldType::Integer:
+    case FieldType::Long: {
+        long double x;
+        if (!wholeNumber(value, &x)) {
+            if (isText && value.toString().trimmed().isEmpty()) return QVariant();
+            break;
+        }
+        const long double lo = type == FieldType::Integer ? -32768.0L : -2147483648.0L;
+        const long double hi = type == FieldType::Integer ? 32767.0L : 2147483647.0L;
+        if (x < lo || x > hi) throw Failure(FailureNo::Overflow, QStringLiteral("Overflow"));
+        return qlonglong(x);
+    }
+    case FieldType::Currency: {
+        if (value.metaType() == QMetaType::fromType<Currency>())
+            return qlonglong(value.value<Currency>().raw());
+        if (isText) {
+            if (value.toString().trimmed().isEmpty()) return QVariant();
+            if (auto c = Currency::parseDecimal(value.toString())) return qlonglong(c->raw());
+        }
+        long double x;
+        if (!NumericValue(value, &x)) break;
+        if (std::fabs(static_cast<double>(x)) > 922337203685477.0)
+            throw Failure(FailureNo::Overflow, QStringLiteral("Overflow"));
+        return qlonglong(Currency::fromDouble(static_cast<double>(x)).raw());
+    }
+    case FieldType::Date: {
+        if (value.typeId() == QMetaType::QDate) {
+            if (!value.toDate().isValid()) return QVariant();
+            return isoDate(value.toDate());
+        }
+        if (value.typeId() == QMetaType::QDateTime) return isoDate(value.toDateTime().date());
+        if (isText) {
+            const QString t = value.toString().trimmed();
+            if (t.isEmpty()) return QVariant();
+            const QDate d = ParseDateText(t);
+            if (d.isValid()) return isoDate(d);
+        }
+        break;
+    }
+    case FieldType::Text: {
+        const QString t = CStrX(value);
+        if (size > 0 && t.size() > size)
+            throw Failure(FailureNo::FieldTooSmall,
+                          QStringLiteral("The field is too small to accept the amount of data you "
+                                         "attempted to add."));
+        return t;
+    }
+    }
+    throw Failure(FailureNo::TypeMismatch, QStringLiteral("Data type conversion error."));
+}
+
+QVariant Database::fromStored(FieldType type, const QVariant& stored) {
+    if (!stored.isValid() || stored.isNull()) return QVariant();
+    switch (type) {
+    case FieldType::Boolean: return stored.toLongLong() != 0;
+    case FieldType::Integer:
+    case FieldType::Long: return stored.toInt();
+    case FieldType::Currency:
+        if (stored.typeId() == QMetaType::Double)
+            return QVariant::fromValue(Currency::fromDouble(stored.toDouble() / Currency::Scale));
+        return QVariant::fromValue(Currency::fromRaw(stored.toLongLong()));
+    case FieldType::Date: {
+        const QString t = stored.toString();
+        QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+        if (!d.isValid()) d = ParseDateText(t);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::Text: return stored.toString();
+    }
+    return stored;
+}
+
+QVariant Database::typedByName(const QString& column, const QVariant& stored) {
+    FieldType t;
+    if (FieldTypeByName(column, &t)) return fromStored(t, stored);
+    return stored.isNull() ? QVariant() : stored;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "db_lock.h"
+#include "row.h"
+#include "table_defs.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+// What a file on disk is, told by its first bytes.
+enum class DbFileKind { Missing, Ours, Jet3, Jet4, NotADatabase };
+
+// One open database file. The one place that speaks SQL: every value typed by a
+// user or read from a file reaches the engine as a bound parameter.
+//
+// Stored forms: Booleans 0/1, Integer and Long as integers, Currency as integer
+// ten-thousandths, dates as ISO text ("0100-01-01" for the empty date), Text as
+// text. Values come back typed (bool, int, Currency, QDate, QString) for every
+// column whose name is a field of the tables; a null stays a null QVariant.
+class Database {
+public:
+    enum class Mode { Shared, Exclusive };
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    static DbFileKind Detect(const QString& path);
+    // Creates a new, empty database file; fails when the path exists.
+    static void Create(const QString& path);
+
+    // Throws Failure: 3024 missing file, 3049 not a database of ours, 3045 opened
+    // exclusively elsewhere (shared open), 3196 in use (exclusive open), 3051 the
+    // file or its folder cannot be written.
+    void open(const QString& path, Mode mode = Mode::Shared);
+    void close();
+    bool isOpen() const { return open_; }
+    const QString& path() const { return path_; }
+    Mode mode() const { return mode_; }
+
+    // Takes the file for this connection alone for a structure change; false when
+    // another program has it open. restoreShared() gives it back.
+    bool tryExclusive();
+    void restoreShared();
+
+    // Tables: names compared without regard to case.
+    QStringList tableNames() const;
+    bool hasTable(const QString& name) const;
+    QString storedTableName(const QString& name) const; // "" when absent
+    QVector<FieldDef> tableFields(const QString& name) const;
+    void createTable(const QString& name, const FieldList& fields, const QString& autoField,
+                     bool temporary = false);
+    void renameTable(const QString& from, const QString& to);
+    void dropTable(const QString& name);
+    // Indexes on the parent numbers; they keep large files fast and change no field.
+    void ensureIndexes();
+
+    // Statements. execute returns the number of records affected.
+    int execute(const QString& sql, const QVariantList& params = {});
+    // typed: values typed by their column names; otherwise as stored.
+    QVector<Row> select(const QString& sql, const QVariantList& params = {}, bool typed = true);
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertId() const { return lastInsertId_; }
+
+    // Transactions; nested ones are savepoints.
+    void beginTrans();
+    void commitTrans();
+    void rollback();
+    int transactionDepth() const { return depth_; }
+
+    // RAII: rolled back unless committed.
+    class Transaction {
+    public:
+        explicit Transaction(Database& db) : db_(db) { db_.beginTrans(); }
+        ~Transaction() {
+            if (!done_) try {
+                    db_.rollback();
+                } catch (...) {
+                }
+        }
+        void commit() {
+            db_.commitTrans();
+            done_ = true;
+        }
+
+    private:
+        Database& db_;
+        bool done_ = false;
+    };
+
+    // Value conversions between the program's typed values and stored values.
+    // toStored throws Failure: 3163 text too long, 6 overflow, 13 type mismatch.
+    static QVariant toStored(FieldType type, int size, const QVariant& value);
+    static QVariant fromStored(FieldType type, const QVariant& stored);
+    // A stored value typed by its column name (raw when the name is no field).
+    static QVariant typedByName(const QString& column, const QVariant& stored);
+
+    // The collation that sorts names without regard to case, accents after the
+    // plain letter: "ORDER BY Name1 COLLATE KRNAME".
+    static constexpr const char* NameCollation = "KRNAME";
+
+    QSqlDatabase& connection() { return db_; }
+    // Set once a copy of the file was kept before a structure change.
+    bool upgradeCopyKept = false;
+    QString errorText() const;
+
+private:
+    QSqlQuery& prepared(const QString& sql);
+    [[noreturn]] void fail(const QSqlError& e, const QString& sql) const;
+    void checkReadable();
+    void registerCollation();
+
+    QString path_;
+    QString connName_;
+    QSqlDatabase db_;
+    std::unique_ptr<DbLock> lock_;
+    Mode mode_ = Mode::Shared;
+    bool open_ = false;
+    int depth_ = 0;
+    qint64 lastInsertId_ = 0;
+    QHash<QString, QSqlQuery> cache_;
+};
+
+// The failure the engine condition stands for, from an SQLite error.
+int FailureNumberFor(const QString& nativeCode, const QString& text);

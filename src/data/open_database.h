@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Opens Krb2015.mdb in the program folder (creating it, or bringing it forward
+// from last year's file, when it does not exist), brings its tables to their
+// structure, opens rsCompany on the remembered company and the employee and
+// vehicle record sets, and lets the windows show them.
+void OpenDatabase();
+
+// The database file names in the program folder.
+QString DatabaseFileName();     // Krb2015.mdb
+QString PreviousYearFileName(); // Krb2014.mdb
+
+// rsEmployee over the current company's employees (order "Name" by default),
+// positioned on the first, then rsVehicle.
+void OpenEmployeeRecordset(const QString& order = QStringLiteral("Name"));
+// rsVehicle over the current employee's vehicles, newest first.
+void OpenVehicleRecordset(const QString& order = QStringLiteral("DateAvailable DESC, Description"));
+// rsCompany over all companies by name.
+void OpenCompanyRecordset();
+
+// Adds the name collation to the text fields of an ORDER BY list
+// ("Name" -> "Name COLLATE KRNAME"), so names sort without regard to case.
+QString NameOrder(const QString& order);

@@ -1,0 +1,104 @@
+#include "startup.h"
+
+#include "error_reporter.h"
+#include "km_rates.h"
+#include "main_window.h"
+#include "open_database.h"
+#include "program_state.h"
+#include "provinces.h"
+#include "settings_store.h"
+#include "status_window.h"
+
+#include <QDir>
+#include <QLockFile>
+
+QString InstanceLockPath() {
+    return QDir(Core().settings().folder())
+        .filePath(QStringLiteral("running-%1.lock").arg(QLatin1String(CoreState::CurrentYear)));
+}
+
+Program::Program() = default;
+
+Program::~Program() {
+    // The windows go before the database they show.
+    main_.reset();
+    status_.reset();
+}
+
+bool Program::AnotherCopyRunning() {
+    QDir().mkpath(Core().settings().folder());
+    instance_ = std::make_unique<QLockFile>(InstanceLockPath());
+    instance_->setStaleLockTime(0); // only a lock whose process is gone is stale
+    return !instance_->tryLock(0);
+}
+
+int Program::Start() {
+    ProgramState& s = State();
+
+    // 1. The application title, under which every setting is kept.
+    s.AppTitle = QLatin1String(CoreState::BuiltInTitle) + QStringLiteral(" (") +
+                 QLatin1String(CoreState::CurrentYear) + QStringLiteral(")");
+
+    // 2-5. The interface language.
+    QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
+    while (language.compare(QLatin1String("F"), Qt::CaseInsensitive) != 0 &&
+           language.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0) {
+        language = InputBox(QStringLiteral("Language / Langue\n(E=English, F=Français):")).toUpper();
+        if (language.isEmpty()) return 0;
+    }
+    try {
+        SaveSetting(QStringLiteral("Settings"), QStringLiteral("Language"), language);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("KrbW.Main"));
+    }
+    s.French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+
+    try {
+        // 6. The main window, at its saved place but not shown yet.
+        main_ = std::make_unique<MainScrn>();
+        status_ = std::make_shared<Status>();
+        s.setStatus(status_);
+
+        // 7. One running copy per user.
+        if (AnotherCopyRunning()) {
+            MsgBox(Tr(QStringLiteral("Korimbo Ruva is already running"),
+                      QStringLiteral("Korimbo Ruva marche déjà.")),
+                   Buttons::Ok, Icon::Warning, QStringLiteral("Korimbo Ruva"));
+            return 0;
+        }
+
+        // 8. Help file and the name the diagnostic switch is kept under.
+        const QString suffix = QLatin1String(CoreState::CurrentYear).right(2);
+        s.HelpFile = s.programFile(QStringLiteral("Krb") + suffix + QStringLiteral("W.HLP"));
+        s.IniPath = s.programFile(QStringLiteral("Krb") + suffix + QStringLiteral("W.ini"));
+
+        // 9.
+        main_->show();
+
+        // 10-12.
+        ProvSetup();
+        LoadConstants();
+        s.TableNames = TableNames();
+
+        // 13. The database, the record sets and the tree.
+        MainScrn* main = main_.get();
+        s.hooks.showCurrentCompanyName = [main] { main->ShowCurrentCompanyName(); };
+        OpenDatabase();
+
+        // 16. Companies and employees without a language take the interface's.
+        if (s.Db.isOpen()) {
+            const QString lang = s.French ? QStringLiteral("F") : QStringLiteral("E");
+            s.Db.execute(QStringLiteral("UPDATE Company SET Language = ? WHERE Language IS NULL OR "
+                                        "Language = ''"),
+                         {lang});
+            s.Db.execute(QStringLiteral("UPDATE Employee SET Language = ? WHERE Language IS NULL OR "
+                                        "Language = ''"),
+                         {lang});
+        }
+    } catch (const std::exception& e) {
+        // Start-up stops where it failed; the program keeps what was done so far.
+        HandleError(e, QStringLiteral("KrbW.Main"));
+        if (main_ && !main_->isVisible()) main_->show();
+    }
+    return -1;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class MainScrn;
+class QLockFile;
+class Status;
+
+// The running program: start-up in its fixed order, and what lives until the end.
+class Program {
+public:
+    Program();
+    ~Program();
+
+    // Runs the start-up steps. Returns -1 when the program goes on running (the
+    // main window is shown and the event loop takes over), otherwise the exit
+    // code of a program that ended during start-up.
+    int Start();
+
+    MainScrn* mainWindow() const { return main_.get(); }
+
+private:
+    bool AnotherCopyRunning();
+
+    std::unique_ptr<MainScrn> main_;
+    std::unique_ptr<QLockFile> instance_;
+    std::shared_ptr<Status> status_;
+};
+
+// The file whose lock marks a running copy of the program for this user.
+QString InstanceLockPath();

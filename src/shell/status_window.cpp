@@ -1,0 +1,67 @@
+#include "status_window.h"
+
+#include "core_state.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+Status::Status(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Status"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(false);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+    lblStatus->setFont(QFont(QStringLiteral("Arial"), 10));
+    lblStatus->setMinimumWidth(320);
+    gauProgress = new QProgressBar(this);
+    gauProgress->setObjectName(QStringLiteral("gauProgress"));
+    gauProgress->setRange(0, 100);
+    gauProgress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #000080; }"));
+    cmdCancel = new QPushButton(this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setCursor(Qt::ArrowCursor);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cancelMarker = QStringLiteral("X"); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblStatus);
+    layout->addWidget(gauProgress);
+    layout->addWidget(cmdCancel, 0, Qt::AlignHCenter);
+    setCursor(Qt::WaitCursor);
+}
+
+void Status::showWindow(const QString& text, bool showCancel, const QString& caption,
+                        bool showProgress) {
+    setWindowTitle(caption);
+    cmdCancel->setText(Core().French ? QStringLiteral("&Annuler") : QStringLiteral("&Cancel"));
+    cmdCancel->setVisible(showCancel);
+    gauProgress->setVisible(showProgress);
+    gauProgress->setValue(0);
+    lblStatus->setText(text);
+    adjustSize();
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        const QRect r = screen->geometry();
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+    }
+    show();
+    repaint();
+    processEvents();
+}
+
+void Status::hideWindow() { hide(); }
+
+void Status::setText(const QString& text) {
+    lblStatus->setText(text);
+    repaint();
+}
+
+void Status::setProgress(int percent) {
+    gauProgress->setValue(qBound(0, percent, 100));
+    repaint();
+}
+
+void Status::closeEvent(QCloseEvent* e) { e->ignore(); }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "progress.h"
+#include "prompts.h"
+#include "settings_store.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+
+// The part of the program state that every layer may read: the interface
+// language, the paths, the per-km rates, the province list, the run flags and the
+// services (prompts, progress window, settings). The database-owning state
+// (ProgramState, data layer) extends it; there is one instance for the whole run.
+class CoreState {
+public:
+    CoreState();
+    virtual ~CoreState();
+    CoreState(const CoreState&) = delete;
+    CoreState& operator=(const CoreState&) = delete;
+
+    static constexpr const char* BuiltInTitle = "Korimbo Ruva";
+    static constexpr const char* CurrentYear = "2015";
+    static constexpr const char* PlanningYear = "2016";
+    static constexpr const char* PreviousYear = "2014";
+
+    bool French = false;
+    QString AppTitle = BuiltInTitle; // start-up appends " (2015)"
+    QString ProgramFolder;
+    QString IniPath;
+    QString HelpFile;
+
+    float KmRateThisYear = 0.0f;
+    float KmRateThisYearSman = 0.0f;
+    float KmRateNextYear = 0.0f;
+    float KmRateNextYearSman = 0.0f;
+
+    QStringList ProvList;
+
+    // Report run flags.
+    bool PreviewMode = false;
+    bool ExportMode = false;
+    bool CancelPrint = false;
+
+    // The current failure: number 0 means none.
+    int ErrNumber = 0;
+    QString ErrDescription;
+    void setFailure(const std::exception& e);
+    void clearFailure() { ErrNumber = 0, ErrDescription.clear(); }
+
+    Prompts& prompts() { return *prompts_; }
+    void setPrompts(std::shared_ptr<Prompts> prompts);
+    ProgressWindow& status() { return *status_; }
+    void setStatus(std::shared_ptr<ProgressWindow> status);
+    SettingsStore& settings() { return settings_; }
+    void setSettings(SettingsStore settings) { settings_ = std::move(settings); }
+
+    // A path in the program folder.
+    QString programFile(const QString& name) const;
+
+private:
+    std::shared_ptr<Prompts> prompts_;
+    std::shared_ptr<ProgressWindow> status_;
+    SettingsStore settings_;
+};
+
+// The one program state. Valid while a state object exists.
+CoreState& Core();
+bool HasCore();

@@ -1,0 +1,100 @@
+#include "db_fixture.h"
+
+#include "failure.h"
+#include "open_database.h"
+#include "version.h"
+
+#include <QTest>
+
+// Several running programs share one database file; an operation that changes the
+// file's structure needs it alone. Each case runs a real second process.
+class TstLocking : public QObject {
+    Q_OBJECT
+private slots:
+    void sharedUsersWorkSideBySide();
+    void structureChangeWhileOthersUseTheFile();
+    void fileOpenedExclusivelyElsewhere();
+    void exclusiveOpeningWaitsForNobody();
+};
+
+void TstLocking::sharedUsersWorkSideBySide() {
+    DbFixture fx;
+    OpenDatabase();
+    fx.state.closeDatabase();
+    Holder other(QStringLiteral("shared"), fx.dbPath());
+    QVERIFY2(other.ready(), qPrintable(other.answer()));
+    OpenDatabase();
+    QVERIFY(fx.env.prompts().shown.isEmpty());
+    QVERIFY(fx.state.Db.isOpen());
+    fx.state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Shared')"));
+}
+
+void TstLocking::structureChangeWhileOthersUseTheFile() {
+    DbFixture fx;
+    OpenDatabase();
+    fx.state.closeDatabase();
+    fx.raw(fx.dbPath(), {QStringLiteral("ALTER TABLE Vehicle ADD COLUMN Colour VARCHAR(10)")});
+    Holder other(QStringLiteral("shared"), fx.dbPath());
+    QVERIFY2(other.ready(), qPrintable(other.answer()));
+    fx.env.prompts().answer(Answer::Ok);
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, OpenDatabase());
+    const MessageRequest& m = fx.env.prompts().last();
+    QCOMPARE(m.title, QStringLiteral("Database: Krb2015.mdb"));
+    QCOMPARE(m.icon, Icon::Critical);
+    QCOMPARE(m.text,
+             QStringLiteral("Another user has this database open using a different version of the "
+                            "program, so we are unable to update the database structure.  You are "
+                            "advised to update all workstations with the latest version of the "
+                            "software. The program currently running is revision ") +
+                 AppVersion() + QStringLiteral(" created on ") + AppExeDate() +
+                 QStringLiteral(".  (Revision information can be determined by accessing Help/About.)"));
+    fx.state.closeDatabase();
+    // Nothing was changed.
+    QVERIFY(fx.columns(fx.dbPath(), QStringLiteral("Vehicle")).last().startsWith(QStringLiteral("Colour")));
+}
+
+void TstLocking::fileOpenedExclusivelyElsewhere() {
+    DbFixture fx;
+    OpenDatabase();
+    fx.state.closeDatabase();
+    Holder other(QStringLiteral("exclusive"), fx.dbPath());
+    QVERIFY2(other.ready(), qPrintable(other.answer()));
+    fx.env.prompts().answer(Answer::Ok);
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, OpenDatabase());
+    const MessageRequest& m = fx.env.prompts().last();
+    QCOMPARE(m.icon, Icon::Warning);
+    QCOMPARE(m.title, fx.state.AppTitle);
+    QVERIFY2(m.text.endsWith(QStringLiteral(" (3045)\n\nThe Korimbo Ruva database file may be opened "
+                                            "exclusively by another user.  Correct the problem and "
+                                            "start the program again.  OK to exit.")),
+             qPrintable(m.text));
+}
+
+void TstLocking::exclusiveOpeningWaitsForNobody() {
+    DbFixture fx;
+    OpenDatabase();
+    fx.state.closeDatabase();
+    {
+        Holder other(QStringLiteral("shared"), fx.dbPath());
+        QVERIFY(other.ready());
+        Database db;
+        try {
+            db.open(fx.dbPath(), Database::Mode::Exclusive);
+            QFAIL("opened exclusively while another program had the file open");
+        } catch (const Failure& f) {
+            QCOMPARE(f.number(), int(FailureNo::InUse));
+        }
+        // And the other way round: the holder cannot take it while we have it.
+        Database mine;
+        mine.open(fx.dbPath());
+        Holder third(QStringLiteral("exclusive"), fx.dbPath());
+        QCOMPARE(third.answer(), QStringLiteral("failed 3196"));
+    }
+    // Once the other program has ended, the file is free.
+    Database db;
+    db.open(fx.dbPath(), Database::Mode::Exclusive);
+    QVERIFY(db.isOpen());
+}
+
+QTEST_GUILESS_MAIN(TstLocking)
+#include "tst_locking.moc"

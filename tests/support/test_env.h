@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core_state.h"
+#include "scripted_prompts.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh temporary program folder and settings folder for one test, with
+// scripted prompts installed on the given state.
+class TestEnv {
+public:
+    explicit TestEnv(CoreState& state);
+    ~TestEnv();
+
+    QString folder() const { return dir_.path(); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString settingsFolder() const { return dir_.filePath(QStringLiteral("korimbo-ruva")); }
+    ScriptedPrompts& prompts() { return *prompts_; }
+    std::shared_ptr<ScriptedPrompts> promptsPtr() { return prompts_; }
+
+private:
+    QTemporaryDir dir_;
+    std::shared_ptr<ScriptedPrompts> prompts_;
+};
+
+// Pins the default locale for the lifetime of the object.
+class LocaleGuard {
+public:
+    explicit LocaleGuard(const QLocale& locale) : old_(QLocale()) { QLocale::setDefault(locale); }
+    ~LocaleGuard() { QLocale::setDefault(old_); }
+
+private:
+    QLocale old_;
+};
