@@ -59,6 +59,7 @@ private slots:
     void lastYearsFileIsCopiedAndBroughtForward();
     void folderThatCannotBeUsed();
     void valuesRoundTrip();
+    void fieldListHasALimit();
 };
 
 void TstDatabase::newFileHasTheThreeEmptyTables() {
@@ -333,6 +334,19 @@ void TstDatabase::valuesRoundTrip() {
             QCOMPARE(f.number(), c.failure);
         }
     }
+}
+
+void TstDatabase::fieldListHasALimit() {
+    DbFixture fx;
+    FieldList list;
+    for (int i = 0; i < FieldList::MaxFields; ++i) list.LoadFldArray(QString::number(i), FieldType::Long);
+    fx.env.prompts().answer(Answer::Ok);
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, list.LoadFldArray(QStringLiteral("one too many"), FieldType::Long));
+    QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Maximum number of fields in a table is exceeded."));
+    QCOMPARE(fx.env.prompts().last().icon, Icon::Critical);
+    QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Error"));
+    QCOMPARE(TblStruct(QStringLiteral("CVehicle")).count(), 28);
+    QCOMPARE(TblStruct(QStringLiteral("Other")).count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstDatabase)
