@@ -1,18 +1,22 @@
 #include "km_rates.h"
 
+#include "conversions.h"
 #include "core_state.h"
+#include "error_reporter.h"
 #include "failure.h"
+#include "prompts.h"
 #include "settings_store.h"
 
 #include <QLocale>
 
 namespace {
+const QString kFactors = QStringLiteral("Factors");
+
 float readRate(const char* key, float current) {
     const QString name = QString::fromLatin1(key);
-    const QString text =
-        GetSetting(QStringLiteral("Factors"), name, QString::number(current)).trimmed();
+    const QString text = GetSetting(kFactors, name, RateText(current)).trimmed();
     bool ok = false;
-    float value = text.toFloat(&ok);
+    float value = text.toFloat(&ok); // written with "." by this program
     if (!ok) value = QLocale().toFloat(text, &ok);
     if (!ok)
         throw Failure(FailureNo::TypeMismatch,
@@ -20,14 +24,40 @@ float readRate(const char* key, float current) {
                           .arg(name, text));
     return value;
 }
+
+// A typed rate: the locale's number forms, and a plain decimal point everywhere.
+bool ReadTypedRate(const QString& text, float* out) {
+    long double x;
+    if (NumericValue(text, &x)) {
+        *out = static_cast<float>(x);
+        return true;
+    }
+    bool ok = false;
+    const float v = text.trimmed().toFloat(&ok);
+    if (ok) *out = v;
+    return ok;
+}
 } // namespace
 
+QString RateText(float rate) {
+    // The shortest text that reads back as the same single-precision number.
+    for (int digits = 1; digits <= 9; ++digits) {
+        const QString t = QString::number(static_cast<double>(rate), 'g', digits);
+        if (t.toFloat() == rate) return t;
+    }
+    return QString::number(static_cast<double>(rate), 'g', 9);
+}
+
 void SetConstants() {
-    CoreState& c = Core();
-    c.KmRateThisYear = 0.27f;
-    c.KmRateThisYearSman = 0.24f;
-    c.KmRateNextYear = 0.27f;
-    c.KmRateNextYearSman = 0.24f;
+    try {
+        CoreState& c = Core();
+        c.KmRateThisYear = 0.27f;
+        c.KmRateThisYearSman = 0.24f;
+        c.KmRateNextYear = 0.27f;
+        c.KmRateNextYearSman = 0.24f;
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("KrbW.SetConstants"));
+    }
 }
 
 void LoadConstants() {
@@ -37,4 +67,84 @@ void LoadConstants() {
     c.KmRateThisYearSman = readRate("KmRateThisYearSman", c.KmRateThisYearSman);
     c.KmRateNextYear = readRate("KmRateNextYear", c.KmRateNextYear);
     c.KmRateNextYearSman = readRate("KmRateNextYearSman", c.KmRateNextYearSman);
+}
+
+float GetPerKmRate(const QString& prompt, float currentRate) {
+    try {
+        const QString title =
+            Tr(QStringLiteral("Enter per km rate for operating cost benefit calculation"),
+               QStringLiteral("Écrivez le montant pour le calcul d'avantage relatif aux frais de "
+                              "fonctionnement"));
+        for (;;) {
+            QString proposed = RateText(currentRate);
+            if (LocaleUsesDecimalComma()) proposed.replace(QLatin1Char('.'), QLatin1Char(','));
+            const QString answer = InputBox(prompt, title, proposed);
+            if (answer.isEmpty()) return currentRate;
+            float rate = 0;
+            if (!ReadTypedRate(answer, &rate)) {
+                MsgBox(Tr(QStringLiteral("Rate must be numeric"),
+                          QStringLiteral("Le montant doit être numérique")));
+                continue;
+            }
+            if (rate > 0.99f || rate < 0.0f) {
+                MsgBox(Tr(QStringLiteral("Rate must be between 0.00 and 0.99"),
+                          QStringLiteral("Le montant doit être entre 0,00 et 0,99")));
+                continue;
+            }
+            return rate;
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("KrbW.GetPerKmRate"));
+        return 0.0f;
+    }
+}
+
+void GetConstants() {
+    try {
+        CoreState& c = Core();
+        const QString standard = Tr(QStringLiteral(" standard per km rate "),
+                                    QStringLiteral(" - montant par kilomètre "));
+        const QString sales =
+            Tr(QStringLiteral(" per km rate for employees involved in selling or leasing automobiles"),
+               QStringLiteral(" - montant par kilomètre pour les employés qui travaille comme "
+                              "vendeur ou agent de location"));
+        const QString cur = QLatin1String(CoreState::CurrentYear);
+        const QString plan = QLatin1String(CoreState::PlanningYear);
+        c.KmRateThisYear = GetPerKmRate(cur + standard, c.KmRateThisYear);
+        c.KmRateThisYearSman = GetPerKmRate(cur + sales, c.KmRateThisYearSman);
+        c.KmRateNextYear = GetPerKmRate(plan + standard, c.KmRateNextYear);
+        c.KmRateNextYearSman = GetPerKmRate(plan + sales, c.KmRateNextYearSman);
+        SaveSetting(kFactors, QStringLiteral("KmRateThisYear"), RateText(c.KmRateThisYear));
+        SaveSetting(kFactors, QStringLiteral("KmRateThisYearSman"), RateText(c.KmRateThisYearSman));
+        SaveSetting(kFactors, QStringLiteral("KmRateNextYear"), RateText(c.KmRateNextYear));
+        SaveSetting(kFactors, QStringLiteral("KmRateNextYearSman"), RateText(c.KmRateNextYearSman));
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("KrbW.GetConstants"));
+    }
+}
+
+void ResetConstants() {
+    try {
+        const QString cur = QLatin1String(CoreState::CurrentYear);
+        const QString plan = QLatin1String(CoreState::PlanningYear);
+        const QString message =
+            Core().French
+                ? QStringLiteral("Voulez vous remettre les coûts/km pour le calcul d'avantage de "
+                                 "frais de fonctionnement") +
+                      QStringLiteral(" pour les années ") + cur + QStringLiteral(" et ") + plan +
+                      QStringLiteral(" par défaut?")
+                : QStringLiteral("Click Yes to reset the ") + cur + QStringLiteral(" and ") + plan +
+                      QStringLiteral(" per kilometre rates for operating cost benefit calculation "
+                                     "to their") +
+                      QStringLiteral(" default values. ") +
+                      QStringLiteral("When prompted with the default rates, press Enter to") +
+                      QStringLiteral(" leave as is, or enter a new value.");
+        if (!Confirm(message, Tr(QStringLiteral("Reset Default Per Km Rates?"),
+                                 QStringLiteral("Remettre les coûts/km?"))))
+            return;
+        SetConstants();
+        GetConstants();
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("MainScrn.mnuFileResetConstants_Click"));
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The four per-km rates of the operating cost benefit, kept in the program state.
 
 // Built-in defaults: 0.27 standard and 0.24 for salespersons, both years.
@@ -7,3 +9,11 @@ void SetConstants();
 // Start-up: the defaults, then each rate read from section Factors with the
 // default as the value of a missing key.
 void LoadConstants();
+// Asks for one rate until the answer is valid; an empty answer keeps the rate.
+float GetPerKmRate(const QString& prompt, float currentRate);
+// Asks for the four rates in turn and writes all four to the settings.
+void GetConstants();
+// The reset command: asks, then puts the defaults back and asks for the four rates.
+void ResetConstants();
+// The decimal text a rate is written and proposed as ("0.27").
+QString RateText(float rate);

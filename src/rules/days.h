@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QVariant>
+
+#include <cstdint>
+
+// Days of 2015 / 2016 on which a vehicle was available, first and last day
+// counted. A missing date (null, unreadable, the empty date) takes the year's bound.
+int16_t DaysAvailCur(const QVariant& dateAvailable, const QVariant& dateReturned);
+int16_t DaysAvailNext(const QVariant& dateAvailable, const QVariant& dateReturned);
