@@ -37,6 +37,9 @@ public:
     std::unique_ptr<RecordSet> rsVehicle;
     QStringList TableNames;
     ShellHooks hooks;
+    // Set only for the one deletion the vehicle window's save question asks for:
+    // the delete commands then skip their questions.
+    bool DeleteWithoutAsking = false;
 
     // Closes the record sets and the database.
     void closeDatabase();

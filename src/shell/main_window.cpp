@@ -1,17 +1,40 @@
 #include "main_window.h"
 
+#include "about.h"
+#include "captions.h"
 #include "conversions.h"
+#include "deletion.h"
 #include "error_reporter.h"
+#include "km_rates.h"
+#include "nav_panel.h"
+#include "pickers.h"
 #include "program_state.h"
 #include "settings_store.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
+
+QPointer<MainScrn> g_main;
+
 QScreen* screenOf(const QWidget* w) {
     QScreen* s = w ? w->screen() : nullptr;
     return s ? s : QApplication::primaryScreen();
@@ -22,18 +45,293 @@ int twipsPerPixel(bool horizontal) {
     const double dpi = s ? (horizontal ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY()) : 96.0;
     return qMax(1, qRound(1440.0 / (dpi > 0 ? dpi : 96.0)));
 }
+
+// The menus and their entries, in order ("-" is a separator).
+struct Entry {
+    const char* name;
+    const char* caption;
+};
+struct MenuDef {
+    const char* name;
+    const char* caption;
+    std::initializer_list<Entry> entries;
+};
+const MenuDef kMenus[] = {
+    {"mnuFile",
+     "&File",
+     {{"mnuFilePrinterSetup", "&Printer Setup..."},
+      {"-", ""},
+      {"mnuFileLanguage", "&Français"},
+      {"-", ""},
+      {"mnuFileRollFwd", "&Bring Forward Previous Year Data"},
+      {"mnuFileCurrentToPlanning", "&Copy Current Year Data to Planning Year"},
+      {"mnuFileImport", "&Import Data"},
+      {"mnuFileExport", "&Export Data"},
+      {"mnuFileDatabaseRepair", "&Database Repair"},
+      {"-", ""},
+      {"mnuFileGetConstants", "&Set per km rates for operating cost benefit"},
+      {"mnuFileResetConstants", "&Reset per km rates to default rates"},
+      {"-", ""},
+      {"mnuFileExit", "E&xit"}}},
+    {"mnuCompany",
+     "&Company",
+     {{"mnuCompanyNew", "&New"},
+      {"mnuCompanyEdit", "&Edit"},
+      {"mnuCompanySelect", "&Select"},
+      {"mnuCompanyDelete", "&Delete"}}},
+    {"mnuEmployee",
+     "&Employee",
+     {{"mnuEmployeeNew", "&New"},
+      {"mnuEmployeeEdit", "&Edit"},
+      {"mnuEmployeeSelect", "&Select"},
+      {"mnuEmployeeDelete", "&Delete"}}},
+    {"mnuVehicles",
+     "&Vehicles",
+     {{"mnuVehiclesNew", "&New"}, {"mnuVehiclesEdit", "&Edit"}, {"mnuVehiclesDelete", "&Delete"}}},
+    {"mnuReports",
+     "&Reports",
+     {{"mnuReportsCompanySummaries", "&Company Summaries"},
+      {"mnuReportsEmployeeDetail", "&Employee Detailed Computation"},
+      {"mnuReportsDataEntryForm", "&Data Entry Form"},
+      {"mnuReportsMileageLog", "&Mileage Log"}}},
+    {"mnuHelp",
+     "&Help",
+     {{"mnuHelpContents", "&Contents"},
+      {"mnuHelpSearchForHelpOn", "&Search For Help On..."},
+      {"-", ""},
+      {"mnuHelpAbout", "&About "}}},
+};
+
+// The three toolbar pictures, drawn rather than shipped.
+QIcon ToolIcon(int which) {
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x1f, 0x3a, 0x68);
+    p.setPen(QPen(ink, 1.4));
+    switch (which) {
+    case 0: // companies: a building
+        p.setBrush(QColor(0xe8, 0xee, 0xf8));
+        p.drawRect(5, 4, 14, 17);
+        p.setBrush(ink);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 2; ++c) p.drawRect(8 + c * 6, 7 + r * 4, 2, 2);
+        p.drawRect(11, 17, 3, 4);
+        break;
+    case 1: // employees: a person
+        p.setBrush(QColor(0xe8, 0xee, 0xf8));
+        p.drawEllipse(QPointF(12, 8), 4, 4);
+        p.drawChord(QRectF(4, 13, 16, 14), 0, 180 * 16);
+        break;
+    default: // vehicles: a car
+        p.setBrush(QColor(0xc8, 0x2a, 0x2a));
+        p.drawRoundedRect(QRectF(3, 11, 18, 6), 2, 2);
+        p.drawPolygon(QPolygonF({QPointF(7, 11), QPointF(9, 7), QPointF(15, 7), QPointF(17, 11)}));
+        p.setBrush(ink);
+        p.drawEllipse(QPointF(7.5, 17.5), 2, 2);
+        p.drawEllipse(QPointF(16.5, 17.5), 2, 2);
+        break;
+    }
+    return QIcon(pm);
+}
+
+// Enter moves to the next field, except on a push button, in the windows that
+// asked for it.
+class EnterAsTabFilter : public QObject {
+public:
+    using QObject::QObject;
+    QList<QPointer<QWidget>> windows;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || watched != focus) return false;
+        bool ours = false;
+        for (const QPointer<QWidget>& w : windows)
+            if (w && (w == focus || w->isAncestorOf(focus))) ours = true;
+        if (!ours) return false;
+        // On a push button Enter keeps its meaning: it presses the button.
+        if (auto* button = qobject_cast<QPushButton*>(focus)) {
+            button->click();
+            return true;
+        }
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(focus, &tab);
+        return true;
+    }
+};
+
 } // namespace
+
+MainScrn* MainWindow() { return g_main; }
 
 int MainScrn::TwipsPerPixelX() { return twipsPerPixel(true); }
 int MainScrn::TwipsPerPixelY() { return twipsPerPixel(false); }
 
-MainScrn::MainScrn(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+MainScrn::MainScrn(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea) {
+    g_main = this;
     setObjectName(QStringLiteral("MainScrn"));
-    mdi_->setObjectName(QStringLiteral("mdiArea"));
-    mdi_->setBackground(QColor(0x80, 0x80, 0x80));
-    setCentralWidget(mdi_);
     setWindowTitle(Core().AppTitle);
+
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("Picture1"));
+    BuildStrip(strip);
+    column->addWidget(strip);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    left_ = new frmLeftPanel;
+    left_->setFixedWidth(frmLeftPanel::DesignWidth / TwipsPerPixelX());
+    row->addWidget(left_);
+    mdi_->setObjectName(QStringLiteral("mdiArea"));
+    mdi_->setBackground(Qt::white);
+    row->addWidget(mdi_, 1);
+    column->addLayout(row, 1);
+    setCentralWidget(central);
+
+    right_ = new frmRightPanel(mdi_->viewport());
+    right_->lower();
+    mdi_->viewport()->installEventFilter(this);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &MainScrn::ActiveChildChanged);
+
+    BuildMenus();
     LoadGeometry();
+}
+
+MainScrn::~MainScrn() {
+    if (g_main == this) g_main = nullptr;
+    // The child windows go while this window's members still exist.
+    for (QMdiSubWindow* w : mdi_->subWindowList()) w->disconnect(this);
+}
+
+void MainScrn::BuildMenus() {
+    for (const MenuDef& m : kMenus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(QLatin1String(m.name));
+        menus_.insert(QLatin1String(m.name), menu);
+        for (const Entry& e : m.entries) {
+            if (qstrcmp(e.name, "-") == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->addAction(QString::fromUtf8(e.caption));
+            const QString name = QLatin1String(e.name);
+            a->setObjectName(name);
+            actions_.insert(name, a);
+            connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+        }
+    }
+    setCommand(QStringLiteral("mnuFilePrinterSetup"), [this] { PrinterSetup(); });
+    setCommand(QStringLiteral("mnuFileLanguage"), [this] { SwitchLanguage(); });
+    setCommand(QStringLiteral("mnuFileGetConstants"), [] { GetConstants(); });
+    setCommand(QStringLiteral("mnuFileResetConstants"), [] { ResetConstants(); });
+    setCommand(QStringLiteral("mnuFileExit"), [this] { close(); });
+    setCommand(QStringLiteral("mnuCompanyNew"), [this] { CompanyNew(); });
+    setCommand(QStringLiteral("mnuCompanyEdit"), [this] { CompanyEdit(); });
+    setCommand(QStringLiteral("mnuCompanySelect"), [] { SelectCompanyDialog(); });
+    setCommand(QStringLiteral("mnuCompanyDelete"), [] { CompanyDelete(); });
+    setCommand(QStringLiteral("mnuEmployeeNew"), [this] { EmployeeNew(); });
+    setCommand(QStringLiteral("mnuEmployeeEdit"), [this] { EmployeeEdit(); });
+    setCommand(QStringLiteral("mnuEmployeeSelect"), [] { SelectEmployeeDialog(); });
+    setCommand(QStringLiteral("mnuEmployeeDelete"), [] { EmployeeDelete(); });
+    setCommand(QStringLiteral("mnuVehiclesNew"), [this] { VehicleNew(); });
+    setCommand(QStringLiteral("mnuVehiclesEdit"), [this] { VehicleEdit(); });
+    setCommand(QStringLiteral("mnuVehiclesDelete"), [] { VehiclesDelete(); });
+    setCommand(QStringLiteral("mnuHelpContents"), [this] { HelpContents(false); });
+    setCommand(QStringLiteral("mnuHelpSearchForHelpOn"), [this] { HelpContents(true); });
+    setCommand(QStringLiteral("mnuHelpAbout"), [this] { ShowAboutBox(this); });
+}
+
+void MainScrn::BuildStrip(QWidget* strip) {
+    strip->setAutoFillBackground(true);
+    QPalette pal = strip->palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xFF));
+    strip->setPalette(pal);
+    strip->setFixedHeight(qMax(405 / TwipsPerPixelY(), 30));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(4, 1, 8, 1);
+    row->setSpacing(8);
+
+    tbMain_ = new QToolBar(strip);
+    tbMain_->setObjectName(QStringLiteral("tbMain"));
+    tbMain_->setIconSize(QSize(20, 20));
+    tbMain_->setStyleSheet(QStringLiteral("QToolBar { border: none; background: transparent; }"));
+    const struct {
+        const char* key;
+        const char* command;
+    } buttons[] = {{"Companies", "mnuCompanyEdit"}, {"Employees", "mnuEmployeeEdit"}, {"Vehicles", "mnuVehiclesEdit"}};
+    int i = 0;
+    for (const auto& b : buttons) {
+        QAction* a = tbMain_->addAction(ToolIcon(i++), QString());
+        a->setObjectName(QLatin1String(b.key));
+        a->setToolTip(QLatin1String(b.key));
+        const QString command = QLatin1String(b.command);
+        // A failure while handling a button is ignored.
+        connect(a, &QAction::triggered, this, [this, command] {
+            try {
+                if (commands_.contains(command)) commands_[command]();
+            } catch (const std::exception&) {
+            }
+        });
+    }
+    row->addWidget(tbMain_);
+
+    tbPreview_ = new QToolBar(strip);
+    tbPreview_->setObjectName(QStringLiteral("tbPreview"));
+    tbPreview_->setStyleSheet(QStringLiteral("QToolBar { border: none; background: transparent; }"));
+    tbPreview_->hide();
+    row->addWidget(tbPreview_);
+
+    lblEmployee_ = new QLabel(strip);
+    lblEmployee_->setObjectName(QStringLiteral("lblEmployee"));
+    lblEmployee_->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    lblEmployee_->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #404040; padding: 1px 6px; }"));
+    lblEmployee_->setMinimumWidth(220);
+    lblEmployee_->setToolTip(QStringLiteral("Click here to select employee"));
+    lblEmployee_->setCursor(Qt::PointingHandCursor);
+    lblEmployee_->installEventFilter(this);
+    row->addWidget(lblEmployee_);
+
+    lblNumEmployees_ = new QLabel(strip);
+    lblNumEmployees_->setObjectName(QStringLiteral("lblNumEmployees"));
+    QFont bold = lblNumEmployees_->font();
+    bold.setBold(true);
+    lblNumEmployees_->setFont(bold);
+    lblNumEmployees_->setStyleSheet(QStringLiteral("QLabel { color: white; background: #000080; padding: 1px 4px; }"));
+    row->addWidget(lblNumEmployees_);
+    row->addStretch(1);
+}
+
+QAction* MainScrn::action(const QString& name) const { return actions_.value(name); }
+QMenu* MainScrn::menu(const QString& name) const { return menus_.value(name); }
+
+void MainScrn::setCommand(const QString& actionName, std::function<void()> handler) {
+    commands_.insert(actionName, std::move(handler));
+}
+
+void MainScrn::runCommand(const QString& actionName) {
+    auto it = commands_.find(actionName);
+    if (it == commands_.end()) return; // a command of a later part of the program
+    try {
+        it.value()();
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("MainScrn.") + actionName + QStringLiteral("_Click"));
+    }
+}
+
+bool MainScrn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblEmployee_ && event->type() == QEvent::MouseButtonRelease) {
+        runCommand(QStringLiteral("mnuEmployeeSelect"));
+        return true;
+    }
+    if (watched == mdi_->viewport() && event->type() == QEvent::Resize) FitActiveChild();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainScrn::LoadGeometry() {
@@ -60,8 +358,7 @@ void MainScrn::SaveGeometry() {
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"), QString::number(x() * tx));
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainTop"), QString::number(y() * ty));
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainWidth"), QString::number(width() * tx));
-    SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHeight"),
-                QString::number(height() * ty));
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHeight"), QString::number(height() * ty));
 }
 
 void MainScrn::ShowCurrentCompanyName(const QString& name, bool useName) {
@@ -77,14 +374,111 @@ void MainScrn::ShowCurrentCompanyName(const QString& name, bool useName) {
     setWindowTitle(s.AppTitle + QStringLiteral(" - ") + company);
 }
 
+void MainScrn::ShowCurrentEmployeeName() {
+    ProgramState& s = State();
+    if (!s.hasEmployee()) {
+        lblEmployee_->clear();
+        lblNumEmployees_->setText(Tr(QStringLiteral(" (No employees) "), QStringLiteral(" (Aucun employés) ")));
+    } else {
+        lblEmployee_->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
+        const int count = s.rsEmployee->RecordCount();
+        lblNumEmployees_->setText(QLatin1Char(' ') + QString::number(count) +
+                                  Tr(QStringLiteral(" employee"), QStringLiteral(" employé")) +
+                                  (count > 1 ? QStringLiteral("s ") : QStringLiteral(" ")));
+    }
+    if (QMdiSubWindow* w = editors_.value(int(EditorKind::Vehicle)))
+        w->setWindowTitle(Tr(QStringLiteral("Vehicle Information - "), QStringLiteral("Véhicules - ")) +
+                          lblEmployee_->text());
+}
+
+RecordEditor* MainScrn::editor(EditorKind kind) const {
+    QMdiSubWindow* w = editors_.value(int(kind));
+    return w ? editorObjects_.value(int(kind)) : nullptr;
+}
+
+QMdiSubWindow* MainScrn::addChild(QWidget* widget) {
+    QMdiSubWindow* sub = mdi_->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    sub->setWindowTitle(widget->windowTitle());
+    sub->setObjectName(widget->objectName());
+    connect(widget, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    connect(sub, &QObject::destroyed, this, [this] {
+        if (left_) left_->LoadOpenWindowsList();
+    });
+    return sub;
+}
+
+RecordEditor* MainScrn::showEditor(EditorKind kind) {
+    if (QMdiSubWindow* w = editors_.value(int(kind))) {
+        w->show();
+        if (w->isMinimized()) w->showNormal();
+        mdi_->setActiveSubWindow(w);
+        w->widget()->setFocus();
+        return editorObjects_.value(int(kind));
+    }
+    if (!factory_) return nullptr;
+    RecordEditor* editor = factory_(kind);
+    if (!editor) return nullptr;
+    QMdiSubWindow* sub = addChild(editor->window());
+    editors_.insert(int(kind), sub);
+    editorObjects_.insert(int(kind), editor);
+    connect(sub, &QObject::destroyed, this, [this, kind] {
+        editors_.remove(int(kind));
+        editorObjects_.remove(int(kind));
+    });
+    sub->show();
+    mdi_->setActiveSubWindow(sub);
+    FitActiveChild();
+    return editor;
+}
+
+void MainScrn::hideEditor(EditorKind kind) {
+    QMdiSubWindow* w = editors_.value(int(kind));
+    if (!w) return;
+    const QString caption = w->windowTitle();
+    w->hide();
+    left_->RemoveWindowFromList(caption);
+}
+
+bool MainScrn::closeEditor(EditorKind kind) {
+    QMdiSubWindow* w = editors_.value(int(kind));
+    if (!w) return true;
+    return w->close();
+}
+
+void MainScrn::ActiveChildChanged(QMdiSubWindow* w) {
+    if (!w) return;
+    FitActiveChild();
+    left_->LoadOpenWindowsList();
+}
+
+void MainScrn::FitActiveChild() {
+    const QRect inner = mdi_->viewport()->rect();
+    try {
+        QMdiSubWindow* w = mdi_->activeSubWindow();
+        if (w && !isMinimized() && w->objectName() != QLatin1String("Preview") && !w->isMinimized())
+            w->setGeometry(inner);
+    } catch (...) {
+    }
+    if (right_) right_->setGeometry(inner);
+}
+
+void MainScrn::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    FitActiveChild();
+}
+
 void MainScrn::closeEvent(QCloseEvent* e) {
     // Every child closes first; one that refuses (unsaved changes, Cancel) keeps
     // the program running.
     mdi_->closeAllSubWindows();
-    if (!mdi_->subWindowList().isEmpty()) {
-        e->ignore();
-        return;
-    }
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+        if (w->isVisible()) {
+            e->ignore();
+            return;
+        }
     try {
         if (!isMinimized()) SaveGeometry();
     } catch (const std::exception& ex) {
@@ -93,6 +487,114 @@ void MainScrn::closeEvent(QCloseEvent* e) {
     SaveCurrentCompany();
     e->accept();
 }
+
+// --- Commands ---------------------------------------------------------------
+
+namespace {
+bool Cancelled(int answer) { return answer == Answer::Cancel; }
+
+void NoCompanyMessage() {
+    MsgBox(Tr(QStringLiteral("You must create a company before you can work with employees."),
+              QStringLiteral("Vous devez créer une compagnie avant que accéder des employés.")));
+}
+void NoEmployeeMessage() {
+    MsgBox(Tr(QStringLiteral("You must create an employee before you can work with vehicles."),
+              QStringLiteral("Vous devez créer un employé avant que accéder des véhicules.")));
+}
+} // namespace
+
+void MainScrn::CompanyNew() {
+    if (RecordEditor* e = showEditor(EditorKind::Company)) e->NewRecord();
+}
+
+void MainScrn::CompanyEdit() {
+    if (Cancelled(AskSaveVehicle()) || Cancelled(AskSaveEmployee())) return;
+    RecordEditor* e = showEditor(EditorKind::Company);
+    if (!e) return;
+    if (State().hasCompany()) {
+        if (!e->Dirty()) e->LoadFields();
+    } else {
+        e->NewRecord();
+    }
+}
+
+void MainScrn::EmployeeNew() {
+    if (!State().hasCompany()) return NoCompanyMessage();
+    if (RecordEditor* e = showEditor(EditorKind::Employee)) e->NewRecord();
+}
+
+void MainScrn::EmployeeEdit() {
+    if (!State().hasCompany()) return NoCompanyMessage();
+    if (Cancelled(AskSaveVehicle())) return;
+    RecordEditor* e = showEditor(EditorKind::Employee);
+    if (!e) return;
+    if (State().hasEmployee()) {
+        if (!e->Dirty()) e->LoadFields();
+    } else {
+        e->NewRecord();
+    }
+}
+
+void MainScrn::VehicleNew() {
+    if (!State().hasCompany() || !State().hasEmployee()) return NoEmployeeMessage();
+    if (RecordEditor* e = showEditor(EditorKind::Vehicle)) e->NewRecord();
+}
+
+void MainScrn::VehicleEdit() {
+    ProgramState& s = State();
+    if (!s.hasCompany() || !s.hasEmployee()) return NoEmployeeMessage();
+    RecordEditor* e = showEditor(EditorKind::Vehicle);
+    if (!e) return;
+    if (s.rsVehicle && !s.rsVehicle->isEmpty()) {
+        if (!e->Dirty()) e->LoadFields();
+    } else {
+        e->NewRecord();
+    }
+}
+
+void MainScrn::SwitchLanguage() {
+    ProgramState& s = State();
+    s.French = !s.French;
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("Language"),
+                s.French ? QStringLiteral("F") : QStringLiteral("E"));
+    if (s.French) {
+        FixLanguageMain(this);
+        return;
+    }
+    MsgBox(QStringLiteral("Korimbo Ruva will now exit to switch the language to English."));
+    close();
+}
+
+void MainScrn::PrinterSetup() {
+    try {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle(QStringLiteral("Print"));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        if (dialog.exec() == QDialog::Accepted)
+            SaveSetting(QStringLiteral("Settings"), QStringLiteral("Printer"), printer.printerName());
+        QApplication::processEvents();
+    } catch (...) {
+        // Printer setup ignores its failures.
+    }
+}
+
+void MainScrn::HelpContents(bool search) {
+    Q_UNUSED(search);
+    ProgramState& s = State();
+    if (s.French) MsgBox(QStringLiteral("L'aide est disponible en anglais seulement."));
+    if (s.HelpFile.isEmpty() || !QFileInfo::exists(s.HelpFile)) {
+        MsgBox(QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."),
+               Buttons::Ok, Icon::Information, windowTitle());
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(s.HelpFile)))
+        MsgBox(QStringLiteral("The help file %1 cannot be opened.").arg(s.HelpFile));
+}
+
+// --- Shared window operations -----------------------------------------------
 
 void FixPosition(QWidget* w, int minHeight, int minWidth) {
     try {
@@ -119,4 +621,51 @@ void SaveCurrentCompany() {
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Company.SaveCurrentCompany"));
     }
+}
+
+static int AskSave(EditorKind kind) {
+    MainScrn* m = MainWindow();
+    RecordEditor* e = m ? m->editor(kind) : nullptr;
+    return e ? e->AskSave() : NothingToSave;
+}
+int AskSaveCompany() { return AskSave(EditorKind::Company); }
+int AskSaveEmployee() { return AskSave(EditorKind::Employee); }
+int AskSaveVehicle() { return AskSave(EditorKind::Vehicle); }
+
+static QWidget* FindWindow(const QString& name) {
+    if (MainScrn* m = MainWindow()) {
+        if (m->objectName().compare(name, Qt::CaseInsensitive) == 0) return m;
+        for (QMdiSubWindow* w : m->mdiArea()->subWindowList())
+            if (w->objectName().compare(name, Qt::CaseInsensitive) == 0 ||
+                (w->widget() && w->widget()->objectName().compare(name, Qt::CaseInsensitive) == 0))
+                return w;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
+    return nullptr;
+}
+
+bool IsLoaded(const QString& windowName) { return FindWindow(windowName) != nullptr; }
+
+bool SetFocusTo(const QString& windowName) {
+    QWidget* w = FindWindow(windowName);
+    if (!w) return false;
+    w->show();
+    if (w->isMinimized()) w->showNormal();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+        if (MainScrn* m = MainWindow()) m->mdiArea()->setActiveSubWindow(sub);
+    } else {
+        w->activateWindow();
+    }
+    w->setFocus();
+    return true;
+}
+
+void EnterAsTab(QWidget* window) {
+    static EnterAsTabFilter* filter = nullptr;
+    if (!filter) {
+        filter = new EnterAsTabFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+    filter->windows.append(window);
 }

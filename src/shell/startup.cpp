@@ -1,8 +1,11 @@
 #include "startup.h"
 
+#include "captions.h"
+#include "conversions.h"
 #include "error_reporter.h"
 #include "km_rates.h"
 #include "main_window.h"
+#include "nav_panel.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "provinces.h"
@@ -54,8 +57,10 @@ int Program::Start() {
     s.French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
 
     try {
-        // 6. The main window, at its saved place but not shown yet.
+        // 6. The main window, at its saved place but not shown yet, in the language.
         main_ = std::make_unique<MainScrn>();
+        FixLanguageMain(main_.get());
+        FixLanguageToolBar(main_->toolBar());
         status_ = std::make_shared<Status>();
         s.setStatus(status_);
 
@@ -83,7 +88,28 @@ int Program::Start() {
         // 13. The database, the record sets and the tree.
         MainScrn* main = main_.get();
         s.hooks.showCurrentCompanyName = [main] { main->ShowCurrentCompanyName(); };
+        s.hooks.employeesOpened = [main] {
+            if (RecordEditor* e = main->editor(EditorKind::Employee)) {
+                if (State().hasEmployee())
+                    e->LoadFields();
+                else
+                    main->hideEditor(EditorKind::Employee);
+            }
+            main->ShowCurrentEmployeeName();
+        };
+        s.hooks.vehiclesOpened = [main] {
+            if (RecordEditor* e = main->editor(EditorKind::Employee)) e->ConfigureForm();
+            if (RecordEditor* e = main->editor(EditorKind::Vehicle)) e->LoadFields();
+        };
+        s.hooks.loadTree = [main] {
+            main->leftPanel()->LoadTreeView();
+            main->leftPanel()->AlignTreeView();
+        };
         OpenDatabase();
+
+        // 14-15. The right-hand panel and the panel's captions.
+        main->FitActiveChild();
+        FixLanguageCaptions(main->leftPanel());
 
         // 16. Companies and employees without a language take the interface's.
         if (s.Db.isOpen()) {

@@ -1,0 +1,345 @@
+#include "nav_panel.h"
+
+#include "conversions.h"
+#include "error_reporter.h"
+#include "main_window.h"
+#include "open_database.h"
+#include "program_state.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+int px(int twips) { return twips / MainScrn::TwipsPerPixelY(); }
+const QString kRoot = QStringLiteral("Companies");
+} // namespace
+
+int NodeCompany(const QTreeWidgetItem* node) {
+    return node ? node->data(0, Qt::UserRole + 1).toString().toInt() : 0;
+}
+
+int NodeEmployee(const QTreeWidgetItem* node) {
+    if (!node) return -1;
+    const QString key = node->data(0, Qt::UserRole).toString();
+    return key.startsWith(QLatin1Char('E')) ? key.mid(1).toInt() : -1;
+}
+
+static QString NodeKey(const QTreeWidgetItem* node) {
+    return node ? node->data(0, Qt::UserRole).toString() : QString();
+}
+
+// --- The tree ---------------------------------------------------------------
+
+void NavTree::mouseReleaseEvent(QMouseEvent* e) {
+    QTreeWidget::mouseReleaseEvent(e);
+    emit released(e->button());
+}
+
+void NavTree::mouseDoubleClickEvent(QMouseEvent* e) {
+    QTreeWidget::mouseDoubleClickEvent(e);
+    emit activatedByMouse();
+}
+
+// No keyboard navigation inside the tree; Enter still reaches the panel.
+void NavTree::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        e->ignore();
+    else
+        e->accept();
+}
+
+// --- The panel --------------------------------------------------------------
+
+frmLeftPanel::frmLeftPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmLeftPanel"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xFF));
+    setPalette(pal);
+
+    tvwMain = new NavTree(this);
+    tvwMain->setObjectName(QStringLiteral("tvwMain"));
+    tvwMain->setHeaderHidden(true);
+    tvwMain->setIndentation(qMax(12, px(100) * 2));
+    tvwMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvwMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvwMain->setExpandsOnDoubleClick(false);
+    connect(tvwMain, &NavTree::released, this, &frmLeftPanel::Released);
+    connect(tvwMain, &NavTree::activatedByMouse, this, &frmLeftPanel::Clicked);
+
+    lblOpenWindows = new QLabel(QStringLiteral("Open Windows"), this);
+    lblOpenWindows->setObjectName(QStringLiteral("lblOpenWindows"));
+    QFont f(QStringLiteral("MS Sans Serif"), 8);
+    f.setBold(true);
+    lblOpenWindows->setFont(f);
+
+    lstOpenWindows = new QListWidget(this);
+    lstOpenWindows->setObjectName(QStringLiteral("lstOpenWindows"));
+    connect(lstOpenWindows, &QListWidget::itemClicked, this, &frmLeftPanel::OpenWindowClicked);
+    listHeight_ = px(840);
+    PlaceList();
+}
+
+void frmLeftPanel::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    PlaceList();
+}
+
+// The tree at the top; the label and the list of open windows below it.
+void frmLeftPanel::PlaceList() {
+    const int margin = px(150);
+    const int width = qMax(40, this->width() - 2 * margin);
+    const int listHeight = listHeight_;
+    const int treeHeight = qMax(60, height() - margin - px(200) - 20 - px(100) - listHeight - margin);
+    tvwMain->setGeometry(margin, margin, width, treeHeight);
+    lblOpenWindows->setGeometry(margin, tvwMain->geometry().bottom() + px(200), width, 18);
+    lstOpenWindows->setGeometry(margin, lblOpenWindows->geometry().bottom() + px(100), width, listHeight);
+}
+
+void frmLeftPanel::LoadTreeView() {
+    try {
+        ProgramState& s = State();
+        tvwMain->setVisible(true);
+        tvwMain->clear();
+        auto* root = new QTreeWidgetItem(tvwMain, {Tr(kRoot, QStringLiteral("Compagnies"))});
+        root->setData(0, Qt::UserRole, kRoot);
+        root->setExpanded(true);
+        if (s.Db.isOpen()) {
+            const QVector<Row> companies = s.Db.select(
+                QStringLiteral("SELECT Name1, CompanyNumber FROM Company ORDER BY ") + NameOrder(QStringLiteral("Name1")));
+            for (const Row& c : companies) {
+                const QString number = QString::number(CLngX(c.value(QStringLiteral("CompanyNumber"))));
+                auto* company = new QTreeWidgetItem(root, {CStrX(c.value(QStringLiteral("Name1")))});
+                company->setData(0, Qt::UserRole, QStringLiteral("C") + number);
+                company->setData(0, Qt::UserRole + 1, number);
+                const QVector<Row> employees = s.Db.select(
+                    QStringLiteral("SELECT EmployeeNumber, Name FROM Employee WHERE CompanyNumber = ? ORDER BY ") +
+                        NameOrder(QStringLiteral("Name")),
+                    {number.toInt()});
+                for (const Row& e : employees) {
+                    QString name = CStrX(e.value(QStringLiteral("Name")));
+                    if (name.isEmpty()) name = QStringLiteral("(Unnamed employee)");
+                    auto* employee = new QTreeWidgetItem(company, {name});
+                    employee->setData(0, Qt::UserRole,
+                                      QStringLiteral("E") + QString::number(CLngX(e.value(QStringLiteral("EmployeeNumber")))));
+                    employee->setData(0, Qt::UserRole + 1, number);
+                }
+            }
+        }
+        root->setExpanded(true);
+        show();
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("KrbW.LoadTreeView"));
+    }
+}
+
+void frmLeftPanel::AlignTreeView() {
+    try {
+        ProgramState& s = State();
+        if (!s.hasCompany()) return;
+        const int company = s.currentCompanyNumber();
+        const int employee = s.currentEmployeeNumber();
+        MainScrn* main = MainWindow();
+        QMdiSubWindow* active = main ? main->mdiArea()->activeSubWindow() : nullptr;
+        const bool companyEditorActive =
+            active && main->editor(EditorKind::Company) &&
+            active->widget() == main->editor(EditorKind::Company)->window();
+        const bool noEmployees = !s.rsEmployee || s.rsEmployee->isEmpty();
+        for (QTreeWidgetItemIterator it(tvwMain); *it; ++it) {
+            QTreeWidgetItem* node = *it;
+            if (NodeKey(node) == kRoot || NodeCompany(node) != company) continue;
+            const bool companyNode = NodeKey(node).startsWith(QLatin1Char('C'));
+            if ((companyNode && (companyEditorActive || noEmployees)) ||
+                (!companyNode && NodeEmployee(node) == employee)) {
+                tvwMain->setCurrentItem(node);
+                tvwMain->scrollToItem(node);
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("frmLeftPanel.AlignTreeView"));
+    }
+}
+
+namespace {
+void CannotLocateCompany() {
+    MsgBox(Tr(QStringLiteral("Cannot locate selected company. Exit Korimbo Ruva and try again."),
+              QStringLiteral("Incapable d'accéder à la compagnie choisie. Sortez Korimbo Ruva et essayez encore.")),
+           Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
+}
+void CannotLocateEmployee() {
+    MsgBox(Tr(QStringLiteral("Cannot locate selected employee. Exit Korimbo Ruva and try again."),
+              QStringLiteral("Ne peut pas trouver l'employé choisi. Sortez Korimbo Ruva et essayez encore.")),
+           Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
+}
+
+// Reloads an open editor after its record moved; closes it when that fails.
+void ReloadEditor(EditorKind kind) {
+    MainScrn* main = MainWindow();
+    if (!main) return;
+    if (RecordEditor* e = main->editor(kind))
+        if (!e->LoadFields()) main->closeEditor(kind);
+}
+} // namespace
+
+bool frmLeftPanel::MoveToSelectedItem() {
+    try {
+        if (AskSaveVehicle() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel ||
+            AskSaveCompany() == Answer::Cancel) {
+            AlignTreeView();
+            return false;
+        }
+        QTreeWidgetItem* node = tvwMain->currentItem();
+        if (!node || NodeKey(node) == kRoot) return false;
+        ProgramState& s = State();
+        const int company = NodeCompany(node);
+        if (company != s.currentCompanyNumber()) {
+            if (!s.rsCompany || !s.rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {company})) {
+                CannotLocateCompany();
+                return false;
+            }
+            if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName();
+            OpenEmployeeRecordset();
+            ReloadEditor(EditorKind::Company);
+        }
+        const int employee = NodeEmployee(node);
+        if (employee >= 0 && employee != s.currentEmployeeNumber()) {
+            if (!s.rsEmployee || !s.rsEmployee->FindFirst(QStringLiteral("EmployeeNumber = ?"), {employee})) {
+                CannotLocateEmployee();
+                return false;
+            }
+            if (MainScrn* m = MainWindow()) m->ShowCurrentEmployeeName();
+            OpenVehicleRecordset();
+            ReloadEditor(EditorKind::Employee);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("frmLeftPanel.MoveToSelectedItem"));
+        return false;
+    }
+}
+
+void frmLeftPanel::Released(Qt::MouseButton button) {
+    MoveToSelectedItem();
+    MainScrn* main = MainWindow();
+    if (button == Qt::RightButton) {
+        rightButton_ = true;
+        if (main) {
+            const bool employeeNode = NodeEmployee(tvwMain->currentItem()) >= 0;
+            if (QMenu* m = main->menu(employeeNode ? QStringLiteral("mnuEmployee") : QStringLiteral("mnuCompany")))
+                m->popup(QCursor::pos());
+        }
+        return;
+    }
+    rightButton_ = false;
+    Clicked();
+}
+
+void frmLeftPanel::Clicked() {
+    if (rightButton_) return;
+    MainScrn* main = MainWindow();
+    QTreeWidgetItem* node = tvwMain->currentItem();
+    if (!main || !node || NodeKey(node) == kRoot) return;
+    main->runCommand(NodeEmployee(node) >= 0 ? QStringLiteral("mnuEmployeeEdit")
+                                             : QStringLiteral("mnuCompanyEdit"));
+}
+
+void frmLeftPanel::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (MainScrn* main = MainWindow()) main->runCommand(QStringLiteral("mnuEmployeeEdit"));
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void frmLeftPanel::LoadOpenWindowsList() {
+    try {
+        lstOpenWindows->clear();
+        const int itemTwips = 210;
+        int heightTwips = 840;
+        if (MainScrn* main = MainWindow()) {
+            const QList<QMdiSubWindow*> windows = main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+            for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+                if ((*it)->isVisible() && !(*it)->windowTitle().isEmpty())
+                    lstOpenWindows->addItem((*it)->windowTitle());
+        }
+        heightTwips = qMax(heightTwips, itemTwips * lstOpenWindows->count());
+        listHeight_ = px(heightTwips);
+        PlaceList();
+        // Never past the bottom of the panel.
+        const int room = height() - lstOpenWindows->y() - px(100);
+        if (room > 0 && room < listHeight_) lstOpenWindows->resize(lstOpenWindows->width(), room);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("frmLeftPanel.LoadOpenWindowsList"));
+    }
+}
+
+void frmLeftPanel::RemoveWindowFromList(const QString& caption) {
+    for (int i = lstOpenWindows->count() - 1; i >= 0; --i)
+        if (lstOpenWindows->item(i)->text().compare(caption, Qt::CaseInsensitive) == 0) {
+            delete lstOpenWindows->takeItem(i);
+            return;
+        }
+}
+
+void frmLeftPanel::OpenWindowClicked() {
+    QListWidgetItem* item = lstOpenWindows->currentItem();
+    MainScrn* main = MainWindow();
+    if (!item || !main) return;
+    for (QMdiSubWindow* w : main->mdiArea()->subWindowList(QMdiArea::CreationOrder))
+        if (w->windowTitle().compare(item->text(), Qt::CaseInsensitive) == 0) {
+            if (w->isMinimized()) w->showNormal();
+            main->mdiArea()->setActiveSubWindow(w);
+            w->setFocus();
+        }
+}
+
+// --- The right-hand panel ---------------------------------------------------
+
+frmRightPanel::frmRightPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmRightPanel"));
+    setEnabled(false);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+// A quiet picture at the right: a road running to the horizon under a car.
+void frmRightPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    const int w = qMin(width(), 3315 / MainScrn::TwipsPerPixelX());
+    const QRect area(width() - w, 0, w, height());
+    if (area.height() < 120) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const int horizon = area.top() + area.height() * 2 / 5;
+    QLinearGradient sky(area.topLeft(), QPoint(area.left(), horizon));
+    sky.setColorAt(0, QColor(0xd8, 0xe4, 0xf4));
+    sky.setColorAt(1, Qt::white);
+    p.fillRect(QRect(area.left(), area.top(), area.width(), horizon - area.top()), sky);
+    const int cx = area.center().x();
+    QPolygonF road({QPointF(cx - 6, horizon), QPointF(cx + 6, horizon),
+                    QPointF(area.right() - 10, area.bottom()), QPointF(area.left() + 10, area.bottom())});
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xb8, 0xbf, 0xca));
+    p.drawPolygon(road);
+    p.setPen(QPen(Qt::white, 3, Qt::DashLine));
+    p.drawLine(QPointF(cx, horizon + 4), QPointF(cx, area.bottom()));
+    // A maple-red car on the road.
+    const double s = area.width() / 220.0;
+    const QPointF base(cx - 60 * s, area.bottom() - 70 * s);
+    p.setPen(QPen(QColor(0x40, 0x10, 0x10), 1.5));
+    p.setBrush(QColor(0xc8, 0x2a, 0x2a));
+    p.drawRoundedRect(QRectF(base.x(), base.y() + 18 * s, 120 * s, 26 * s), 8 * s, 8 * s);
+    p.drawPolygon(QPolygonF({QPointF(base.x() + 22 * s, base.y() + 18 * s), QPointF(base.x() + 38 * s, base.y()),
+                             QPointF(base.x() + 82 * s, base.y()), QPointF(base.x() + 98 * s, base.y() + 18 * s)}));
+    p.setBrush(QColor(0xe8, 0xf0, 0xfa));
+    p.drawRect(QRectF(base.x() + 42 * s, base.y() + 4 * s, 36 * s, 12 * s));
+    p.setBrush(QColor(0x20, 0x20, 0x28));
+    p.drawEllipse(QPointF(base.x() + 28 * s, base.y() + 46 * s), 11 * s, 11 * s);
+    p.drawEllipse(QPointF(base.x() + 92 * s, base.y() + 46 * s), 11 * s, 11 * s);
+}

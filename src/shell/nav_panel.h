@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QTreeWidgetItem;
+
+// The tree of companies and their employees; swallows keys, reports releases.
+class NavTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+signals:
+    void released(Qt::MouseButton button);
+    void activatedByMouse();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+};
+
+// The navigation panel at the left of the main window: the tree, through which
+// the current company and employee move and the editors open, and the list of
+// open windows.
+class frmLeftPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmLeftPanel(QWidget* parent = nullptr);
+
+    NavTree* tree() const { return tvwMain; }
+    QListWidget* openWindows() const { return lstOpenWindows; }
+    QLabel* openWindowsLabel() const { return lblOpenWindows; }
+
+    void LoadTreeView();
+    void AlignTreeView();
+    // Makes the selected node's company and employee current; false when the
+    // move was cancelled or failed.
+    bool MoveToSelectedItem();
+    void LoadOpenWindowsList();
+    void RemoveWindowFromList(const QString& caption);
+
+    // Design width in twips.
+    static constexpr int DesignWidth = 3420;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Released(Qt::MouseButton button);
+    void Clicked();
+    void OpenWindowClicked();
+    void PlaceList();
+
+    NavTree* tvwMain;
+    QLabel* lblOpenWindows;
+    QListWidget* lstOpenWindows;
+    bool rightButton_ = false;
+    int listHeight_ = 840 / 15;
+};
+
+// The decorative panel behind the child windows.
+class frmRightPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmRightPanel(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// The company number a tree node stands for, and an employee node's number.
+int NodeCompany(const QTreeWidgetItem* node);
+int NodeEmployee(const QTreeWidgetItem* node); // -1 for other nodes

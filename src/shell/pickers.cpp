@@ -1,0 +1,149 @@
+#include "pickers.h"
+
+#include "conversions.h"
+#include "error_reporter.h"
+#include "main_window.h"
+#include "nav_panel.h"
+#include "open_database.h"
+#include "program_state.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+void ReloadOrClose(EditorKind kind) {
+    MainScrn* main = MainWindow();
+    if (!main) return;
+    if (RecordEditor* e = main->editor(kind))
+        if (!e->LoadFields()) main->closeEditor(kind);
+}
+
+void Align() {
+    if (MainScrn* m = MainWindow()) m->leftPanel()->AlignTreeView();
+}
+} // namespace
+
+RecordPicker::RecordPicker(Kind kind, QWidget* parent) : QDialog(parent), kind_(kind) {
+    const bool company = kind == Kind::Company;
+    setObjectName(company ? QStringLiteral("SelectCompany") : QStringLiteral("SelectEmployee"));
+    setWindowTitle(company ? Tr(QStringLiteral("Select Company"), QStringLiteral("Choisir une compagnie"))
+                           : Tr(QStringLiteral("Select Employee"), QStringLiteral("Choisir une employé(e)")));
+    setModal(true);
+    list_ = new QListWidget(this);
+    list_->setObjectName(company ? QStringLiteral("comCompany") : QStringLiteral("comEmployee"));
+    list_->setMinimumSize(300, 240);
+    cmdSelect = new QPushButton(Tr(QStringLiteral("&Select"), QStringLiteral("&Choisir")), this);
+    cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
+    cmdSelect->setDefault(true);
+    cmdSelect->setAutoDefault(true);
+    cmdCancel = new QPushButton(Tr(QStringLiteral("&Cancel"), QStringLiteral("&Annuler")), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    connect(cmdSelect, &QPushButton::clicked, this, &RecordPicker::Select);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmdSelect);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch(1);
+    auto* row = new QHBoxLayout(this);
+    row->addWidget(list_, 1);
+    row->addLayout(buttons);
+    adjustSize();
+    if (QScreen* s = QApplication::primaryScreen()) {
+        const QRect r = s->geometry();
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+    }
+}
+
+void RecordPicker::Load() {
+    const bool company = kind_ == Kind::Company;
+    try {
+        list_->clear();
+        ProgramState& s = State();
+        const std::unique_ptr<RecordSet>& rs = company ? s.rsCompany : s.rsEmployee;
+        if (!rs || rs->isEmpty()) return;
+        auto copy = rs->Clone();
+        const QString nameField = company ? QStringLiteral("Name1") : QStringLiteral("Name");
+        const QString numberField = company ? QStringLiteral("CompanyNumber") : QStringLiteral("EmployeeNumber");
+        for (copy->MoveFirst(); !copy->isEOF(); copy->MoveNext()) {
+            // The record set is in name order already.
+            auto* item = new QListWidgetItem(CStrX(copy->value(nameField)));
+            item->setData(Qt::UserRole, CLngX(copy->value(numberField)));
+            list_->addItem(item);
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, company ? QStringLiteral("MainScrn.LoadCompanies") : QStringLiteral("MainScrn.LoadEmployees"));
+    }
+}
+
+int RecordPicker::chosen() const {
+    QListWidgetItem* item = list_->currentItem();
+    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void RecordPicker::Select() {
+    try {
+        if (kind_ == Kind::Company) {
+            hide();
+            SelectNow();
+            accept();
+            return;
+        }
+        // The employee picker stays open until a line is found.
+        if (SelectNow()) accept();
+    } catch (const std::exception& e) {
+        HandleError(e, objectName() + QStringLiteral(".cmdSelect_Click"));
+    }
+}
+
+bool RecordPicker::SelectNow() {
+    ProgramState& s = State();
+    const int number = chosen();
+    if (number < 0) return false;
+    MainScrn* main = MainWindow();
+    if (kind_ == Kind::Company) {
+        if (!s.rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {number})) {
+            MsgBox(Tr(QStringLiteral("Cannot locate selected company. Exit Korimbo Ruva and try again."),
+                      QStringLiteral("Incapable d'accéder à la compagnie choisie. Sortez Korimbo Ruva et essayez encore.")),
+                   Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
+            return false;
+        }
+        if (main) main->ShowCurrentCompanyName();
+        OpenEmployeeRecordset();
+        ReloadOrClose(EditorKind::Company);
+        Align();
+        return true;
+    }
+    if (!s.rsEmployee->FindFirst(QStringLiteral("EmployeeNumber = ?"), {number})) {
+        MsgBox(Tr(QStringLiteral("Cannot locate selected employee. Exit Korimbo Ruva and try again."),
+                  QStringLiteral("Ne peut pas trouver l'employé choisi. Sortez Korimbo Ruva et essayez encore.")),
+               Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
+        return false;
+    }
+    if (main) main->ShowCurrentEmployeeName();
+    hide();
+    OpenVehicleRecordset();
+    ReloadOrClose(EditorKind::Employee);
+    Align();
+    return true;
+}
+
+void SelectCompanyDialog() {
+    if (AskSaveVehicle() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel ||
+        AskSaveCompany() == Answer::Cancel)
+        return;
+    RecordPicker picker(RecordPicker::Kind::Company, MainWindow());
+    picker.Load();
+    picker.exec();
+}
+
+void SelectEmployeeDialog() {
+    if (AskSaveVehicle() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel) return;
+    RecordPicker picker(RecordPicker::Kind::Employee, MainWindow());
+    picker.Load();
+    picker.exec();
+}
