@@ -1,3 +1,4 @@
+#include "editor_factory.h"
 #include "gui_prompts.h"
 #include "program_state.h"
 #include "startup.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     state.ProgramFolder = QFileInfo(folder).absoluteFilePath();
 
     Program program;
+    program.setEditorFactory(CreateEditor);
     const int rc = program.Start();
     if (rc >= 0) return rc;
     return app.exec();

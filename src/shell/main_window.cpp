@@ -5,6 +5,7 @@
 #include "conversions.h"
 #include "deletion.h"
 #include "error_reporter.h"
+#include "icons.h"
 #include "km_rates.h"
 #include "nav_panel.h"
 #include "pickers.h"
@@ -101,40 +102,6 @@ const MenuDef kMenus[] = {
       {"-", ""},
       {"mnuHelpAbout", "&About "}}},
 };
-
-// The three toolbar pictures, drawn rather than shipped.
-QIcon ToolIcon(int which) {
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x1f, 0x3a, 0x68);
-    p.setPen(QPen(ink, 1.4));
-    switch (which) {
-    case 0: // companies: a building
-        p.setBrush(QColor(0xe8, 0xee, 0xf8));
-        p.drawRect(5, 4, 14, 17);
-        p.setBrush(ink);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 2; ++c) p.drawRect(8 + c * 6, 7 + r * 4, 2, 2);
-        p.drawRect(11, 17, 3, 4);
-        break;
-    case 1: // employees: a person
-        p.setBrush(QColor(0xe8, 0xee, 0xf8));
-        p.drawEllipse(QPointF(12, 8), 4, 4);
-        p.drawChord(QRectF(4, 13, 16, 14), 0, 180 * 16);
-        break;
-    default: // vehicles: a car
-        p.setBrush(QColor(0xc8, 0x2a, 0x2a));
-        p.drawRoundedRect(QRectF(3, 11, 18, 6), 2, 2);
-        p.drawPolygon(QPolygonF({QPointF(7, 11), QPointF(9, 7), QPointF(15, 7), QPointF(17, 11)}));
-        p.setBrush(ink);
-        p.drawEllipse(QPointF(7.5, 17.5), 2, 2);
-        p.drawEllipse(QPointF(16.5, 17.5), 2, 2);
-        break;
-    }
-    return QIcon(pm);
-}
 
 // Enter moves to the next field, except on a push button, in the windows that
 // asked for it.
@@ -266,9 +233,8 @@ void MainScrn::BuildStrip(QWidget* strip) {
         const char* key;
         const char* command;
     } buttons[] = {{"Companies", "mnuCompanyEdit"}, {"Employees", "mnuEmployeeEdit"}, {"Vehicles", "mnuVehiclesEdit"}};
-    int i = 0;
     for (const auto& b : buttons) {
-        QAction* a = tbMain_->addAction(ToolIcon(i++), QString());
+        QAction* a = tbMain_->addAction(ToolbarIcon(QLatin1String(b.key)), QString());
         a->setObjectName(QLatin1String(b.key));
         a->setToolTip(QLatin1String(b.key));
         const QString command = QLatin1String(b.command);
@@ -493,6 +459,13 @@ void MainScrn::closeEvent(QCloseEvent* e) {
 namespace {
 bool Cancelled(int answer) { return answer == Answer::Cancel; }
 
+// Load, configure and format an editor for its current record.
+void Reload(RecordEditor* e) {
+    if (!e->LoadFields()) return;
+    e->ConfigureForm();
+    e->FormatData();
+}
+
 void NoCompanyMessage() {
     MsgBox(Tr(QStringLiteral("You must create a company before you can work with employees."),
               QStringLiteral("Vous devez créer une compagnie avant que accéder des employés.")));
@@ -512,7 +485,7 @@ void MainScrn::CompanyEdit() {
     RecordEditor* e = showEditor(EditorKind::Company);
     if (!e) return;
     if (State().hasCompany()) {
-        if (!e->Dirty()) e->LoadFields();
+        if (!e->Dirty()) Reload(e);
     } else {
         e->NewRecord();
     }
@@ -529,7 +502,7 @@ void MainScrn::EmployeeEdit() {
     RecordEditor* e = showEditor(EditorKind::Employee);
     if (!e) return;
     if (State().hasEmployee()) {
-        if (!e->Dirty()) e->LoadFields();
+        if (!e->Dirty()) Reload(e);
     } else {
         e->NewRecord();
     }
@@ -546,7 +519,7 @@ void MainScrn::VehicleEdit() {
     RecordEditor* e = showEditor(EditorKind::Vehicle);
     if (!e) return;
     if (s.rsVehicle && !s.rsVehicle->isEmpty()) {
-        if (!e->Dirty()) e->LoadFields();
+        if (!e->Dirty()) Reload(e);
     } else {
         e->NewRecord();
     }
@@ -595,6 +568,21 @@ void MainScrn::HelpContents(bool search) {
 }
 
 // --- Shared window operations -----------------------------------------------
+
+void RefreshVehicleForm() {
+    MainScrn* main = MainWindow();
+    RecordEditor* e = main ? main->editor(EditorKind::Vehicle) : nullptr;
+    if (!e) return;
+    ProgramState& s = State();
+    if (s.rsVehicle && !s.rsVehicle->isEmpty() && !s.rsVehicle->isBOF() && !s.rsVehicle->isEOF()) {
+        e->LoadFields();
+        e->ConfigureForm();
+        e->FormatData();
+        main->leftPanel()->LoadOpenWindowsList();
+    } else {
+        main->hideEditor(EditorKind::Vehicle);
+    }
+}
 
 void FixPosition(QWidget* w, int minHeight, int minWidth) {
     try {

@@ -104,6 +104,10 @@ private:
 // The main window while it exists.
 MainScrn* MainWindow();
 
+// Reloads the open vehicle window on rsVehicle's current vehicle, or hides it
+// when the employee has no vehicle.
+void RefreshVehicleForm();
+
 // Enlarges the window to the minimums (twips) and brings it back on screen.
 void FixPosition(QWidget* window, int minHeight = 0, int minWidth = 0);
 

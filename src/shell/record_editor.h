@@ -23,6 +23,13 @@ public:
     virtual bool Dirty() const = 0;
     // Lays the window out again for the current record (vehicle list, totals).
     virtual void ConfigureForm() {}
+    // Reformats the fields (amounts in whole dollars and so on).
+    virtual void FormatData() {}
+    // The employee window: rsVehicle was reopened, so its vehicle list is rebuilt
+    // (selecting the employee's current vehicle) and the vehicle window refreshed.
+    virtual void VehicleListChanged() {}
+    // The employee window: selects the line of rsVehicle's current vehicle.
+    virtual void MoveInVehicleList() {}
     // The window (inside its MDI frame).
     virtual QWidget* window() = 0;
 };

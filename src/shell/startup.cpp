@@ -59,6 +59,7 @@ int Program::Start() {
     try {
         // 6. The main window, at its saved place but not shown yet, in the language.
         main_ = std::make_unique<MainScrn>();
+        if (factory_) main_->setEditorFactory(factory_);
         FixLanguageMain(main_.get());
         FixLanguageToolBar(main_->toolBar());
         status_ = std::make_shared<Status>();
@@ -98,8 +99,10 @@ int Program::Start() {
             main->ShowCurrentEmployeeName();
         };
         s.hooks.vehiclesOpened = [main] {
-            if (RecordEditor* e = main->editor(EditorKind::Employee)) e->ConfigureForm();
-            if (RecordEditor* e = main->editor(EditorKind::Vehicle)) e->LoadFields();
+            if (RecordEditor* e = main->editor(EditorKind::Employee))
+                e->VehicleListChanged();
+            else
+                RefreshVehicleForm();
         };
         s.hooks.loadTree = [main] {
             main->leftPanel()->LoadTreeView();

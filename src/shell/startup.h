@@ -1,7 +1,10 @@
 #pragma once
 
+#include "record_editor.h"
+
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class MainScrn;
@@ -20,6 +23,10 @@ public:
     int Start();
 
     MainScrn* mainWindow() const { return main_.get(); }
+    // The record windows, created on demand by the main window.
+    void setEditorFactory(std::function<RecordEditor*(EditorKind)> factory) {
+        factory_ = std::move(factory);
+    }
 
 private:
     bool AnotherCopyRunning();
@@ -27,6 +34,7 @@ private:
     std::unique_ptr<MainScrn> main_;
     std::unique_ptr<QLockFile> instance_;
     std::shared_ptr<Status> status_;
+    std::function<RecordEditor*(EditorKind)> factory_;
 };
 
 // The file whose lock marks a running copy of the program for this user.

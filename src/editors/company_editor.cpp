@@ -1,0 +1,388 @@
+#include "company_editor.h"
+
+#include "captions.h"
+#include "conversions.h"
+#include "error_reporter.h"
+#include "main_window.h"
+#include "nav_panel.h"
+#include "open_database.h"
+#include "program_state.h"
+#include "province_combo.h"
+#include "provinces.h"
+#include "text_forms.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString kYearCur = QLatin1String(CoreState::CurrentYear);
+const QString kYearPlan = QLatin1String(CoreState::PlanningYear);
+
+QString UnnamedCompany() {
+    return Tr(QStringLiteral("(Unnamed company)"), QStringLiteral("(Nouvelle compagnie)"));
+}
+} // namespace
+
+CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, parent) {
+    setObjectName(QStringLiteral("Company"));
+    setWindowTitle(QStringLiteral("Company Information"));
+    BuildToolBar();
+
+    const int lengths[12] = {15, 40, 40, 30, 30, 30, 10, 2, 12, 12, 2, 2};
+    for (int i = 0; i < 12; ++i) {
+        txt_[i] = new QLineEdit(this);
+        txt_[i]->setObjectName(QStringLiteral("txt%1").arg(i));
+        txt_[i]->setMaxLength(lengths[i]);
+        Watch(txt_[i]);
+    }
+    for (int i : {7, 8, 9, 10, 11}) txt_[i]->setAlignment(Qt::AlignRight);
+    FilterKeys(txt_[7], QStringLiteral("NZ+"));
+    FilterKeys(txt_[8], QStringLiteral("N"));
+    FilterKeys(txt_[9], QStringLiteral("N"));
+    UpperCase(txt_[6]);
+
+    comProv = new QComboBox(this);
+    comProv->setObjectName(QStringLiteral("comProv"));
+    comProv->setEditable(true);
+    comProv->setInsertPolicy(QComboBox::NoInsert);
+    LoadComboProv(comProv);
+    comProv->setCurrentIndex(-1);
+    comProv->lineEdit()->setMaxLength(2);
+    UpperCase(comProv->lineEdit());
+    Watch(comProv);
+    comProv->installEventFilter(this);
+
+    comLanguage = new QComboBox(this);
+    comLanguage->setObjectName(QStringLiteral("comLanguage"));
+    comLanguage->addItems(Core().French ? QStringList{QStringLiteral("Anglais"), QStringLiteral("Français")}
+                                        : QStringList{QStringLiteral("English"), QStringLiteral("French")});
+    comLanguage->setCurrentIndex(-1);
+    Watch(comLanguage);
+
+    chkDealership = new QCheckBox(QStringLiteral("Ruva dealership or leasing business"), this);
+    chkDealership->setObjectName(QStringLiteral("chkDealership"));
+    Watch(chkDealership);
+    connect(chkDealership, &QCheckBox::clicked, this, [this] { ConfigureForm(); });
+    chkLargeBusiness = new QCheckBox(QStringLiteral("Large business required to recapture ITCs"), this);
+    chkLargeBusiness->setObjectName(QStringLiteral("chkLargeBusiness"));
+    Watch(chkLargeBusiness);
+
+    for (int i = 0; i < 2; ++i) {
+        lblAveCost[i] = new QLabel(this);
+        lblAveCost[i]->setObjectName(QStringLiteral("lblAveCost%1").arg(i));
+        lblToDate[i] = new QLabel(this);
+        lblToDate[i]->setObjectName(QStringLiteral("lblToDate%1").arg(i));
+    }
+    for (QLineEdit* f : {txt_[1], txt_[8], txt_[9]}) f->installEventFilter(this);
+
+    auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    int row = 0;
+    grid->addWidget(label(QStringLiteral("File number"), txt_[0]), row, 0);
+    grid->addWidget(txt_[0], row++, 1);
+    grid->addWidget(label(QStringLiteral("Name"), txt_[1]), row, 0);
+    grid->addWidget(txt_[1], row++, 1, 1, 3);
+    grid->addWidget(txt_[2], row++, 1, 1, 3);
+    grid->addWidget(label(QStringLiteral("Address"), txt_[3]), row, 0);
+    grid->addWidget(txt_[3], row++, 1, 1, 3);
+    grid->addWidget(txt_[4], row++, 1, 1, 3);
+    grid->addWidget(label(QStringLiteral("City"), txt_[5]), row, 0);
+    grid->addWidget(txt_[5], row++, 1, 1, 3);
+    grid->addWidget(label(QStringLiteral("Province"), comProv), row, 0);
+    grid->addWidget(comProv, row, 1);
+    grid->addWidget(label(QStringLiteral("Postal code"), txt_[6]), row, 2);
+    grid->addWidget(txt_[6], row++, 3);
+    grid->addWidget(label(QStringLiteral("Language (E / F)"), comLanguage), row, 0);
+    grid->addWidget(comLanguage, row++, 1);
+    grid->addWidget(chkDealership, row++, 0, 1, 4);
+    grid->addWidget(chkLargeBusiness, row++, 0, 1, 4);
+    grid->addWidget(label(QStringLiteral("Pay periods per year"), txt_[7]), row, 0);
+    grid->addWidget(txt_[7], row++, 1);
+    grid->addWidget(lblAveCost[0], row, 0);
+    grid->addWidget(txt_[8], row, 1);
+    grid->addWidget(lblToDate[0], row, 2);
+    grid->addWidget(txt_[10], row++, 3);
+    grid->addWidget(lblAveCost[1], row, 0);
+    grid->addWidget(txt_[9], row, 1);
+    grid->addWidget(lblToDate[1], row, 2);
+    grid->addWidget(txt_[11], row++, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(row, 1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 4, 8, 8);
+    column->addWidget(toolBar());
+    column->addLayout(grid);
+
+    setTabOrder(txt_[0], txt_[1]);
+    setTabOrder(txt_[1], txt_[2]);
+    setTabOrder(txt_[2], txt_[3]);
+    setTabOrder(txt_[3], txt_[4]);
+    setTabOrder(txt_[4], txt_[5]);
+    setTabOrder(txt_[5], comProv);
+    setTabOrder(comProv, txt_[6]);
+    setTabOrder(txt_[6], comLanguage);
+    setTabOrder(comLanguage, chkDealership);
+    setTabOrder(chkDealership, chkLargeBusiness);
+    setTabOrder(chkLargeBusiness, txt_[7]);
+    setTabOrder(txt_[7], txt_[8]);
+    setTabOrder(txt_[8], txt_[9]);
+    setTabOrder(txt_[9], txt_[10]);
+    setTabOrder(txt_[10], txt_[11]);
+    ConfigureForm();
+}
+
+RecordSet* CompanyEditor::Records() const { return State().rsCompany.get(); }
+
+QString CompanyEditor::SaveQuestion() const {
+    return Tr(QStringLiteral("Do you want to save changes to Company record?"),
+              QStringLiteral("Voulez-vous enregistrer les modifications apportées à la compagnie?"));
+}
+
+bool CompanyEditor::LoadFields() {
+    try {
+        ProgramState& s = State();
+        if (!s.hasCompany()) return false;
+        RecordSet& rs = *s.rsCompany;
+        {
+            Loading guard(this);
+            static const char* const fields[12] = {
+                "FileNumber", "Name1",       "Name2",       "Address1",            "Address2",
+                "City",       "Postal",      "PayPeriods",  "AveCostCurr",         "AveCostPlan",
+                "PayPeriodsToDateCur", "PayPeriodsToDatePlan"};
+            for (int i = 0; i < 12; ++i) txt_[i]->setText(CStrX(rs.value(QLatin1String(fields[i]))));
+            comProv->setCurrentIndex(-1);
+            comProv->setEditText(CStrX(rs.value(QStringLiteral("Prov"))));
+            chkDealership->setChecked(CB2Chk(rs.value(QStringLiteral("Dealership"))) == 1);
+            chkLargeBusiness->setChecked(CB2Chk(rs.value(QStringLiteral("LargeBusiness"))) == 1);
+            const QString language = UpperAllTrim(rs.value(QStringLiteral("Language")));
+            comLanguage->setCurrentIndex(language == QLatin1String("F") ? 1
+                                         : (language == QLatin1String("A") || language == QLatin1String("E")) ? 0
+                                                                                                               : -1);
+        }
+        setDirty(false);
+        // A company without a language takes the interface's, and a nameless one
+        // is named; both count as changes to be saved.
+        if (comLanguage->currentIndex() < 0) comLanguage->setCurrentIndex(Core().French ? 1 : 0);
+        if (txt_[1]->text().isEmpty()) txt_[1]->setText(UnnamedCompany());
+        if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
+        OpenEmployeeRecordset();
+        return true;
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("Company.LoadFields"));
+        return false;
+    }
+}
+
+void CompanyEditor::ConfigureForm() {
+    try {
+        const bool dealer = chkDealership->isChecked();
+        for (int i = 0; i < 2; ++i) {
+            txt_[8 + i]->setEnabled(dealer);
+            lblAveCost[i]->setEnabled(dealer);
+            lblAveCost[i]->setText(QStringLiteral("Average cost (") + (i ? kYearPlan : kYearCur) + QLatin1Char(')'));
+            lblToDate[i]->setText(QStringLiteral("Pay periods to date (") + (i ? kYearPlan : kYearCur) +
+                                  QLatin1Char(')'));
+        }
+        FixLanguageCaptions(this);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("Company.ConfigureForm"));
+    }
+}
+
+void CompanyEditor::FormatData() {
+    Formatting guard(this);
+    for (int i : {8, 9}) txt_[i]->setText(FormatCur0(txt_[i]->text()));
+}
+
+bool CompanyEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the field for a message box or another window is not leaving it.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            FieldLeft(watched);
+    }
+    return EditorBase::eventFilter(watched, event);
+}
+
+void CompanyEditor::FieldLeft(QObject* field) {
+    if (field == txt_[1]) {
+        if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
+    } else if (field == txt_[8] || field == txt_[9]) {
+        Formatting guard(this);
+        auto* f = static_cast<QLineEdit*>(field);
+        f->setText(FormatCur0(f->text()));
+    } else if (field == comProv) {
+        if (!IsProv(comProv->currentText())) comProv->setFocus();
+    }
+}
+
+bool CompanyEditor::EditsOK() {
+    try {
+        if (!IsProv(comProv->currentText())) {
+            comProv->setFocus();
+            return false;
+        }
+        if (comLanguage->currentIndex() < 0) comLanguage->setCurrentIndex(Core().French ? 1 : 0);
+        return true;
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("Company.EditsOK"));
+        return false;
+    }
+}
+
+QString CompanyEditor::LanguageLetter() const {
+    const QString item = comLanguage->currentText();
+    return item.isEmpty() ? QString() : item.left(1).toUpper();
+}
+
+void CompanyEditor::FixEmployeeRecords() {
+    ProgramState& s = State();
+    if (!(CB2Chk(s.rsCompany->value(QStringLiteral("Dealership"))) == 1 && !chkDealership->isChecked()))
+        return;
+    const int company = s.currentCompanyNumber();
+    if (s.Db.scalar(QStringLiteral("SELECT count(*) FROM Employee WHERE CompanyNumber = ? AND Salesperson <> 0"),
+                    {company})
+            .toInt() == 0)
+        return;
+    const QString text =
+        Core().French ? QStringLiteral("Puisque cette compagnie n'est plus une concessionaire automobile, ") +
+                            QStringLiteral("des employés doivent être changés en non-vendeurs. Cliquetez Oui pour ") +
+                            QStringLiteral("accepter ce changement, ou Non pour annuler ce changement.")
+                      : QStringLiteral("Because this company is no longer an auto dealership ") +
+                            QStringLiteral("or leasing business, employees must be changed to ") +
+                            QStringLiteral("non-salespeople.  Click Yes to accept this change, No to leave ") +
+                            QStringLiteral("this company as a dealership/leasing business.");
+    if (ConfirmNo(text, Tr(QStringLiteral("Change All Employees to Non-Salespeople?"),
+                           QStringLiteral("Changer tous les employés?"))))
+        return; // the employees change with the company, in the same transaction
+    MsgBox(Tr(QStringLiteral("Company will remain a dealership/leasing business."),
+              QStringLiteral("La compagnie et les employés n'ont pas été changés.")));
+    chkDealership->setChecked(true);
+    ConfigureForm();
+}
+
+bool CompanyEditor::Update() {
+    ProgramState& s = State();
+    try {
+        if (!s.hasCompany()) return false;
+        RecordSet& rs = *s.rsCompany;
+        if (txt_[1]->text().isEmpty()) txt_[1]->setText(UnnamedCompany());
+
+        // The questions first, so that nothing is held while the user decides.
+        const bool wasDealer = CB2Chk(rs.value(QStringLiteral("Dealership"))) == 1;
+        FixEmployeeRecords();
+        const bool stopSelling = wasDealer && !chkDealership->isChecked();
+
+        const int company = s.currentCompanyNumber();
+        const QVariant storedAveCost = rs.value(QStringLiteral("AveCostCurr"));
+        const Currency aveCost = CCurX(txt_[8]->text());
+        const bool hasEmployees = s.rsEmployee && !s.rsEmployee->isEmpty();
+        const bool newAverage = hasEmployees && !storedAveCost.isNull() && CCurX(storedAveCost) != aveCost;
+        const bool nameChanged =
+            CStrX(rs.value(QStringLiteral("Name1"))).compare(txt_[1]->text(), Qt::CaseInsensitive) != 0;
+
+        {
+            Database::Transaction tx(s.Db);
+            if (stopSelling)
+                s.Db.execute(QStringLiteral("UPDATE Employee SET Salesperson = 0 WHERE CompanyNumber = ? "
+                                            "AND Salesperson <> 0"),
+                             {company});
+            // A salesperson's vehicles always carry the company's average cost.
+            if (newAverage)
+                s.Db.execute(QStringLiteral("UPDATE Vehicle SET Cost = ? WHERE CompanyNumber = ? AND "
+                                            "EmployeeNumber IN (SELECT EmployeeNumber FROM Employee WHERE "
+                                            "CompanyNumber = ? AND Salesperson <> 0)"),
+                             {QVariant::fromValue(aveCost), company, company});
+            rs.Edit();
+            rs.setValue(QStringLiteral("FileNumber"), txt_[0]->text());
+            rs.setValue(QStringLiteral("Name1"), txt_[1]->text());
+            rs.setValue(QStringLiteral("Name2"), txt_[2]->text());
+            rs.setValue(QStringLiteral("Address1"), txt_[3]->text());
+            rs.setValue(QStringLiteral("Address2"), txt_[4]->text());
+            rs.setValue(QStringLiteral("City"), txt_[5]->text());
+            rs.setValue(QStringLiteral("Prov"), comProv->currentText().trimmed().toUpper());
+            rs.setValue(QStringLiteral("Postal"), txt_[6]->text());
+            rs.setValue(QStringLiteral("Dealership"), chkDealership->isChecked());
+            rs.setValue(QStringLiteral("LargeBusiness"), chkLargeBusiness->isChecked());
+            rs.setValue(QStringLiteral("PayPeriods"), CIntX(txt_[7]->text()));
+            rs.setValue(QStringLiteral("AveCostCurr"), QVariant::fromValue(aveCost));
+            rs.setValue(QStringLiteral("AveCostPlan"), QVariant::fromValue(CCurX(txt_[9]->text())));
+            rs.setValue(QStringLiteral("PayPeriodsToDateCur"), CIntX(txt_[10]->text()));
+            rs.setValue(QStringLiteral("PayPeriodsToDatePlan"), CIntX(txt_[11]->text()));
+            rs.setValue(QStringLiteral("Language"), LanguageLetter());
+            rs.Update();
+            tx.commit();
+        }
+        setDirty(false);
+
+        // rsEmployee stays on its employee, read afresh; the other windows follow.
+        if (s.rsEmployee) s.rsEmployee->refresh();
+        MainScrn* main = MainWindow();
+        if (newAverage) RefreshVehicleForm();
+        if (main)
+            if (RecordEditor* e = main->editor(EditorKind::Employee)) {
+                e->LoadFields();
+                e->ConfigureForm();
+                e->FormatData();
+            }
+        if (nameChanged && main) {
+            // The company takes its place in the name order.
+            const qint64 mark = rs.Bookmark();
+            rs.Requery();
+            rs.setBookmark(mark);
+            main->leftPanel()->LoadTreeView();
+            main->leftPanel()->AlignTreeView();
+        }
+        if (main) main->ShowCurrentCompanyName();
+        return true;
+    } catch (const std::exception& e) {
+        if (s.rsCompany) s.rsCompany->CancelUpdate();
+        HandleError(e, QStringLiteral("Company.UpdateCompany"));
+        return false;
+    }
+}
+
+void CompanyEditor::NewRecord() {
+    try {
+        if (AskSaveVehicle() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel ||
+            AskSave() == Answer::Cancel)
+            return;
+        ProgramState& s = State();
+        if (!s.rsCompany) return;
+        s.rsCompany->AddNew();
+        s.rsCompany->setValue(QStringLiteral("Language"), Core().French ? QStringLiteral("F") : QStringLiteral("E"));
+        s.rsCompany->Update();
+        s.rsCompany->setBookmark(s.rsCompany->LastModified());
+        LoadFields();
+        ConfigureForm();
+        FormatData();
+        txt_[0]->setFocus();
+        txt_[0]->selectAll();
+        if (MainScrn* m = MainWindow()) {
+            m->leftPanel()->LoadTreeView();
+            m->leftPanel()->AlignTreeView();
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("Company.NewCompany"));
+    }
+}
+
+void CompanyEditor::closeEvent(QCloseEvent* e) {
+    EditorBase::closeEvent(e);
+    if (e->isAccepted())
+        if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName();
+}

@@ -1,0 +1,248 @@
+#include "editor_base.h"
+
+#include "captions.h"
+#include "conversions.h"
+#include "error_reporter.h"
+#include "icons.h"
+#include "key_filter.h"
+#include "main_window.h"
+#include "nav_panel.h"
+#include "program_state.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+
+QString FieldText(const QVariant& value) { return CStrX(value); }
+
+EditorBase::EditorBase(EditorKind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Enter moves to the next field as Tab does, except on a push button.
+    EnterAsTab(this);
+}
+
+QString EditorBase::Module() const {
+    switch (kind_) {
+    case EditorKind::Company: return QStringLiteral("Company");
+    case EditorKind::Employee: return QStringLiteral("Employee");
+    case EditorKind::Vehicle: return QStringLiteral("Vehicle");
+    }
+    return {};
+}
+
+void EditorBase::AddShortcut(int key, const std::function<void()>& action, bool alt) {
+    // A Ctrl shortcut works with Shift or Alt held too; an Alt one with Shift or Ctrl.
+    const Qt::KeyboardModifiers base = alt ? Qt::AltModifier : Qt::ControlModifier;
+    const Qt::KeyboardModifiers extra[] = {Qt::NoModifier, Qt::ShiftModifier,
+                                           alt ? Qt::ControlModifier : Qt::AltModifier,
+                                           Qt::ShiftModifier | (alt ? Qt::ControlModifier : Qt::AltModifier)};
+    for (Qt::KeyboardModifiers m : extra) {
+        auto* s = new QShortcut(QKeySequence(QKeyCombination(base | m, Qt::Key(key))), this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, action);
+    }
+}
+
+void EditorBase::BuildToolBar() {
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName(QStringLiteral("tbToolBar"));
+    toolBar_->setIconSize(QSize(20, 20));
+    auto run = [](const char* command) {
+        return [command] {
+            if (MainScrn* m = MainWindow()) m->runCommand(QLatin1String(command));
+        };
+    };
+    const char* print = kind_ == EditorKind::Company ? "mnuReportsCompanySummaries" : "mnuReportsEmployeeDetail";
+    const char* del = kind_ == EditorKind::Company    ? "mnuCompanyDelete"
+                      : kind_ == EditorKind::Employee ? "mnuEmployeeDelete"
+                                                      : "mnuVehiclesDelete";
+    struct Button {
+        const char* key;
+        const char* tip;
+        int shortcut;  // 0: none; keys added below
+        bool alt;
+        std::function<void()> action;
+        bool present;
+    };
+    const Button buttons[] = {
+        {"New", "New (Ctrl+N)", Qt::Key_N, false, [this] { NewRecord(); }, true},
+        {"Save", "Save (Ctrl+S)", Qt::Key_S, false, [this] { Save(); }, true},
+        {"Print", "Print (Ctrl+P)", Qt::Key_P, false, run(print), true},
+        {"Companies", "Companies (Alt+C)", Qt::Key_C, true, run("mnuCompanyEdit"), kind_ != EditorKind::Company},
+        {"Employees", "Employees (Alt+E)", Qt::Key_E, true, run("mnuEmployeeEdit"), kind_ != EditorKind::Employee},
+        {"Vehicles", "Vehicles (Alt+V)", Qt::Key_V, true, run("mnuVehiclesEdit"), kind_ != EditorKind::Vehicle},
+        {"Delete", "Delete (Ctrl+D)", Qt::Key_D, false, run(del), true},
+        {"First", "First (Ctrl+F)", Qt::Key_F, false, [this] { MoveTo(Move::First); }, true},
+        {"Previous", "Previous (Ctrl+<)", Qt::Key_Comma, false, [this] { MoveTo(Move::Previous); }, true},
+        {"Next", "Next (Ctrl+>)", Qt::Key_Period, false, [this] { MoveTo(Move::Next); }, true},
+        {"Last", "Last (Ctrl+L)", Qt::Key_L, false, [this] { MoveTo(Move::Last); }, true},
+    };
+    for (const Button& b : buttons) {
+        if (!b.present) continue;
+        const QString name = QLatin1String(b.key);
+        const QString procedure = Module() + QStringLiteral(".tbToolBar_ButtonClick");
+        auto guarded = [action = b.action, procedure] { GuardedVoid(procedure, action); };
+        QAction* a = toolBar_->addAction(ToolbarIcon(name), QString());
+        a->setObjectName(name);
+        a->setToolTip(QLatin1String(b.tip));
+        connect(a, &QAction::triggered, this, guarded);
+        AddShortcut(b.shortcut, guarded, b.alt);
+    }
+    // The keys that carry "<" and ">" also move.
+    AddShortcut(Qt::Key_Less, [this] { MoveTo(Move::Previous); });
+    AddShortcut(Qt::Key_Greater, [this] { MoveTo(Move::Next); });
+    // Alt+X and Escape close the window.
+    AddShortcut(Qt::Key_X, [this] { QTimer::singleShot(0, this, [this] { parentWidget() ? parentWidget()->close() : close(); }); }, true);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this,
+            [this] { QTimer::singleShot(0, this, [this] { parentWidget() ? parentWidget()->close() : close(); }); });
+    FixLanguageToolBar(toolBar_);
+}
+
+void EditorBase::MarkChanged() {
+    if (!loading_ && !formatting_) dirty_ = true;
+}
+
+void EditorBase::Watch(QLineEdit* field) {
+    connect(field, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+    field->installEventFilter(this);
+}
+
+void EditorBase::Watch(QCheckBox* box) {
+    connect(box, &QCheckBox::stateChanged, this, [this] { MarkChanged(); });
+}
+
+void EditorBase::Watch(QComboBox* combo) {
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { MarkChanged(); });
+    if (combo->isEditable()) Watch(combo->lineEdit());
+}
+
+void EditorBase::Watch(QRadioButton* option) {
+    connect(option, &QRadioButton::toggled, this, [this] { MarkChanged(); });
+}
+
+void EditorBase::FilterKeys(QLineEdit* field, const QString& keyTemplate) {
+    field->installEventFilter(new KeyFilter(keyTemplate, field));
+}
+
+void EditorBase::UpperCase(QLineEdit* field) {
+    connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text) return;
+        const int pos = field->cursorPosition();
+        field->setText(upper);
+        field->setCursorPosition(pos);
+    });
+}
+
+bool EditorBase::eventFilter(QObject* watched, QEvent* event) {
+    // Entering a text field selects its whole text, so typing replaces it.
+    if (event->type() == QEvent::FocusIn)
+        if (auto* field = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, field, [field] { field->selectAll(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+int EditorBase::AskSave() {
+    try {
+        if (!dirty_) return NothingToSave;
+        QString text = SaveQuestion();
+        const int answer = MsgBox(text, Buttons::YesNoCancel, Icon::None);
+        if (answer == Answer::Yes) {
+            if (!EditsOK()) return Answer::Cancel;
+            return Update() ? Answer::Yes : Answer::Cancel;
+        }
+        if (answer == Answer::No) {
+            dirty_ = false;
+            SaveDeclined();
+            return Answer::No;
+        }
+        return Answer::Cancel;
+    } catch (const std::exception& e) {
+        const char* names[] = {"KrbW.AskSaveCompany", "KrbW.AskSaveEmployee", "KrbW.AskSaveVehicle"};
+        HandleError(e, QLatin1String(names[int(kind_)]));
+        return NothingToSave;
+    }
+}
+
+void EditorBase::SaveDeclined() {
+    // The edits are dropped: the window shows the stored record again.
+    LoadFields();
+    ConfigureForm();
+    FormatData();
+}
+
+bool EditorBase::Save() {
+    if (!EditsOK()) return false;
+    return Update();
+}
+
+bool EditorBase::AskSavesBeforeMove() {
+    switch (kind_) {
+    case EditorKind::Company:
+        return AskSaveVehicle() != Answer::Cancel && AskSaveEmployee() != Answer::Cancel &&
+               AskSave() != Answer::Cancel;
+    case EditorKind::Employee:
+        return AskSaveVehicle() != Answer::Cancel && AskSave() != Answer::Cancel;
+    case EditorKind::Vehicle: return AskSave() != Answer::Cancel;
+    }
+    return false;
+}
+
+void EditorBase::AfterMove() {
+    LoadFields();
+    ConfigureForm();
+    FormatData();
+    if (MainScrn* m = MainWindow()) m->leftPanel()->AlignTreeView();
+}
+
+void EditorBase::MoveTo(Move move) {
+    try {
+        RecordSet* rs = Records();
+        auto atEnd = [&] {
+            if (!rs || rs->isEmpty() || rs->isBOF() || rs->isEOF()) return true;
+            const bool back = move == Move::First || move == Move::Previous;
+            return back ? rs->AbsolutePosition() == 0 : rs->AbsolutePosition() == rs->RecordCount() - 1;
+        };
+        if (atEnd()) return;
+        if (!AskSavesBeforeMove()) return;
+        rs = Records(); // answering No may have changed the records
+        if (atEnd()) return;
+        switch (move) {
+        case Move::First: rs->MoveFirst(); break;
+        case Move::Last: rs->MoveLast(); break;
+        case Move::Previous:
+            rs->MovePrevious();
+            if (rs->isBOF()) {
+                rs->MoveFirst();
+                QApplication::beep();
+            }
+            break;
+        case Move::Next:
+            rs->MoveNext();
+            if (rs->isEOF()) {
+                rs->MoveLast();
+                QApplication::beep();
+            }
+            break;
+        }
+        AfterMove();
+    } catch (const std::exception& e) {
+        HandleError(e, Module() + QStringLiteral(".MoveTo"));
+    }
+}
+
+void EditorBase::closeEvent(QCloseEvent* e) {
+    if (AskSave() == Answer::Cancel) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}

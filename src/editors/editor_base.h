@@ -1,0 +1,114 @@
+#pragma once
+
+#include "record_editor.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QToolBar;
+class RecordSet;
+
+// What the company, employee and vehicle windows share: the toolbar and its
+// shortcut keys, the unsaved-changes flag with its loading and formatting guards,
+// the save question, the moves, the keystroke filter, whole-text selection on
+// entering a field, and closing.
+class EditorBase : public QWidget, public RecordEditor {
+    Q_OBJECT
+public:
+    explicit EditorBase(EditorKind kind, QWidget* parent = nullptr);
+
+    // RecordEditor
+    int AskSave() override;
+    bool Dirty() const override { return dirty_; }
+    QWidget* window() override { return this; }
+
+    EditorKind kind() const { return kind_; }
+    QToolBar* toolBar() const { return toolBar_; }
+
+    // Validation and saving, as each window does them. Update writes the record in
+    // one transaction and returns false (having reported why) when it failed.
+    virtual bool EditsOK() = 0;
+    virtual bool Update() = 0;
+    virtual void FormatData() {}
+
+    // Toolbar Save: validates, then saves.
+    bool Save();
+
+    enum class Move { First, Previous, Next, Last };
+    void MoveTo(Move move);
+
+    // The flag: set by edits, except while the window fills or reformats itself.
+    void MarkChanged();
+    void setDirty(bool on) { dirty_ = on; }
+    bool loading() const { return loading_; }
+    bool formatting() const { return formatting_; }
+
+protected:
+    // The text of the save question, in the interface language.
+    virtual QString SaveQuestion() const = 0;
+    // The record set the window shows.
+    virtual RecordSet* Records() const = 0;
+    // The save questions a move asks first (the other editors', then this one's);
+    // false when one of them was cancelled.
+    virtual bool AskSavesBeforeMove();
+    // After a move: load, configure and format, then follow in the other windows.
+    virtual void AfterMove();
+    // Answer No to the save question: the edits are dropped.
+    virtual void SaveDeclined();
+
+    // Builds the toolbar; call once the window's caption is set.
+    void BuildToolBar();
+    // Edits of these controls mark the record as changed.
+    void Watch(QLineEdit* field);
+    void Watch(QCheckBox* box);
+    void Watch(QComboBox* combo);
+    void Watch(QRadioButton* option);
+    // A field filtered by a key template.
+    void FilterKeys(QLineEdit* field, const QString& keyTemplate);
+    // Typed letters become capitals.
+    void UpperCase(QLineEdit* field);
+
+    // RAII marks for filling and reformatting the fields.
+    class Loading {
+    public:
+        explicit Loading(EditorBase* e) : e_(e), was_(e->loading_) { e_->loading_ = true; }
+        ~Loading() { e_->loading_ = was_; }
+
+    private:
+        EditorBase* e_;
+        bool was_;
+    };
+    class Formatting {
+    public:
+        explicit Formatting(EditorBase* e) : e_(e), was_(e->formatting_) { e_->formatting_ = true; }
+        ~Formatting() { e_->formatting_ = was_; }
+
+    private:
+        EditorBase* e_;
+        bool was_;
+    };
+
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The module name used in failure reports: "Company", "Employee", "Vehicle".
+    QString Module() const;
+
+private:
+    void AddShortcut(int key, const std::function<void()>& action, bool alt = false);
+
+    EditorKind kind_;
+    QToolBar* toolBar_ = nullptr;
+    bool dirty_ = false;
+    bool loading_ = false;
+    bool formatting_ = false;
+};
+
+// Shows the record's number as text for a field that may hold a null.
+QString FieldText(const QVariant& value);

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+class QPicture;
+class QPrinter;
+
+// A page surface in inches from the top-left corner, y downwards. Reports draw
+// through it without knowing whether the page goes to paper, to a PDF file, to
+// the preview or to a test's recording.
+class PrintTarget {
+public:
+    enum class Paper { Letter = 1, Legal = 2 };
+    enum class Orientation { Portrait = 1, Landscape = 2 };
+
+    virtual ~PrintTarget();
+
+    // Prepares a new report: page size and orientation, the font face "Arial".
+    virtual void Setup(Paper paper, Orientation orientation);
+    // Ends the current page (the next drawing starts a new one).
+    virtual void NewPage() = 0;
+    // Ends the document.
+    virtual void EndDoc() = 0;
+    virtual bool IsPreview() const { return false; }
+    virtual bool IsPrinter() const { return false; }
+
+    // Drawing state.
+    QString fontName = QStringLiteral("Arial");
+    double fontSize = 10;
+    bool fontBold = false;
+    bool fontUnderline = false;
+    int lineWidth = 1;
+
+    // Measurements in inches, in the current font. They are the same on every
+    // target: texts are measured at a fixed resolution.
+    double TextWidth(const QString& text) const;
+    double TextHeight(const QString& text) const;
+
+    virtual void DrawText(double x, double y, const QString& text) = 0;
+    virtual void DrawLine(double x1, double y1, double x2, double y2) = 0;
+
+    double pageWidth() const { return pageWidth_; }
+    double pageHeight() const { return pageHeight_; }
+    QFont CurrentFont() const;
+
+protected:
+    double pageWidth_ = 8.5;
+    double pageHeight_ = 11;
+};
+
+// One text or line on a recorded page.
+struct RecordedItem {
+    bool isLine = false;
+    double x = 0, y = 0, x2 = 0, y2 = 0;
+    QString text;
+    QString font;
+    double size = 0;
+    bool bold = false;
+    bool underline = false;
+    int lineWidth = 1;
+};
+
+// Keeps every text and line with its place and font, page by page, so a test can
+// check a layout exactly.
+class RecordingTarget : public PrintTarget {
+public:
+    void Setup(Paper paper, Orientation orientation) override;
+    void NewPage() override;
+    void EndDoc() override { ended = true; }
+    void DrawText(double x, double y, const QString& text) override;
+    void DrawLine(double x1, double y1, double x2, double y2) override;
+
+    // Finished pages, then the page being drawn (when it holds anything).
+    QVector<QVector<RecordedItem>> pages;
+    QVector<RecordedItem> current;
+    bool ended = false;
+    int setups = 0;
+    // Texts of a page, top to bottom then left to right.
+    QStringList Texts(int page) const;
+    // The first item of a page with that text; null when there is none.
+    const RecordedItem* Find(int page, const QString& text) const;
+};
+
+// Draws on a QPainter whose device is a printer (paper or PDF) or a picture.
+class PainterTarget : public PrintTarget {
+public:
+    void DrawText(double x, double y, const QString& text) override;
+    void DrawLine(double x1, double y1, double x2, double y2) override;
+
+protected:
+    // The painter of the page being drawn and the device's dots per inch.
+    virtual QPainter* Painter() = 0;
+    virtual double Dpi() const = 0;
+};
+
+// Paper or a PDF file through QPrinter; the document goes when it ends.
+class PrinterTarget : public PainterTarget {
+public:
+    // printerName empty: the default printer; pdfPath: a PDF file instead.
+    PrinterTarget(const QString& printerName, const QString& pdfPath = {});
+    ~PrinterTarget() override;
+
+    void Setup(Paper paper, Orientation orientation) override;
+    void NewPage() override;
+    void EndDoc() override;
+    bool IsPrinter() const override { return true; }
+    QPrinter* printer() const { return printer_.get(); }
+    int pagesPrinted() const { return pagesDone_; }
+
+protected:
+    QPainter* Painter() override;
+    double Dpi() const override;
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<QPainter> painter_;
+    bool pageDirty_ = false;
+    bool needNewPage_ = false;
+    int pagesDone_ = 0;
+};
