@@ -121,7 +121,11 @@ void EditorBase::Watch(QCheckBox* box) {
 
 void EditorBase::Watch(QComboBox* combo) {
     connect(combo, &QComboBox::currentIndexChanged, this, [this] { MarkChanged(); });
-    if (combo->isEditable()) Watch(combo->lineEdit());
+    if (combo->isEditable()) {
+        Watch(combo->lineEdit());
+        // The box takes the focus for its text field, so it selects the text itself.
+        combo->installEventFilter(this);
+    }
 }
 
 void EditorBase::Watch(QRadioButton* option) {
@@ -144,9 +148,11 @@ void EditorBase::UpperCase(QLineEdit* field) {
 
 bool EditorBase::eventFilter(QObject* watched, QEvent* event) {
     // Entering a text field selects its whole text, so typing replaces it.
-    if (event->type() == QEvent::FocusIn)
-        if (auto* field = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, field, [field] { field->selectAll(); });
+    if (event->type() == QEvent::FocusIn) {
+        QLineEdit* field = qobject_cast<QLineEdit*>(watched);
+        if (auto* combo = qobject_cast<QComboBox*>(watched)) field = combo->lineEdit();
+        if (field) QTimer::singleShot(0, field, [field] { field->selectAll(); });
+    }
     return QWidget::eventFilter(watched, event);
 }
 

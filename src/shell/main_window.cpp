@@ -174,7 +174,8 @@ MainScrn::MainScrn(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea) {
 MainScrn::~MainScrn() {
     if (g_main == this) g_main = nullptr;
     // The child windows go while this window's members still exist.
-    for (QMdiSubWindow* w : mdi_->subWindowList()) w->disconnect(this);
+    // Closed ones too: they may not be deleted yet.
+    for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>()) w->disconnect(this);
 }
 
 void MainScrn::BuildMenus() {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "row.h"
+
+#include <QString>
+#include <QVector>
+
+class Database;
+
+// The choices of the report window that decide which rows a report shows.
+struct ReportChoices {
+    enum class Sort { Name, FileNumber, ProvinceName, DepartmentName, Cost };
+
+    int kind = 1;                     // 1 company summaries, 2 detail, 3 data entry, 4 mileage
+    bool currentEmployeeOnly = false; // kinds 2 to 4, "only the current employee"
+    bool provinceSelected = false;    // "Select:" and the province code
+    QString province;
+    bool departmentEntered = false;   // "Enter:" and the department
+    QString department;
+    bool combined = false;            // "Combine vehicles where possible"
+    bool currentYear = true;          // the checked year box; false: the planning year
+    Sort sort = Sort::Name;
+};
+
+// One report's rows: the employee's fields followed by the vehicle's, one row per
+// employee and vehicle available in the chosen year (a combined vehicle counts as
+// one). The fields both tables have are named "Employee.EmployeeNumber",
+// "CVehicle.EmployeeNumber", "Employee.CompanyNumber" and "CVehicle.CompanyNumber".
+struct Selection {
+    QVector<Row> rows;
+    int mixedEmployees = 0; // employees whose leased and purchased vehicles cannot combine
+    bool ok = true;         // false when the selection failed (reported)
+};
+
+// Fills the run's CVehicle table for the current company and selects the rows.
+// province: "QC" for the remittable QST report (the province choice is then ignored).
+Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
+                        int currentEmployeeNumber, const QString& province = {});
+
+// The run's copy of the vehicles, private to this connection.
+void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
+              int currentEmployeeNumber, int* mixedEmployees);

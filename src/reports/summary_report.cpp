@@ -1,0 +1,150 @@
+#include "summary_report.h"
+
+#include "company_frame.h"
+#include "core_state.h"
+#include "conversions.h"
+#include "error_reporter.h"
+#include "figures.h"
+#include "print_primitives.h"
+#include "text_forms.h"
+
+namespace {
+QString Amount(Currency c) { return FormatCur0(QVariant::fromValue(c)); }
+QString Text(const Row& r, const char* f) { return CStrX(r.value(QLatin1String(f))); }
+int EmployeeOf(const Row& r) { return CLngX(r.value(QStringLiteral("Employee.EmployeeNumber"))); }
+
+QString Title(bool french) {
+    return french ? QStringLiteral("Sommaire des Avantages Imposables Automobile")
+                  : QStringLiteral("Automobile Taxable Benefits Summary");
+}
+} // namespace
+
+QString YearText(bool bCurr) {
+    return QLatin1String(bCurr ? CoreState::CurrentYear : CoreState::PlanningYear);
+}
+
+bool IsQuebec(const Row& row) { return UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC"); }
+
+bool HasQuebec(const Selection& selection) {
+    for (const Row& r : selection.rows)
+        if (IsQuebec(r)) return true;
+    return false;
+}
+
+QVector<EmployeeGroup> GroupRows(const Selection& selection, const Row& company, bool bCurr) {
+    QVector<EmployeeGroup> groups;
+    for (int i = 0; i < selection.rows.size(); ++i) {
+        const Row& r = selection.rows[i];
+        if (groups.isEmpty() || EmployeeOf(selection.rows[groups.last().first]) != EmployeeOf(r))
+            groups.append({i, 0, {}, {}});
+        EmployeeGroup& g = groups.last();
+        ++g.count;
+        if (IsQuebec(r)) g.quebec += CalcTBVars(r, company, false, bCurr).RptTotalTB;
+        g.federal += CalcTBVars(r, company, true, bCurr).RptTotalTB;
+    }
+    return groups;
+}
+
+void PrintTBSummaryReport(ReportContext& ctx, const Selection& selection, bool bCurr) {
+    try {
+        const bool french = ctx.French();
+        const bool qc = HasQuebec(selection);
+        PrintTarget& t = *ctx.target;
+        auto headings = [&](double& y) {
+            y += LineHt(t, 1);
+            if (qc)
+                PrintTextC(t, 6.9, y, french ? QStringLiteral("Avantage Imposable") : QStringLiteral("Taxable Benefit"));
+            else
+                PrintTextR(t, 6.7, y, french ? QStringLiteral("Avantage") : QStringLiteral("Taxable"));
+            y += LineHt(t, 1);
+            t.fontBold = true;
+            t.fontUnderline = true;
+            PrintText(t, 0.5, y, french ? QStringLiteral("Nom de l'employé(e)") : QStringLiteral("Employee Name"));
+            PrintText(t, 3.3, y, french ? QStringLiteral("No de dossier") : QStringLiteral("File No."));
+            PrintText(t, 4.6, y, QStringLiteral("Prov"));
+            PrintText(t, 5.2, y, french ? QStringLiteral("Dépt.") : QStringLiteral("Dept."));
+            if (qc) {
+                PrintTextR(t, 6.7, y, french ? QStringLiteral("Fédéral") : QStringLiteral("Federal"));
+                PrintTextR(t, 7.7, y, french ? QStringLiteral("Québec") : QStringLiteral("Quebec"));
+            } else {
+                PrintTextR(t, 6.7, y, french ? QStringLiteral("Imposable") : QStringLiteral("Benefit"));
+            }
+            t.fontBold = false;
+            t.fontUnderline = false;
+            y += LineHt(t, 1.5);
+        };
+        CompanyReportFrame frame(ctx, Title(french), YearText(bCurr), {}, headings);
+        double y = frame.Start();
+
+        const QVector<EmployeeGroup> groups = GroupRows(selection, ctx.company, bCurr);
+        Currency totalFederal, totalQuebec;
+        auto groupLine = [&](const EmployeeGroup& g) {
+            const Row& r = selection.rows[g.first];
+            t.fontSize = 10;
+            PrintText(t, 0.5, y, Text(r, "Name"));
+            PrintText(t, 3.3, y, Text(r, "FileNumber"));
+            PrintText(t, 4.6, y, Text(r, "Prov"));
+            PrintText(t, 5.2, y, Text(r, "Department"));
+            PrintTextR(t, 6.7, y, Amount(g.federal));
+            if (IsQuebec(r)) PrintTextR(t, 7.7, y, Amount(g.quebec));
+            y += LineHt(t, 1.5);
+        };
+        int group = 0;
+        for (int i = 0; i < selection.rows.size(); ++i) {
+            if (frame.Full(y) && !frame.NextPage(y)) return;
+            if (group + 1 < groups.size() && groups[group + 1].first == i) groupLine(groups[group++]);
+            if (groups[group].first == i) {
+                totalFederal += groups[group].federal;
+                totalQuebec += groups[group].quebec;
+            }
+        }
+        if (!groups.isEmpty()) groupLine(groups[group]);
+        if (frame.Full(y) && !frame.NextPage(y)) return;
+
+        t.fontSize = 10;
+        PrintText(t, 3.3, y, french ? QStringLiteral("TOTAUX :") : QStringLiteral("COMPANY TOTALS:"));
+        const QString sample = QStringLiteral("99,999");
+        UnderLine(t, 6.7, y - LineHt(t, 1.5), sample);
+        PrintTextR(t, 6.7, y, Amount(totalFederal));
+        UnderLineDbl(t, 6.7, y, sample);
+        if (qc) {
+            UnderLine(t, 7.7, y - LineHt(t, 1.5), sample);
+            PrintTextR(t, 7.7, y, Amount(totalQuebec));
+            UnderLineDbl(t, 7.7, y, sample);
+        }
+        frame.Finish();
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.PrintTBSummaryReport"));
+        if (ctx.target) ctx.target->EndDoc();
+    }
+}
+
+void ExportTBSummaryReport(ReportContext& ctx, const Selection& selection, bool bCurr) {
+    try {
+        const bool french = ctx.French();
+        const bool qc = HasQuebec(selection);
+        ExportWriter out(ctx.exportPath);
+        out.Line({Title(french) + QStringLiteral(" (") + YearText(bCurr) + QLatin1Char(')')});
+        out.Line({(french ? QStringLiteral("Compagnie : ") : QStringLiteral("Company:  ")) +
+                  CStrX(ctx.company.value(QStringLiteral("Name1")))});
+        out.Line({french ? QStringLiteral("Nom de l'employé(e)") : QStringLiteral("Employee Name"),
+                  french ? QStringLiteral("No de dossier") : QStringLiteral("File No."), QStringLiteral("Prov"),
+                  french ? QStringLiteral("Dépt.") : QStringLiteral("Dept."),
+                  french ? QStringLiteral("Fédéral Imposable") : QStringLiteral("Federal Benefit"),
+                  qc ? (french ? QStringLiteral("Québec Imposable") : QStringLiteral("Quebec Benefit")) : QString()});
+        Currency totalFederal, totalQuebec;
+        for (const EmployeeGroup& g : GroupRows(selection, ctx.company, bCurr)) {
+            const Row& r = selection.rows[g.first];
+            totalFederal += g.federal;
+            totalQuebec += g.quebec;
+            out.Line({Text(r, "Name"), Text(r, "FileNumber"), Text(r, "Prov"), Text(r, "Department"),
+                      Amount(g.federal),
+                      IsQuebec(r) ? Amount(g.quebec) : (qc ? QStringLiteral("0") : QString())});
+        }
+        out.Line({french ? QStringLiteral("TOTAUX :") : QStringLiteral("COMPANY TOTALS:"), QString(), QString(),
+                  QString(), Amount(totalFederal), qc ? Amount(totalQuebec) : QString()});
+        out.Line({QString()});
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.ExportTBSummaryReport"));
+    }
+}
