@@ -122,10 +122,14 @@ CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, 
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row, 1);
 
+    // The fields keep a readable width however wide the window is.
+    auto* form = new QWidget(this);
+    form->setLayout(grid);
+    form->setMaximumWidth(820);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 4, 8, 8);
     column->addWidget(toolBar());
-    column->addLayout(grid);
+    column->addWidget(form, 1, Qt::AlignLeft);
 
     setTabOrder(txt_[0], txt_[1]);
     setTabOrder(txt_[1], txt_[2]);
@@ -198,6 +202,8 @@ void CompanyEditor::ConfigureForm() {
                                   QLatin1Char(')'));
         }
         FixLanguageCaptions(this);
+        // Not among the shared captions; the French window still reads French.
+        if (Core().French) chkLargeBusiness->setText(QStringLiteral("Grande entreprise tenue de récupérer les CTI"));
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Company.ConfigureForm"));
     }

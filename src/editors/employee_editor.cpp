@@ -608,6 +608,8 @@ void EmployeeEditor::ConfigureForm(int mode) {
         if (!dealership && chkSalesperson->isChecked()) chkSalesperson->setChecked(false);
         ShowTB(mode);
         FixLanguageCaptions(this);
+        // Not among the shared captions; the French window still reads French.
+        if (Core().French) cmdRefresh->setText(QStringLiteral("Recalculer"));
         AlignFrames();
     } catch (const std::exception& e) {
         HandleError(e, kProc + QStringLiteral("ConfigureForm"));

@@ -370,7 +370,10 @@ QMdiSubWindow* MainScrn::addChild(QWidget* widget) {
                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     sub->setWindowTitle(widget->windowTitle());
     sub->setObjectName(widget->objectName());
-    connect(widget, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    connect(widget, &QWidget::windowTitleChanged, sub, [this, sub](const QString& title) {
+        sub->setWindowTitle(title);
+        if (left_) left_->LoadOpenWindowsList();
+    });
     connect(sub, &QObject::destroyed, this, [this] {
         if (left_) left_->LoadOpenWindowsList();
     });
