@@ -155,7 +155,8 @@ Row CombinedRow(const QVector<Row>& vehicles, const Row& employee, const Row& co
 
 QString VehicleColumns() {
     QStringList cols;
-    for (const FieldDef& f : TblStruct(QStringLiteral("Vehicle")).fields()) cols << f.name;
+    const FieldList fields = TblStruct(QStringLiteral("Vehicle"));
+    for (const FieldDef& f : fields.fields()) cols << f.name;
     return cols.join(QStringLiteral(", "));
 }
 
@@ -174,7 +175,7 @@ QString SortColumns(ReportChoices::Sort sort) {
 } // namespace
 
 void CreateCV(Database& db, const ReportChoices& choices, int companyNumber, int currentEmployeeNumber,
-              int* mixedEmployees) {
+              int* mixedEmployees, bool provinceGiven) {
     *mixedEmployees = 0;
     try {
         // A table of this connection alone: workstations reporting at the same
@@ -195,7 +196,7 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber, int
             if (choices.currentEmployeeOnly) {
                 if (number != currentEmployeeNumber) continue;
             } else {
-                if (choices.provinceSelected &&
+                if (choices.provinceSelected && !provinceGiven &&
                     CStrX(F(e, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
                     continue;
                 if (choices.departmentEntered &&
@@ -238,14 +239,16 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber, int
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
                         int currentEmployeeNumber, const QString& province) {
     Selection s;
-    CreateCV(db, choices, companyNumber, currentEmployeeNumber, &s.mixedEmployees);
+    CreateCV(db, choices, companyNumber, currentEmployeeNumber, &s.mixedEmployees, !province.isEmpty());
     try {
         QStringList cols;
-        for (const FieldDef& f : TblStruct(QStringLiteral("Employee")).fields())
+        const FieldList employee = TblStruct(QStringLiteral("Employee"));
+        const FieldList vehicle = TblStruct(QStringLiteral("CVehicle"));
+        for (const FieldDef& f : employee.fields())
             cols << (f.name == QLatin1String("CompanyNumber") || f.name == QLatin1String("EmployeeNumber")
                          ? QStringLiteral("Employee.%1 AS \"Employee.%1\"").arg(f.name)
                          : QStringLiteral("Employee.") + f.name);
-        for (const FieldDef& f : TblStruct(QStringLiteral("CVehicle")).fields())
+        for (const FieldDef& f : vehicle.fields())
             cols << (f.name == QLatin1String("CompanyNumber") || f.name == QLatin1String("EmployeeNumber")
                          ? QStringLiteral("CVehicle.%1 AS \"CVehicle.%1\"").arg(f.name)
                          : QStringLiteral("CVehicle.") + f.name);

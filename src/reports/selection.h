@@ -37,6 +37,7 @@ struct Selection {
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
                         int currentEmployeeNumber, const QString& province = {});
 
-// The run's copy of the vehicles, private to this connection.
+// The run's copy of the vehicles, private to this connection. provinceGiven: the
+// selection names its province itself, so the province choice plays no part.
 void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
-              int currentEmployeeNumber, int* mixedEmployees);
+              int currentEmployeeNumber, int* mixedEmployees, bool provinceGiven = false);

@@ -1,0 +1,228 @@
+#include "report_run.h"
+
+#include "conversions.h"
+#include "core_state.h"
+#include "database.h"
+#include "days.h"
+#include "error_reporter.h"
+#include "progress.h"
+#include "prompts.h"
+#include "summary_report.h"
+
+ReportProcedures& Procedures() {
+    static ReportProcedures procedures = [] {
+        ReportProcedures p;
+        p.print[RunOptions::Summary] = PrintTBSummaryReport;
+        p.exportTo[RunOptions::Summary] = ExportTBSummaryReport;
+        return p;
+    }();
+    return procedures;
+}
+
+namespace {
+
+void Info(const QString& english, const QString& french, const QString& title = {}, const QString& frenchTitle = {}) {
+    MsgBox(Tr(english, french), Buttons::Ok, Icon::Information, Tr(title, frenchTitle));
+}
+
+void NothingMatches() {
+    Info(QStringLiteral("No employees with vehicles match the criteria you have selected."),
+         QStringLiteral("Aucun employé n'a les critères que vous avez choisis."));
+}
+
+void NotAvailable() {
+    MsgBox(Tr(QStringLiteral("This report is not available in this version of the program."),
+              QStringLiteral("Ce rapport n'est pas disponible dans cette version du programme.")));
+}
+
+// The user asked to stop: always when previewing, after a question otherwise.
+bool AskCancelPrint(const RunOptions& options) {
+    CoreState& core = Core();
+    if (core.status().cancelMarker.isEmpty()) return false;
+    bool stop = true;
+    if (!options.previewMode)
+        stop = Confirm(Tr(QStringLiteral("Click Yes to cancel printing"),
+                          QStringLiteral("Choisissez Oui pour décommander l'impression.")),
+                       Tr(QStringLiteral("Cancel printing?"), QString()));
+    core.status().cancelMarker.clear();
+    return stop;
+}
+
+RunResult CompanySummaries(Database& db, ReportContext& ctx, const RunOptions& o, const Selection& selection,
+                           int company, int employee) {
+    const ReportProcedures& p = Procedures();
+    CoreState& core = Core();
+    const int order[] = {RunOptions::Summary, RunOptions::List, RunOptions::PayPeriod, RunOptions::Gst,
+                         RunOptions::Qst, RunOptions::Employees, RunOptions::Vehicles};
+    for (int report : order) {
+        if (!o.reports[report]) continue;
+        for (bool bCurr : {true, false}) {
+            if (bCurr ? !o.currentYear : !o.planningYear) continue;
+            if (report == RunOptions::Gst || report == RunOptions::Qst) {
+                const auto& tax = o.exportMode ? p.exportTax : p.printTax;
+                if (!tax) {
+                    NotAvailable();
+                    return RunResult::NotAvailable;
+                }
+                if (report == RunOptions::Gst) {
+                    tax(ctx, selection, bCurr, true);
+                } else {
+                    ReportChoices c = o.choices;
+                    c.currentYear = bCurr;
+                    const Selection qc = SelectRecords(db, c, company, employee, QStringLiteral("QC"));
+                    if (!qc.ok) return RunResult::Failed;
+                    if (qc.rows.isEmpty()) {
+                        NothingMatches();
+                        return RunResult::NothingSelected;
+                    }
+                    tax(ctx, qc, bCurr, false);
+                }
+            } else {
+                const auto& procedure = o.exportMode ? p.exportTo[report] : p.print[report];
+                if (!procedure) {
+                    NotAvailable();
+                    return RunResult::NotAvailable;
+                }
+                procedure(ctx, selection, bCurr);
+            }
+            if (core.CancelPrint) return RunResult::Cancelled;
+        }
+    }
+    return RunResult::Done;
+}
+
+RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selection& selection) {
+    const ReportProcedures& p = Procedures();
+    CoreState& core = Core();
+    const int count = selection.rows.size();
+    if (!o.previewMode && count >= 2 &&
+        !Confirm(QLatin1Char(' ') + QString::number(count) +
+                 Tr(QStringLiteral(" vehicles match the criteria you have selected. Continue?"),
+                    QStringLiteral(" véhicules ont les critères que vous avez choisis. Vous voulez continuer?"))))
+        return RunResult::Declined;
+    if (!o.previewMode && count >= 11) StatusBox(true, QStringLiteral("Printing "), true);
+    const bool federal = o.quebec != RunOptions::Quebec::QuebecOnly;
+    const bool quebec = o.quebec != RunOptions::Quebec::FederalOnly;
+    for (int i = 0; i < count; ++i) {
+        core.status().processEvents();
+        if (AskCancelPrint(o)) return RunResult::Cancelled;
+        const Row& row = selection.rows[i];
+        auto produce = [&](bool bFed) -> bool {
+            for (bool bCurr : {true, false}) {
+                if (bCurr ? !o.currentYear : !o.planningYear) continue;
+                const QVariant a = row.value(QStringLiteral("DateAvailable")), r = row.value(QStringLiteral("DateReturned"));
+                if ((bCurr ? DaysAvailCur(a, r) : DaysAvailNext(a, r)) <= 0) continue;
+                switch (o.kind) {
+                case 2:
+                    if (!p.detail) return false;
+                    p.detail(ctx, selection, i, bFed, bCurr, o);
+                    break;
+                case 3:
+                    if (!p.dataEntry) return false;
+                    p.dataEntry(ctx, selection, i, bCurr, o);
+                    break;
+                default:
+                    if (!p.mileage) return false;
+                    p.mileage(ctx, selection, i, bCurr, o);
+                    break;
+                }
+                if (core.CancelPrint || ((o.kind == 3 || o.kind == 4) && o.blankForm)) return true;
+            }
+            return true;
+        };
+        if (federal && !produce(true)) {
+            NotAvailable();
+            return RunResult::NotAvailable;
+        }
+        if (core.CancelPrint || ((o.kind == 3 || o.kind == 4) && o.blankForm)) break;
+        if (o.kind == 2 && quebec && UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC")) {
+            if (!produce(false)) {
+                NotAvailable();
+                return RunResult::NotAvailable;
+            }
+            if (core.CancelPrint) break;
+        }
+    }
+    return RunResult::Done;
+}
+
+} // namespace
+
+RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int companyNumber,
+                     int currentEmployeeNumber) {
+    CoreState& core = Core();
+    RunResult result = RunResult::Done;
+    try {
+        if (!o.currentYear && !o.planningYear) {
+            Info(QStringLiteral("Select either current year or planning year."),
+                 QStringLiteral("Choisissez l'année en cours ou l'année de planification."));
+            return RunResult::NoYear;
+        }
+        ReportChoices choices = o.choices;
+        choices.kind = o.kind;
+        choices.currentYear = o.currentYear;
+        const Selection selection = SelectRecords(db, choices, companyNumber, currentEmployeeNumber);
+        if (!selection.ok) return RunResult::Failed;
+        if (selection.rows.isEmpty()) {
+            NothingMatches();
+            return RunResult::NothingSelected;
+        }
+        if (choices.sort == ReportChoices::Sort::Cost)
+            Info(QStringLiteral("The report will be sorted by vehicle cost. Employees with multiple vehicles during "
+                                "the period may appear more than once."),
+                 QStringLiteral("Le rapport sera assorti par coût de véhicule. Les employés avec les véhicules "
+                                "multiples pendant la période peuvent apparaître plus d'une fois."),
+                 QStringLiteral("Report Sorted by Cost"));
+        core.status().cancelMarker.clear();
+        core.CancelPrint = false;
+        if (choices.combined && selection.mixedEmployees > 0) {
+            QString english;
+            if (selection.rows.size() < 2)
+                english = QStringLiteral("This employee does not qualify for a combined vehicle report because there "
+                                         "are both purchased and leased vehicles.");
+            else
+                english = QStringLiteral("Not all employees with multiple vehicles qualify for combined vehicle "
+                                         "reporting. ") +
+                          (selection.mixedEmployees > 1
+                               ? QLatin1Char(' ') + QString::number(selection.mixedEmployees) + QStringLiteral(" employees have")
+                               : QStringLiteral(" One employee has")) +
+                          QStringLiteral(" both purchased and leased vehicles which cannot be combined.");
+            const QString french =
+                selection.rows.size() < 2
+                    ? QStringLiteral("Cet employé ne qualifie pas pour le reportage combiné parce que il a les "
+                                     "véhicules achetés et les véhicules loués.")
+                    : QStringLiteral("Non tous les employés avec les véhicules multiples qualifient pour le reportage "
+                                     "combiné.");
+            Info(english, french, QStringLiteral("Combined Vehicle Reports"));
+        }
+        if (o.kind == 1) {
+            if (std::none_of(o.reports.begin(), o.reports.end(), [](bool b) { return b; })) {
+                MsgBox(Tr(QStringLiteral("At least one report must be selected."),
+                          QStringLiteral("Vous devez choisir au moins un rapport.")));
+                return RunResult::NoReport;
+            }
+            result = CompanySummaries(db, ctx, o, selection, companyNumber, currentEmployeeNumber);
+        } else {
+            result = EmployeeReports(ctx, o, selection);
+        }
+        if (result == RunResult::NothingSelected || result == RunResult::NotAvailable ||
+            result == RunResult::Declined) {
+            if (ctx.target) ctx.target->EndDoc();
+        } else if (o.previewMode) {
+            if (ctx.target) ctx.target->EndDoc();
+        } else if (o.exportMode) {
+            if (result != RunResult::Failed)
+                MsgBox(Tr(QStringLiteral("Export of data is complete."), QStringLiteral("Le rapport a été exporté.")));
+        } else {
+            MsgBox(Tr(QStringLiteral("Report(s) sent to printer."),
+                      QStringLiteral("Le rapport a été envoyé à l'imprimeur.")));
+            if (ctx.target) ctx.target->EndDoc();
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.cmdPrint_Click"));
+        result = RunResult::Failed;
+        if (ctx.target) ctx.target->EndDoc();
+    }
+    StatusBox(false);
+    return result;
+}

@@ -1,0 +1,816 @@
+#include "report_window.h"
+
+#include "conversions.h"
+#include "error_reporter.h"
+#include "failure.h"
+#include "main_window.h"
+#include "nav_panel.h"
+#include "preview_window.h"
+#include "program_state.h"
+#include "progress.h"
+#include "prompts.h"
+#include "province_combo.h"
+#include "provinces.h"
+#include "settings_store.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<PrintReports> g_window;
+
+const QString kSettings = QStringLiteral("Settings");
+
+QString T(const char* english, const char* french) {
+    return Tr(QString::fromUtf8(english), QString::fromUtf8(french));
+}
+
+void Info(const QString& text) {
+    MsgBox(text, Buttons::Ok, Icon::Information, Tr(QStringLiteral("Print Reports"), QString()));
+}
+
+// Option buttons may be set off as well as on, so that none of a group is chosen.
+void SetOption(QRadioButton* option, bool on) {
+    if (on) {
+        option->setChecked(true);
+    } else if (option->isChecked()) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
+}
+
+// A check box's state as stored: "0" or "1".
+bool CheckSetting(const QString& key, const QString& defaultValue) {
+    const QString text = GetSetting(kSettings, key, defaultValue).trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw Failure(FailureNo::TypeMismatch,
+                      QStringLiteral("Type mismatch: the setting %1/%2 holds \"%3\", not 0 or 1.").arg(kSettings, key, text));
+    return value != 0;
+}
+
+void SaveCheck(const QString& key, const QCheckBox* box) {
+    SaveSetting(kSettings, key, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// The printer the program prints on: the one chosen in the printer set-up, or the
+// system's default printer.
+QPrinterInfo CurrentPrinter() {
+    const QString chosen = GetSetting(kSettings, QStringLiteral("Printer"));
+    if (!chosen.isEmpty()) {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(chosen);
+        if (!info.isNull()) return info;
+    }
+    return QPrinterInfo::defaultPrinter();
+}
+
+void UpperCase(QLineEdit* field) {
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text) return;
+        const int pos = field->cursorPosition();
+        field->setText(upper);
+        field->setCursorPosition(pos);
+    });
+}
+
+} // namespace
+
+std::function<std::unique_ptr<PrintTarget>()> PrintReports::printerFactory;
+
+std::unique_ptr<PrintTarget> PrintReports::MakePrinterTarget() {
+    if (printerFactory) return printerFactory();
+    const QPrinterInfo printer = CurrentPrinter();
+    // As on any system without a printer: the printer error.
+    if (printer.isNull()) throw Failure(482, QStringLiteral("Printer error: no printer is installed."));
+    return std::make_unique<PrinterTarget>(printer.printerName());
+}
+
+PrintReports* PrintReports::Instance() { return g_window; }
+
+PrintReports::PrintReports(int iReport, bool bIsExport) : kind_(iReport), isExport_(bIsExport) {
+    setObjectName(QStringLiteral("PrintReports"));
+    BuildControls();
+    TimerPrintCalledFromPreview = new QTimer(this);
+    TimerPrintCalledFromPreview->setObjectName(QStringLiteral("TimerPrintCalledFromPreview"));
+    TimerPrintCalledFromPreview->setInterval(100);
+    connect(TimerPrintCalledFromPreview, &QTimer::timeout, this, [this] { PrintFromPreviewTick(); });
+    // Enter moves to the next field; Esc closes, or stops a run.
+    EnterAsTab(this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { EscapePressed(); });
+    Load();
+}
+
+PrintReports::~PrintReports() = default;
+
+QMdiSubWindow* PrintReports::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+void PrintReports::BuildControls() {
+    auto option = [](int i, QWidget* parent, const QString& caption = {}) {
+        auto* o = new QRadioButton(caption, parent);
+        o->setObjectName(QStringLiteral("opt%1").arg(i));
+        return o;
+    };
+    auto frame = [this](const char* name, const QString& caption) {
+        auto* f = new QGroupBox(caption, this);
+        f->setObjectName(QLatin1String(name));
+        return f;
+    };
+
+    fraEmployees = frame("fraEmployees", kind_ == 1 ? T("Selected Company", "Compagnie Sélectionnée")
+                                                    : T("Employees", "Employés"));
+    opt[0] = option(0, fraEmployees);
+    opt[1] = option(1, fraEmployees, T("Entire company", "Tous les employés"));
+    lblCompanyName = new QLabel(fraEmployees);
+    lblCompanyName->setObjectName(QStringLiteral("lblCompanyName"));
+    QFont bold = lblCompanyName->font();
+    bold.setBold(true);
+    lblCompanyName->setFont(bold);
+    lblCompanyName->setMinimumWidth(250);
+    {
+        auto* l = new QVBoxLayout(fraEmployees);
+        l->addWidget(opt[0]);
+        l->addWidget(opt[1]);
+        l->addWidget(lblCompanyName);
+        l->addStretch(1);
+    }
+
+    fraYear = frame("fraYear", T("Taxation Year", "Année fiscal"));
+    for (int i = 0; i < 2; ++i) {
+        chkYear[i] = new QCheckBox(fraYear);
+        chkYear[i]->setObjectName(QStringLiteral("chkYear%1").arg(i));
+    }
+    {
+        auto* l = new QVBoxLayout(fraYear);
+        l->addWidget(chkYear[0]);
+        l->addWidget(chkYear[1]);
+        l->addStretch(1);
+    }
+
+    fraSort = frame("fraSort", T("Sort Employees By", "Trier les employés par :"));
+    opt[2] = option(2, fraSort, T("Name", "Nom"));
+    opt[3] = option(3, fraSort, T("File number", "Numéro de dossier"));
+    opt[4] = option(4, fraSort, T("Province + name", "Province + nom"));
+    opt[5] = option(5, fraSort, T("Department + name", "Département + nom"));
+    opt[13] = option(13, fraSort, T("Purchase / lease cost", "Coût du véhicule / location"));
+    {
+        auto* l = new QVBoxLayout(fraSort);
+        for (int i : {2, 3, 4, 5, 13}) l->addWidget(opt[i]);
+        l->addStretch(1);
+    }
+
+    fraProv = frame("fraProv", QStringLiteral("Provinces"));
+    opt[6] = option(6, fraProv, T("All provinces", "Toutes les provinces"));
+    opt[7] = option(7, fraProv, T("Select:", "Choisir :"));
+    comProv = new QComboBox(fraProv);
+    comProv->setObjectName(QStringLiteral("comProv"));
+    comProv->setEditable(true);
+    comProv->setInsertPolicy(QComboBox::NoInsert);
+    LoadComboProv(comProv);
+    comProv->setCurrentIndex(-1);
+    comProv->setFixedWidth(comProv->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 48);
+    UpperCase(comProv->lineEdit());
+    comProv->installEventFilter(this);
+    {
+        auto* l = new QGridLayout(fraProv);
+        l->addWidget(opt[6], 0, 0, 1, 3);
+        l->addWidget(opt[7], 1, 0);
+        l->addWidget(comProv, 1, 1);
+        l->setColumnStretch(2, 1);
+    }
+
+    fraDept = frame("fraDept", T("Departments", "Départements"));
+    opt[8] = option(8, fraDept, T("All departments", "Tous"));
+    opt[9] = option(9, fraDept, T("Enter:", "Enrg. :"));
+    txt0 = new QLineEdit(fraDept);
+    txt0->setObjectName(QStringLiteral("txt0"));
+    txt0->setMaxLength(6);
+    txt0->setFixedWidth(txt0->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWW")) + 12);
+    UpperCase(txt0);
+    {
+        auto* l = new QGridLayout(fraDept);
+        l->addWidget(opt[8], 0, 0, 1, 3);
+        l->addWidget(opt[9], 1, 0);
+        l->addWidget(txt0, 1, 1);
+        l->setColumnStretch(2, 1);
+    }
+
+    fraQue = frame("fraQue", T("Quebec Employees", "Employés du Québec"));
+    opt[10] = option(10, fraQue, T("Both reports", "Les deux rapports"));
+    opt[11] = option(11, fraQue, T("Federal only", "Fédéral seulement"));
+    opt[12] = option(12, fraQue, T("Quebec only", "Québec seulement"));
+    {
+        auto* l = new QHBoxLayout(fraQue);
+        for (int i : {10, 11, 12}) l->addWidget(opt[i]);
+        l->addStretch(1);
+    }
+
+    fraReports = frame("fraReports", T("Reports to Print", "Rapports à Imprimer"));
+    const std::pair<const char*, const char*> reports[] = {
+        {"Taxable Benefits Summary", "Sommaire avantage"},
+        {"Employee/Vehicle  List", "Employés et véhicules"},
+        {"Taxable Benefits per Pay Period", "Avantages par période de paie"},
+        {"Remittable G.S.T.", "Remise T.P.S."},
+        {"Remittable Q.S.T.", "Remise T.V.Q."},
+        {"Employee List", "Employés"},
+        {"Vehicle List", "Véhicules"},
+    };
+    for (int i = 0; i < 7; ++i) {
+        chkReports[i] = new QCheckBox(T(reports[i].first, reports[i].second), fraReports);
+        chkReports[i]->setObjectName(QStringLiteral("chkReports%1").arg(i));
+    }
+    {
+        // The export-only lists take the places of the tax reports.
+        auto* l = new QGridLayout(fraReports);
+        l->addWidget(chkReports[0], 0, 0);
+        l->addWidget(chkReports[1], 1, 0);
+        l->addWidget(chkReports[2], 2, 0);
+        l->addWidget(chkReports[3], 0, 1);
+        l->addWidget(chkReports[4], 1, 1);
+        l->addWidget(chkReports[5], 0, 1);
+        l->addWidget(chkReports[6], 1, 1);
+        l->setColumnStretch(0, 1);
+        l->setColumnStretch(1, 1);
+    }
+    chkReports[5]->hide();
+    chkReports[6]->hide();
+
+    chkCombined = new QCheckBox(T("Combine vehicles where possible", "Combiner les véhicules, si applicable"), this);
+    chkCombined->setObjectName(QStringLiteral("chkCombined"));
+    chkBlankForm = new QCheckBox(this);
+    chkBlankForm->setObjectName(QStringLiteral("chkBlankForm"));
+
+    printerRow = new QWidget(this);
+    txtCurrentPrinter = new QLineEdit(printerRow);
+    txtCurrentPrinter->setObjectName(QStringLiteral("txtCurrentPrinter"));
+    txtCurrentPrinter->setReadOnly(true);
+    txtCurrentPrinter->setFocusPolicy(Qt::NoFocus);
+    auto button = [this](const char* name, const QString& caption, QWidget* parent) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdPrinterSetup = button("cmdPrinterSetup", T("Printer &Setup", "&Configuration"), printerRow);
+    {
+        auto* l = new QHBoxLayout(printerRow);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(txtCurrentPrinter, 1);
+        l->addWidget(cmdPrinterSetup);
+    }
+    cmdPrint = button("cmdPrint", T("&Print", "&Imprimer"), this);
+    cmdPreview = button("cmdPreview", T("P&review", "&Aperçu"), this);
+    cmdExport = button("cmdExport", T("&Export", "&Exporter"), this);
+    cmdClose = button("cmdClose", T("&Close", "&Fermer"), this);
+
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setContentsMargins(10, 10, 10, 10);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(fraEmployees, 0, 0);
+    grid->addWidget(fraYear, 0, 1);
+    grid->addWidget(fraSort, 1, 0, 2, 1);
+    grid->addWidget(fraProv, 1, 1);
+    grid->addWidget(fraDept, 2, 1);
+    grid->addWidget(fraQue, 3, 0, 1, 2);
+    grid->addWidget(fraReports, 4, 0, 1, 2);
+    grid->addWidget(chkCombined, 5, 0, 1, 2);
+    grid->addWidget(chkBlankForm, 6, 0, 1, 2);
+    grid->addWidget(printerRow, 7, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {cmdPrint, cmdPreview, cmdExport, cmdClose}) {
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    grid->addLayout(buttons, 8, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+
+    for (QRadioButton* o : opt)
+        connect(o, &QRadioButton::toggled, this, [this](bool on) {
+            if (on) ConfigureForm();
+        });
+    for (int i = 0; i < 2; ++i) connect(chkYear[i], &QCheckBox::toggled, this, [this, i] { YearClicked(i); });
+    auto handler = [this](QPushButton* b, const char* procedure, void (PrintReports::*action)()) {
+        connect(b, &QPushButton::clicked, this,
+                [this, procedure, action] { GuardedVoid(QLatin1String(procedure), [&] { (this->*action)(); }); });
+    };
+    handler(cmdPrint, "PrintReports.cmdPrint_Click", &PrintReports::PrintClicked);
+    handler(cmdPreview, "PrintReports.cmdPreview_Click", &PrintReports::PreviewClicked);
+    handler(cmdExport, "PrintReports.cmdExport_Click", &PrintReports::ExportClicked);
+    handler(cmdPrinterSetup, "PrintReports.cmdPrinterSetup_Click", &PrintReports::PrinterSetupClicked);
+    handler(cmdClose, "PrintReports.cmdClose_Click", &PrintReports::CloseClicked);
+}
+
+void PrintReports::Load() {
+    loading_ = true;
+    try {
+        ShowCurrentPrinter();
+        chkYear[0]->setText(T("Current year (", "L'année courante (") + QLatin1String(CoreState::CurrentYear) +
+                            QLatin1Char(')'));
+        chkYear[1]->setText(T("Planning year (", "L'année prochaine (") + QLatin1String(CoreState::PlanningYear) +
+                            QLatin1Char(')'));
+
+        if (kind_ != 1) {
+            const bool all = GetSettingBool(kSettings, QStringLiteral("ReportEmpAll"), false);
+            SetOption(opt[1], all);
+            SetOption(opt[0], !all);
+            SetOption(opt[10], GetSettingBool(kSettings, QStringLiteral("ReportQueBoth"), true));
+            SetOption(opt[12], GetSettingBool(kSettings, QStringLiteral("ReportQueQueOnly"), false));
+            SetOption(opt[11], GetSettingBool(kSettings, QStringLiteral("ReportQueFedOnly"), false));
+            // The forms have no Quebec version.
+            if (kind_ == 3 || kind_ == 4) SetOption(opt[11], true);
+        } else {
+            for (int i = 0; i < 5; ++i)
+                chkReports[i]->setChecked(CheckSetting(QStringLiteral("Report%1").arg(i), QStringLiteral("0")));
+        }
+        chkCombined->setChecked(CheckSetting(QStringLiteral("Combined"), QStringLiteral("0")));
+        // Each box's click rule applies: two stored ticks leave the planning year.
+        chkYear[0]->setChecked(CheckSetting(QStringLiteral("ReportYearCurr"), QStringLiteral("1")));
+        chkYear[1]->setChecked(CheckSetting(QStringLiteral("ReportYearPlan"), QStringLiteral("0")));
+        const std::pair<int, const char*> sorts[] = {
+            {2, "ReportSortName"}, {3, "ReportSortFile"}, {4, "ReportSortProv"}, {5, "ReportSortDept"}, {13, "ReportSortCost"}};
+        for (const auto& [i, key] : sorts) SetOption(opt[i], GetSettingBool(kSettings, QLatin1String(key), i == 2));
+        const bool allProv = GetSettingBool(kSettings, QStringLiteral("ReportProvAll"), true);
+        SetOption(opt[6], allProv);
+        SetOption(opt[7], !allProv);
+        const bool allDept = GetSettingBool(kSettings, QStringLiteral("ReportDeptAll"), true);
+        SetOption(opt[8], allDept);
+        SetOption(opt[9], !allDept);
+        const QString prov = GetSetting(kSettings, QStringLiteral("ReportProvSelected"));
+        comProv->setCurrentIndex(comProv->findText(prov, Qt::MatchFixedString));
+        comProv->setEditText(prov);
+        txt0->setText(GetSetting(kSettings, QStringLiteral("ReportDeptEntered")));
+
+        if (kind_ != 1) {
+            lblCompanyName->hide();
+            fraQue->setVisible(kind_ == 2);
+            chkBlankForm->setText(kind_ == 2 ? T("Print election forms", "Imprimer les formulaires choisis")
+                                             : T("Print a single blank form", "Imprimer un formulaire blanc"));
+            fraReports->hide();
+            cmdExport->hide();
+            const ProgramState& s = State();
+            if (s.hasEmployee()) opt[0]->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
+        } else {
+            opt[0]->hide();
+            opt[1]->hide();
+            const ProgramState& s = State();
+            if (s.hasCompany()) lblCompanyName->setText(CStrX(s.rsCompany->value(QStringLiteral("Name1"))));
+            fraQue->hide();
+            chkBlankForm->hide();
+            fraReports->show();
+            cmdExport->show();
+            if (isExport_) {
+                // Export only: no printer, and Export stands left of Close.
+                printerRow->hide();
+                cmdPrint->hide();
+                cmdPreview->hide();
+                fraReports->setTitle(T("Data to Export", "Données à exporter"));
+            }
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.Form_Load"));
+    }
+    loading_ = false;
+}
+
+void PrintReports::Start(int iReport, bool bIsExport) {
+    try {
+        if (AskSaveVehicle() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel ||
+            AskSaveCompany() == Answer::Cancel)
+            return;
+        MainScrn* main = MainWindow();
+        if (!main) return;
+        if (PrintReports* open = Instance()) {
+            MsgBox(T("Close current report selection window before starting another report.",
+                     "Fermer le rapport courant avant de commencer un autre rapport."));
+            if (QMdiSubWindow* sub = open->subWindow()) {
+                main->mdiArea()->setActiveSubWindow(sub);
+                sub->raise();
+            }
+            return;
+        }
+
+        QPointer<PrintReports> w = new PrintReports(iReport, bIsExport);
+        g_window = w;
+        if (Core().French) {
+            w->setWindowTitle(bIsExport ? QStringLiteral("Exporter les données") : QStringLiteral("Imprimer les rapports"));
+        } else {
+            const char* captions[] = {"Print Company Summary Reports", "Print Employee Detail Report",
+                                      "Print Data Entry Form", "Print Mileage Log"};
+            w->setWindowTitle(bIsExport ? QStringLiteral("Export Korimbo Ruva Data")
+                                        : QLatin1String(captions[qBound(1, iReport, 4) - 1]));
+        }
+        if (bIsExport) {
+            for (int i : {3, 4}) {
+                w->chkReports[i]->hide();
+                w->chkReports[i]->setChecked(false);
+            }
+            w->chkReports[5]->show();
+            w->chkReports[6]->show();
+        } else {
+            w->chkReports[5]->setChecked(false);
+            w->chkReports[6]->setChecked(false);
+        }
+
+        QMdiSubWindow* sub = main->addChild(w);
+        // A fixed window: no minimise or maximise button, and it stays where it is put.
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        sub->installEventFilter(w);
+        connect(main->mdiArea(), &QMdiArea::subWindowActivated, w, [w](QMdiSubWindow* active) {
+            // Losing the application's focus changes nothing.
+            if (!active || !w) return;
+            if (active != w->subWindow()) {
+                w->active_ = false;
+                return;
+            }
+            if (w->active_) return;
+            w->active_ = true;
+            w->Activated();
+        });
+        sub->show();
+        main->mdiArea()->setActiveSubWindow(sub);
+        if (w && !w->active_) {
+            w->active_ = true;
+            w->Activated();
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.Start"));
+    }
+}
+
+void PrintReports::Activated() {
+    try {
+        const ProgramState& s = State();
+        if (!s.hasCompany()) {
+            Info(T("To print reports, first create a company with employees and vehicles.",
+                   "Pour imprimer des rapports, créez une compagnie avec des employés et des véhicules."));
+            if (QMdiSubWindow* sub = subWindow()) sub->close();
+            return;
+        }
+        if (!s.hasEmployee()) {
+            Info(T("To print a report, add an employee to the current company or select a different company.",
+                   "Pour imprimer des rapports, ajoutez un employé à la compagnie courante ou choisissez une autre "
+                   "compagnie."));
+            if (QMdiSubWindow* sub = subWindow()) sub->close();
+            return;
+        }
+        ConfigureForm();
+        if (MainScrn* main = MainWindow()) {
+            main->leftPanel()->LoadOpenWindowsList();
+            main->FitActiveChild();
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.Form_Activate"));
+    }
+}
+
+void PrintReports::ConfigureForm() {
+    if (loading_ || configuring_) return;
+    // Choosing an option below runs this again; once is enough.
+    configuring_ = true;
+    try {
+        const ProgramState& s = State();
+        const int company = s.currentCompanyNumber();
+        auto quebecCount = [&] {
+            return CLngX(State().Db.scalar(
+                QStringLiteral("SELECT COUNT(*) AS QCCount FROM Employee WHERE CompanyNumber = ? AND UPPER(Prov) = 'QC'"),
+                {company}));
+        };
+        if (kind_ != 1) {
+            if (s.hasEmployee()) opt[0]->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
+            const bool onlyCurrent = opt[0]->isChecked();
+            for (QGroupBox* f : {fraSort, fraProv, fraDept}) f->setEnabled(!onlyCurrent);
+            if (kind_ == 2) {
+                const bool quebec =
+                    onlyCurrent ? s.hasEmployee() && UpperAllTrim(s.rsEmployee->value(QStringLiteral("Prov"))) == QLatin1String("QC")
+                                : quebecCount() > 0;
+                fraQue->setEnabled(quebec);
+                const bool both = opt[10]->isChecked(), federal = opt[11]->isChecked(), que = opt[12]->isChecked();
+                if ((quebec && !both && !federal && !que) || (!quebec && !both && !federal)) SetOption(opt[11], true);
+            }
+        } else {
+            if (s.hasCompany()) lblCompanyName->setText(CStrX(s.rsCompany->value(QStringLiteral("Name1"))));
+            const bool quebec = quebecCount() > 0;
+            chkReports[4]->setEnabled(quebec);
+            if (!quebec) chkReports[4]->setChecked(false);
+        }
+        comProv->setEnabled(opt[7]->isChecked());
+        txt0->setEnabled(opt[9]->isChecked());
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.ConfigureForm"));
+    }
+    configuring_ = false;
+}
+
+void PrintReports::YearClicked(int index) {
+    try {
+        // At most one year at a time.
+        if (chkYear[index]->isChecked()) chkYear[1 - index]->setChecked(false);
+        ConfigureForm();
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.chkYear_Click"));
+    }
+}
+
+RunOptions PrintReports::Options() const {
+    const CoreState& core = Core();
+    RunOptions o;
+    o.kind = kind_;
+    o.exportMode = core.ExportMode;
+    o.previewMode = core.PreviewMode;
+    ReportChoices& c = o.choices;
+    c.kind = kind_;
+    c.currentEmployeeOnly = kind_ != 1 && opt[0]->isChecked();
+    c.provinceSelected = opt[7]->isChecked();
+    c.province = comProv->currentText().trimmed();
+    c.departmentEntered = opt[9]->isChecked();
+    c.department = txt0->text();
+    c.combined = chkCombined->isChecked();
+    c.sort = opt[3]->isChecked()    ? ReportChoices::Sort::FileNumber
+             : opt[4]->isChecked()  ? ReportChoices::Sort::ProvinceName
+             : opt[5]->isChecked()  ? ReportChoices::Sort::DepartmentName
+             : opt[13]->isChecked() ? ReportChoices::Sort::Cost
+                                    : ReportChoices::Sort::Name;
+    o.currentYear = chkYear[0]->isChecked();
+    o.planningYear = chkYear[1]->isChecked();
+    c.currentYear = o.currentYear;
+    for (int i = 0; i < 7; ++i) o.reports[i] = kind_ == 1 && chkReports[i]->isChecked();
+    o.quebec = opt[10]->isChecked()   ? RunOptions::Quebec::Both
+               : opt[12]->isChecked() ? RunOptions::Quebec::QuebecOnly
+                                      : RunOptions::Quebec::FederalOnly;
+    o.blankForm = kind_ != 1 && chkBlankForm->isChecked();
+    o.exportPath = exportPath_;
+    return o;
+}
+
+void PrintReports::PrintClicked() { Run(Output::Printer); }
+void PrintReports::PreviewClicked() { Run(Output::Preview); }
+
+void PrintReports::ExportClicked() {
+    exportPath_ = GetExportFileName();
+    if (!exportPath_.isEmpty()) Run(Output::Export);
+}
+
+void PrintReports::Run(Output output) {
+    if (running_) return;
+    CoreState& core = Core();
+    ProgramState& s = State();
+    running_ = true;
+    std::unique_ptr<PrintTarget> target;
+    try {
+        core.PreviewMode = output == Output::Preview;
+        core.ExportMode = output == Output::Export;
+        if (output == Output::Preview)
+            target = std::make_unique<PreviewTarget>([this] { return OpenPreview(); });
+        else if (output == Output::Printer)
+            target = MakePrinterTarget();
+        // No second run can start inside this one.
+        cmdPrint->setEnabled(false);
+        cmdPreview->setEnabled(false);
+        cmdExport->setEnabled(false);
+
+        ReportContext ctx;
+        ctx.target = target.get();
+        ctx.exportPath = exportPath_;
+        if (s.hasCompany()) ctx.company = s.rsCompany->row();
+        ctx.cancelled = [] { return Core().status().cancelMarker == QLatin1String("X"); };
+        RunReports(s.Db, ctx, Options(), s.currentCompanyNumber(), s.currentEmployeeNumber());
+
+        if (output == Output::Preview) {
+            ClosePreview();
+            if (QMdiSubWindow* sub = subWindow()) {
+                if (MainScrn* main = MainWindow()) main->mdiArea()->setActiveSubWindow(sub);
+                sub->raise();
+            }
+        }
+    } catch (const std::exception& e) {
+        cmdPrint->setEnabled(true);
+        cmdPreview->setEnabled(true);
+        cmdExport->setEnabled(true);
+        core.PreviewMode = core.ExportMode = false;
+        const char* procedures[] = {"PrintReports.cmdPrint_Click", "PrintReports.cmdPreview_Click",
+                                    "PrintReports.cmdExport_Click"};
+        HandleError(e, QLatin1String(procedures[int(output)]));
+        // A preview left open by the failure goes too.
+        ClosePreview();
+    }
+
+    StatusBox(false);
+    cmdPrint->setEnabled(true);
+    cmdPreview->setEnabled(true);
+    if (cmdPrint->isVisible()) cmdPrint->setFocus();
+    core.PreviewMode = false;
+    cmdExport->setEnabled(true);
+    core.ExportMode = false;
+    target.reset();
+    running_ = false;
+    if (core.CancelPrint) {
+        core.CancelPrint = false;
+        if (QMdiSubWindow* sub = subWindow()) sub->close();
+    }
+}
+
+Preview* PrintReports::OpenPreview() {
+    if (preview_ && !preview_->isClosed()) return preview_;
+    preview_ = Preview::Create();
+    if (preview_) {
+        preview_->printerTarget = [] { return MakePrinterTarget(); };
+        connect(preview_, &Preview::printRequested, this, [this] { TimerPrintCalledFromPreview->start(); });
+    }
+    return preview_;
+}
+
+void PrintReports::ClosePreview() {
+    if (!preview_) return;
+    if (!preview_->isClosed()) {
+        if (QMdiSubWindow* sub = preview_->subWindow())
+            sub->close();
+        else
+            preview_->close();
+    }
+    preview_ = nullptr;
+}
+
+void PrintReports::ClearPageMarker() {
+    if (preview_) preview_->setPageMarker(QString());
+}
+
+void PrintReports::PrintFromPreviewTick() {
+    try {
+        if (preview_ && !preview_->isClosed()) {
+            // The suspended report leaves its page and stops; so does every
+            // further report of the run, at its first page.
+            preview_->setPageMarker(QString());
+            Core().status().cancelMarker = QStringLiteral("X");
+            return;
+        }
+        if (running_) return; // the preview run is still ending
+        TimerPrintCalledFromPreview->stop();
+        Run(Output::Printer);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.TimerPrintCalledFromPreview_Timer"));
+    }
+}
+
+QString PrintReports::GetExportFileName() {
+    try {
+        QString folder = GetSetting(kSettings, QStringLiteral("ExportDir"));
+        for (;;) {
+            FileRequest request;
+            request.title = QStringLiteral("Select Export File");
+            request.folder = folder;
+            request.filter = QStringLiteral("CSV Files (*.csv)");
+            request.defaultSuffix = QStringLiteral("csv");
+            // A new file may be named; its folder must exist.
+            request.mustExist = false;
+            const QString path = Core().prompts().openFile(request);
+            if (path.isEmpty()) return {};
+            folder = PathOnly(path);
+            SaveSetting(kSettings, QStringLiteral("ExportDir"), folder);
+            if (!QFileInfo::exists(path)) return path;
+            if (Confirm(QStringLiteral("The selected file will be overwritten. OK?"),
+                        QStringLiteral("OK to Overwrite File?"))) {
+                QFile::remove(path);
+                return path;
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void PrintReports::PrinterSetupClicked() {
+    if (MainScrn* main = MainWindow()) main->PrinterSetup();
+    ShowCurrentPrinter();
+}
+
+void PrintReports::ShowCurrentPrinter() {
+    const QPrinterInfo printer = CurrentPrinter();
+    if (printer.isNull()) {
+        txtCurrentPrinter->clear();
+        return;
+    }
+    QString port = printer.location();
+    if (port.isEmpty()) port = printer.makeAndModel();
+    if (port.isEmpty()) port = printer.description();
+    txtCurrentPrinter->setText(printer.printerName() + QStringLiteral(" (") + port + QLatin1Char(')'));
+}
+
+void PrintReports::CloseClicked() {
+    ClearPageMarker();
+    if (!running_) {
+        if (QMdiSubWindow* sub = subWindow()) sub->close();
+    } else {
+        Core().CancelPrint = true;
+    }
+}
+
+void PrintReports::EscapePressed() {
+    try {
+        if (cmdPreview->isEnabled()) {
+            if (QMdiSubWindow* sub = subWindow()) sub->close();
+        } else {
+            ClearPageMarker();
+            Core().CancelPrint = true;
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.Form_KeyDown"));
+    }
+}
+
+void PrintReports::closeEvent(QCloseEvent* e) {
+    if (running_) {
+        // Refused during a run, which stops and then closes the window.
+        ClearPageMarker();
+        Core().CancelPrint = true;
+        e->ignore();
+        return;
+    }
+    TimerPrintCalledFromPreview->stop();
+    ClosePreview();
+    SaveChoices();
+    if (MainScrn* main = MainWindow()) main->leftPanel()->RemoveWindowFromList(windowTitle());
+    if (g_window == this) g_window = nullptr;
+    e->accept();
+}
+
+void PrintReports::SaveChoices() {
+    try {
+        if (kind_ != 1) SaveSettingBool(kSettings, QStringLiteral("ReportEmpAll"), opt[1]->isChecked());
+        if (kind_ == 2) {
+            SaveSettingBool(kSettings, QStringLiteral("ReportQueBoth"), opt[10]->isChecked());
+            SaveSettingBool(kSettings, QStringLiteral("ReportQueFedOnly"), opt[11]->isChecked());
+            SaveSettingBool(kSettings, QStringLiteral("ReportQueQueOnly"), opt[12]->isChecked());
+        }
+        if (kind_ == 1)
+            for (int i = 0; i < 5; ++i) SaveCheck(QStringLiteral("Report%1").arg(i), chkReports[i]);
+        SaveCheck(QStringLiteral("Combined"), chkCombined);
+        SaveCheck(QStringLiteral("ReportYearCurr"), chkYear[0]);
+        SaveCheck(QStringLiteral("ReportYearPlan"), chkYear[1]);
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortName"), opt[2]->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortFile"), opt[3]->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortProv"), opt[4]->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortDept"), opt[5]->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortCost"), opt[13]->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportProvAll"), opt[6]->isChecked());
+        SaveSetting(kSettings, QStringLiteral("ReportProvSelected"), comProv->currentText());
+        SaveSettingBool(kSettings, QStringLiteral("ReportDeptAll"), opt[8]->isChecked());
+        SaveSetting(kSettings, QStringLiteral("ReportDeptEntered"), txt0->text());
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.Form_Unload"));
+    }
+}
+
+bool PrintReports::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == comProv && event->type() == QEvent::FocusOut && isVisible()) {
+        // Only the user leaving the list: not a message box or the list's own popup.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
+            reason == Qt::ShortcutFocusReason)
+            GuardedVoid(QStringLiteral("PrintReports.comProv_LostFocus"), [this] {
+                if (!IsProv(comProv->currentText()))
+                    QTimer::singleShot(0, comProv, [box = comProv] { box->setFocus(); });
+            });
+    } else if (watched == subWindow()) {
+        // The window stays where it is put: dragging its title bar does nothing.
+        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
+            return true;
+        if (event->type() == QEvent::MouseButtonDblClick) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void RegisterReportCommands(MainScrn* main) {
+    if (!main) return;
+    main->setCommand(QStringLiteral("mnuReportsCompanySummaries"), [] { PrintReports::Start(1, false); });
+    main->setCommand(QStringLiteral("mnuFileExport"), [] { PrintReports::Start(1, true); });
+    main->setCommand(QStringLiteral("mnuReportsEmployeeDetail"), [] { PrintReports::Start(2, false); });
+    main->setCommand(QStringLiteral("mnuReportsDataEntryForm"), [] { PrintReports::Start(3, false); });
+    main->setCommand(QStringLiteral("mnuReportsMileageLog"), [] { PrintReports::Start(4, false); });
+}
