@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
   fonts-liberation2 sqlite3
   xvfb xauth poppler-utils
+  cups printer-driver-cups-pdf
 )
 
 missing=()

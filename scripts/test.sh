@@ -3,6 +3,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+
+# A real print queue for the printing tests: CUPS with its PDF printer. There is no
+# service manager here, so the daemon is started by hand.
+if command -v cupsd >/dev/null 2>&1; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  pgrep -x cupsd >/dev/null || $SUDO /usr/sbin/cupsd || true
+  for _ in 1 2 3 4 5 6 7 8 9 10; do lpstat -r >/dev/null 2>&1 && break; sleep 1; done
+  lpstat -p PDF >/dev/null 2>&1 ||
+    $SUDO lpadmin -p PDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >/dev/null 2>&1 || true
+fi
+
 export QT_QPA_PLATFORM=offscreen
 cd build
 ctest --output-on-failure -j2

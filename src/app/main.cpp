@@ -1,6 +1,9 @@
+#include "command_line.h"
 #include "editor_factory.h"
 #include "gui_prompts.h"
 #include "program_state.h"
+#include "preview_window.h"
+#include "report_window.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -8,14 +11,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-
-namespace {
-void usage() {
-    std::fputs("Usage: korimbo-ruva [--folder DIR]\n"
-               "  --folder DIR   use DIR as the program folder (the database and rate files)\n",
-               stdout);
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QString folder;
@@ -26,22 +21,26 @@ int main(int argc, char** argv) {
             folder = QString::fromLocal8Bit(argv[++i]);
         else if (a.startsWith(QLatin1String("--folder=")))
             folder = a.mid(9);
-        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            usage();
-            return 0;
-        } else
+        else if (a == QLatin1String("-h"))
+            rest << QStringLiteral("--help");
+        else
             rest << a;
     }
-    if (!rest.isEmpty()) {
-        std::fprintf(stderr, "korimbo-ruva: '%s' is not available yet.\n", qPrintable(rest.first()));
-        return 2;
+    const bool command = IsCommand(rest) || rest.contains(QStringLiteral("--help"));
+    // Commands run without a screen; pages are still laid out with real fonts.
+    if (command) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The toolkit's own notices are not the command's output.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korimbo-ruva"));
 
     ProgramState state;
-    state.setPrompts(std::make_shared<GuiPrompts>());
+    if (!command) state.setPrompts(std::make_shared<GuiPrompts>());
     if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
     if (!QFileInfo(folder).isDir()) {
         state.prompts().message({QStringLiteral("The program folder '%1' does not exist.")
@@ -50,10 +49,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     state.ProgramFolder = QFileInfo(folder).absoluteFilePath();
+    if (command) return RunCommand(rest);
 
     Program program;
     program.setEditorFactory(CreateEditor);
     const int rc = program.Start();
     if (rc >= 0) return rc;
+    RegisterReportCommands(program.mainWindow());
     return app.exec();
 }

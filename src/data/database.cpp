@@ -46,6 +46,22 @@ int compareNames(const QString& a, const QString& b) {
 }
 
 int collate(void*, int la, const void* a, int lb, const void* b) {
+    const auto* pa = static_cast<const unsigned char*>(a);
+    const auto* pb = static_cast<const unsigned char*>(b);
+    // Plain ASCII on both sides (most names): compare letters without case, and
+    // fall back to the exact bytes only to order names that differ in case alone.
+    bool ascii = true;
+    for (int i = 0; i < la && ascii; ++i) ascii = pa[i] < 0x80;
+    for (int i = 0; i < lb && ascii; ++i) ascii = pb[i] < 0x80;
+    if (ascii) {
+        const int n = la < lb ? la : lb;
+        for (int i = 0; i < n; ++i) {
+            const int ca = (pa[i] >= 'A' && pa[i] <= 'Z') ? pa[i] + 32 : pa[i];
+            const int cb = (pb[i] >= 'A' && pb[i] <= 'Z') ? pb[i] + 32 : pb[i];
+            if (ca != cb) return ca < cb ? -1 : 1;
+        }
+        return la == lb ? 0 : (la < lb ? -1 : 1);
+    }
     return compareNames(QString::fromUtf8(static_cast<const char*>(a), la),
                         QString::fromUtf8(static_cast<const char*>(b), lb));
 }
@@ -402,13 +418,14 @@ QVector<Row> Database::select(const QString& sql, const QVariantList& params, bo
         names[i] = rec.fieldName(i);
         isTyped[i] = typed && FieldTypeByName(names[i], &types[i]);
     }
+    const Row columns = Row::WithColumns(names);
     while (q.next()) {
-        Row r;
+        QVector<QVariant> values(n);
         for (int i = 0; i < n; ++i) {
             const QVariant v = q.value(i);
-            r.set(names[i], isTyped[i] ? fromStored(types[i], v) : (v.isNull() ? QVariant() : v));
+            values[i] = isTyped[i] ? fromStored(types[i], v) : (v.isNull() ? QVariant() : v);
         }
-        rows.append(std::move(r));
+        rows.append(columns.Sibling(std::move(values)));
     }
     const QSqlError e = q.lastError();
     q.finish();

@@ -283,6 +283,10 @@ void Preview::closeEvent(QCloseEvent* e) {
     if (isPaused()) StopPreview();
     closed_ = true;
     ShowToolBar(false);
+    // The buttons go with the window.
+    if (MainScrn* main = MainWindow())
+        for (const QPointer<QAction>& a : std::as_const(buttons_))
+            if (a) main->previewToolBar()->removeAction(a);
     if (MainScrn* main = MainWindow()) main->leftPanel()->RemoveWindowFromList(windowTitle());
     e->accept();
 }
@@ -326,7 +330,7 @@ void PreviewTarget::NewPage() {
         QEventLoop loop;
         QObject::connect(preview_, &Preview::markerChanged, &loop, &QEventLoop::quit);
         QObject::connect(preview_, &QObject::destroyed, &loop, &QEventLoop::quit);
-        while (preview_ && preview_->isPaused()) loop.exec();
+        while (preview_ && !preview_->isClosed() && preview_->isPaused()) loop.exec();
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Functions.PrinterNewPage"));
     }

@@ -48,15 +48,22 @@ QFont PrintTarget::CurrentFont() const {
     return f;
 }
 
+const QFontMetricsF& PrintTarget::Metrics() const {
+    // One set of metrics per font in use: measuring is the costly part of a page.
+    const QString key = fontName + QLatin1Char('|') + QString::number(fontSize) + QLatin1Char('|') +
+                        QLatin1Char(fontBold ? 'b' : '-') + QLatin1Char(fontUnderline ? 'u' : '-');
+    auto it = metrics_.find(key);
+    if (it == metrics_.end()) it = metrics_.emplace(key, QFontMetricsF(CurrentFont(), &MeasureDevice())).first;
+    return it->second;
+}
+
 double PrintTarget::TextWidth(const QString& text) const {
-    QFontMetricsF fm(CurrentFont(), &MeasureDevice());
-    return fm.horizontalAdvance(text) / kMeasureDpi;
+    return Metrics().horizontalAdvance(text) / kMeasureDpi;
 }
 
 double PrintTarget::TextHeight(const QString& text) const {
     Q_UNUSED(text);
-    QFontMetricsF fm(CurrentFont(), &MeasureDevice());
-    return fm.height() / kMeasureDpi;
+    return Metrics().height() / kMeasureDpi;
 }
 
 // --- Recording ------------------------------------------------------------------

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
+#include <map>
 #include <memory>
 
 class QPainter;
@@ -51,8 +53,12 @@ public:
     QFont CurrentFont() const;
 
 protected:
+    const QFontMetricsF& Metrics() const;
     double pageWidth_ = 8.5;
     double pageHeight_ = 11;
+
+private:
+    mutable std::map<QString, QFontMetricsF> metrics_;
 };
 
 // One text or line on a recorded page.

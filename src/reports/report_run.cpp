@@ -216,7 +216,7 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
         } else {
             MsgBox(Tr(QStringLiteral("Report(s) sent to printer."),
                       QStringLiteral("Le rapport a été envoyé à l'imprimeur.")));
-            if (ctx.target) ctx.target->EndDoc();
+            if (ctx.target && !o.keepDocumentOpen) ctx.target->EndDoc();
         }
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.cmdPrint_Click"));

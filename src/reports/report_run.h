@@ -24,6 +24,7 @@ struct RunOptions {
     Quebec quebec = Quebec::FederalOnly; // kind 2
     bool blankForm = false;            // kind 2: election forms; kinds 3, 4: one blank form
     QString exportPath;
+    bool keepDocumentOpen = false; // the caller ends the document (several runs in one job)
 };
 
 // The reports of a run, by the report's place in the run order. A report that is

@@ -442,6 +442,8 @@ void PrintReports::Start(int iReport, bool bIsExport) {
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         sub->installEventFilter(w);
+        // The window keeps the size of its controls, whatever the client area's.
+        if (sub->layout()) sub->layout()->setSizeConstraint(QLayout::SetFixedSize);
         connect(main->mdiArea(), &QMdiArea::subWindowActivated, w, [w](QMdiSubWindow* active) {
             // Losing the application's focus changes nothing.
             if (!active || !w) return;
@@ -454,8 +456,10 @@ void PrintReports::Start(int iReport, bool bIsExport) {
             w->Activated();
         });
         sub->show();
+        // Showing it may have closed it already (no company, no employee).
+        if (!w || Instance() != w) return;
         main->mdiArea()->setActiveSubWindow(sub);
-        if (w && !w->active_) {
+        if (w && Instance() == w && !w->active_) {
             w->active_ = true;
             w->Activated();
         }

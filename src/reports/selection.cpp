@@ -8,6 +8,8 @@
 #include "formulas.h"
 #include "table_defs.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -153,13 +155,6 @@ Row CombinedRow(const QVector<Row>& vehicles, const Row& employee, const Row& co
     return row;
 }
 
-QString VehicleColumns() {
-    QStringList cols;
-    const FieldList fields = TblStruct(QStringLiteral("Vehicle"));
-    for (const FieldDef& f : fields.fields()) cols << f.name;
-    return cols.join(QStringLiteral(", "));
-}
-
 QString SortColumns(ReportChoices::Sort sort) {
     const QString name = QStringLiteral("Employee.Name COLLATE KRNAME");
     switch (sort) {
@@ -190,46 +185,57 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber, int
         const QVector<Row> employees = db.select(
             QStringLiteral("SELECT * FROM Employee WHERE CompanyNumber = ? ORDER BY Name COLLATE KRNAME, rowid"),
             {companyNumber});
-        const QString columns = VehicleColumns();
-        for (const Row& e : employees) {
-            const int number = CLngX(F(e, "EmployeeNumber"));
-            if (choices.currentEmployeeOnly) {
-                if (number != currentEmployeeNumber) continue;
-            } else {
-                if (choices.provinceSelected && !provinceGiven &&
-                    CStrX(F(e, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
-                    continue;
-                if (choices.departmentEntered &&
-                    CStrX(F(e, "Department")).trimmed().compare(choices.department.trimmed(), Qt::CaseInsensitive) != 0)
-                    continue;
-            }
-            bool combine = false;
-            QVector<Row> vehicles;
-            if (choices.combined) {
-                vehicles = db.select(QStringLiteral("SELECT * FROM Vehicle WHERE CompanyNumber = ? AND "
-                                                    "EmployeeNumber = ? ORDER BY rowid"),
-                                     {companyNumber, number});
-                if (!vehicles.isEmpty())
-                    combine = IsCombinedForYear(vehicles, choices.currentYear, mixedEmployees);
-            }
-            if (!combine) {
-                db.execute(QStringLiteral("INSERT INTO temp.CVehicle (%1) SELECT %1 FROM Vehicle WHERE "
-                                          "CompanyNumber = ? AND EmployeeNumber = ? ORDER BY rowid")
-                               .arg(columns),
-                           {companyNumber, number});
-                continue;
-            }
-            const Row row = CombinedRow(vehicles, e, company, choices.currentYear);
-            QStringList cols, marks;
+        // Every vehicle of the company in one pass, each employee's in the order stored.
+        QHash<int, QVector<Row>> byEmployee;
+        for (const Row& v : db.select(QStringLiteral("SELECT * FROM Vehicle WHERE CompanyNumber = ? ORDER BY "
+                                                     "EmployeeNumber, rowid"),
+                                      {companyNumber}))
+            byEmployee[CLngX(F(v, "EmployeeNumber"))].append(v);
+
+        const FieldList fields = TblStruct(QStringLiteral("CVehicle"));
+        QStringList cols, marks;
+        for (const FieldDef& f : fields.fields()) {
+            cols << f.name;
+            marks << QStringLiteral("?");
+        }
+        const QString insert = QStringLiteral("INSERT INTO temp.CVehicle (%1) VALUES (%2)")
+                                   .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        auto add = [&](const Row& row) {
             QVariantList values;
-            for (int i = 0; i < row.count(); ++i) {
-                cols << row.name(i);
-                marks << QStringLiteral("?");
-                values << row.at(i);
+            values.reserve(fields.count());
+            for (const FieldDef& f : fields.fields()) values << row.value(f.name);
+            db.execute(insert, values);
+        };
+
+        // The run's table only: nothing of the file is locked while it fills.
+        db.execute(QStringLiteral("SAVEPOINT cvehicle"));
+        try {
+            for (const Row& e : employees) {
+                const int number = CLngX(F(e, "EmployeeNumber"));
+                if (choices.currentEmployeeOnly) {
+                    if (number != currentEmployeeNumber) continue;
+                } else {
+                    if (choices.provinceSelected && !provinceGiven &&
+                        CStrX(F(e, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
+                        continue;
+                    if (choices.departmentEntered &&
+                        CStrX(F(e, "Department")).trimmed().compare(choices.department.trimmed(), Qt::CaseInsensitive) != 0)
+                        continue;
+                }
+                const QVector<Row> vehicles = byEmployee.value(number);
+                const bool combine = choices.combined && !vehicles.isEmpty() &&
+                                     IsCombinedForYear(vehicles, choices.currentYear, mixedEmployees);
+                if (!combine) {
+                    for (const Row& v : vehicles) add(v);
+                    continue;
+                }
+                add(CombinedRow(vehicles, e, company, choices.currentYear));
             }
-            db.execute(QStringLiteral("INSERT INTO temp.CVehicle (%1) VALUES (%2)")
-                           .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                       values);
+            db.execute(QStringLiteral("RELEASE cvehicle"));
+        } catch (...) {
+            // What was added so far stays; the selection goes on with it.
+            db.execute(QStringLiteral("RELEASE cvehicle"));
+            throw;
         }
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.CreateCV"));

@@ -301,7 +301,6 @@ int NthOccurrence(const QString& search, const QString& text, int n) {
     return static_cast<int>(at + 1);
 }
 
-QString Fn(const char* name) { return QStringLiteral("Functions.") + QLatin1String(name); }
 
 } // namespace
 
@@ -319,64 +318,64 @@ bool NumericValue(const QVariant& value, long double* out) {
 }
 
 QString CStrX(const QVariant& value) {
-    return Guarded(Fn("CStrX"), QString(), [&] { return TextOf(value); });
+    return Guarded("Functions.CStrX", QString(), [&] { return TextOf(value); });
 }
 
 Currency CCurX(const QVariant& value) {
-    return Guarded(Fn("CCurX"), Currency(), [&] { return ToCurrency(value); });
+    return Guarded("Functions.CCurX", Currency(), [&] { return ToCurrency(value); });
 }
 
 int16_t CIntX(const QVariant& value) {
-    return Guarded(Fn("CIntX"), int16_t(0), [&] {
+    return Guarded("Functions.CIntX", int16_t(0), [&] {
         return static_cast<int16_t>(ToWhole(value, std::numeric_limits<int16_t>::min(),
                                             std::numeric_limits<int16_t>::max()));
     });
 }
 
 int32_t CLngX(const QVariant& value) {
-    return Guarded(Fn("CLngX"), int32_t(0), [&] {
+    return Guarded("Functions.CLngX", int32_t(0), [&] {
         return static_cast<int32_t>(ToWhole(value, std::numeric_limits<int32_t>::min(),
                                             std::numeric_limits<int32_t>::max()));
     });
 }
 
 QDate CDateX(const QVariant& value) {
-    return Guarded(Fn("CDateX"), EmptyDate(), [&] { return DateOf(value); });
+    return Guarded("Functions.CDateX", EmptyDate(), [&] { return DateOf(value); });
 }
 
 int CB2Chk(const QVariant& value) {
-    return Guarded(Fn("CB2Chk"), 0, [&] { return CIntX(value) == -1 ? 1 : 0; });
+    return Guarded("Functions.CB2Chk", 0, [&] { return CIntX(value) == -1 ? 1 : 0; });
 }
 
 Currency RoundCur(const QVariant& value) {
-    return Guarded(Fn("RoundCur"), Currency(), [&] { return CCurX(value).roundedToCents(); });
+    return Guarded("Functions.RoundCur", Currency(), [&] { return CCurX(value).roundedToCents(); });
 }
 
 QVariant Minimum(const QVariant& a, const QVariant& b) {
-    return Guarded(Fn("Minimum"), QVariant(), [&] {
+    return Guarded("Functions.Minimum", QVariant(), [&] {
         std::optional<int> c = CompareValues(a, b);
         return c && *c < 0 ? a : b;
     });
 }
 
 QVariant Maximum(const QVariant& a, const QVariant& b) {
-    return Guarded(Fn("Maximum"), QVariant(), [&] {
+    return Guarded("Functions.Maximum", QVariant(), [&] {
         std::optional<int> c = CompareValues(a, b);
         return c && *c > 0 ? a : b;
     });
 }
 
 bool IsEmptyString(const QVariant& value) {
-    return Guarded(Fn("IsEmptyString"), false,
+    return Guarded("Functions.IsEmptyString", false,
                    [&] { return IsNullValue(value) || TextOf(value).trimmed().isEmpty(); });
 }
 
 QString UpperAllTrim(const QVariant& value) {
-    return Guarded(Fn("UpperAllTrim"), QString(), [&] { return TextOf(value).trimmed().toUpper(); });
+    return Guarded("Functions.UpperAllTrim", QString(), [&] { return TextOf(value).trimmed().toUpper(); });
 }
 
 QString PadR(const QVariant& value, int width) {
-    return Guarded(Fn("PadR"), QString(), [&] {
+    return Guarded("Functions.PadR", QString(), [&] {
         if (width < 0)
             throw Failure(InvalidArgument, QStringLiteral("Invalid procedure call or argument"));
         return TextOf(value).left(width).leftJustified(width, u' ');
@@ -384,12 +383,12 @@ QString PadR(const QVariant& value, int width) {
 }
 
 QString StrTran(const QVariant& value, const QString& search, const QString& replacement) {
-    return Guarded(Fn("StrTran"), QString(),
+    return Guarded("Functions.StrTran", QString(),
                    [&] { return ReplaceAll(TextOf(value), search, replacement); });
 }
 
 int TokenCount(const QVariant& value, const QString& delimiter) {
-    return Guarded(Fn("TokenCount"), 0, [&] {
+    return Guarded("Functions.TokenCount", 0, [&] {
         if (delimiter.isEmpty()) return 1;
         const QString text = TextOf(value);
         int count = 1;
@@ -401,11 +400,11 @@ int TokenCount(const QVariant& value, const QString& delimiter) {
 }
 
 int AtNum(const QString& search, const QVariant& value, int n) {
-    return Guarded(Fn("AtNum"), 0, [&] { return NthOccurrence(search, TextOf(value), n); });
+    return Guarded("Functions.AtNum", 0, [&] { return NthOccurrence(search, TextOf(value), n); });
 }
 
 QString Token(const QVariant& value, const QString& delimiter, int n) {
-    return Guarded(Fn("Token"), QString(), [&] {
+    return Guarded("Functions.Token", QString(), [&] {
         QString text = TextOf(value);
         if (delimiter.isEmpty()) return text;
         // One leading delimiter does not open an empty first field.
@@ -435,7 +434,7 @@ void ListSetup(QStringList& list, const QVariant& value) {
 
 bool IsValidCur(const QVariant& value) {
     // A fault here must never refuse an entry.
-    return Guarded(Fn("IsValidCur"), true, [&] {
+    return Guarded("Functions.IsValidCur", true, [&] {
         constexpr Currency Limit = Currency::fromRaw(9999999999900LL);
         const Currency c = CCurX(value);
         if (c >= -Limit && c <= Limit) return true;

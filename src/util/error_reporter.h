@@ -29,6 +29,16 @@ T Guarded(const QString& procedure, T fallback, F&& body) {
         return fallback;
     }
 }
+// The same with a name that is only made into text when something fails.
+template <typename T, typename F>
+T Guarded(const char* procedure, T fallback, F&& body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        HandleError(e, QString::fromLatin1(procedure));
+        return fallback;
+    }
+}
 template <typename F>
 void GuardedVoid(const QString& procedure, F&& body) {
     try {

@@ -1,0 +1,404 @@
+#include "command_line.h"
+
+#include "conversions.h"
+#include "core_state.h"
+#include "km_rates.h"
+#include "open_database.h"
+#include "program_state.h"
+#include "provinces.h"
+#include "report_run.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cstdio>
+
+namespace {
+
+void Err(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+void Out(const QString& text) {
+    std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+// --name value, --flag; everything else is a positional word.
+struct Args {
+    QStringList words;
+    QHash<QString, QString> values;
+    QStringList flags;
+    QString error;
+
+    bool has(const QString& f) const { return flags.contains(f); }
+    QString value(const QString& k, const QString& def = {}) const { return values.value(k, def); }
+};
+
+Args Parse(const QStringList& in, const QStringList& flagNames) {
+    Args a;
+    for (int i = 0; i < in.size(); ++i) {
+        const QString& w = in[i];
+        if (!w.startsWith(QLatin1String("--"))) {
+            a.words << w;
+            continue;
+        }
+        QString name = w.mid(2), value;
+        const int eq = name.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+            a.values.insert(name, value);
+        } else if (flagNames.contains(name)) {
+            a.flags << name;
+        } else if (i + 1 < in.size()) {
+            a.values.insert(name, in[++i]);
+        } else {
+            a.error = QStringLiteral("The option --%1 needs a value.").arg(name);
+        }
+    }
+    return a;
+}
+
+const char* kUsage =
+    "Usage:\n"
+    "  korimbo-ruva [--folder DIR]                      start the program\n"
+    "  korimbo-ruva [--folder DIR] company add --name NAME [--name2 T] [--file-number T]\n"
+    "      [--prov XX] [--pay-periods N] [--pay-periods-to-date-cur N] [--pay-periods-to-date-plan N]\n"
+    "      [--dealership] [--large-business] [--ave-cost-cur AMOUNT] [--ave-cost-plan AMOUNT]\n"
+    "      [--language E|F]\n"
+    "  korimbo-ruva [--folder DIR] company list\n"
+    "  korimbo-ruva [--folder DIR] export --company NAME|NUMBER|all --year 2015|2016\n"
+    "      --reports summary[,list,payperiod,gst,qst,employees,vehicles] --out FILE [--append]\n"
+    "      [--combined] [--sort name|file|prov|dept|cost] [--prov XX] [--dept D]\n"
+    "  korimbo-ruva [--folder DIR] print --company NAME|NUMBER|all\n"
+    "      --report summary|list|payperiod|gst|qst|detail|dataentry|mileage --year 2015|2016\n"
+    "      (--pdf FILE | --printer NAME) [--employee NAME] [--combined] [--sort ...] [--prov XX]\n"
+    "      [--dept D] [--quebec both|federal|quebec] [--blank-form] [--election-forms]\n"
+    "\n"
+    "--folder DIR names the program folder that holds Krb2015.mdb (default: the program's own).\n"
+    "The per-km rates come from the settings. Nothing is asked: messages go to standard error.\n";
+
+const QStringList kFlags = {QStringLiteral("dealership"), QStringLiteral("large-business"),
+                            QStringLiteral("combined"), QStringLiteral("append"), QStringLiteral("blank-form"),
+                            QStringLiteral("election-forms"), QStringLiteral("help")};
+
+bool OpenForCommand() {
+    ProgramState& s = State();
+    s.AppTitle = QLatin1String(CoreState::BuiltInTitle) + QStringLiteral(" (") +
+                 QLatin1String(CoreState::CurrentYear) + QLatin1Char(')');
+    s.IniPath = s.programFile(QStringLiteral("Krb15W.ini"));
+    const QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
+    s.French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+    ProvSetup();
+    try {
+        LoadConstants();
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
+        return false;
+    }
+    s.TableNames = TableNames();
+    OpenDatabase();
+    return s.Db.isOpen();
+}
+
+// Companies named by number, by name (without regard to case) or "all".
+QVector<int> FindCompanies(const QString& which, QString* error) {
+    ProgramState& s = State();
+    QVector<int> out;
+    if (which.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+        for (const Row& r : s.Db.select(QStringLiteral("SELECT CompanyNumber FROM Company ORDER BY Name1 COLLATE KRNAME")))
+            out << CLngX(r.at(0));
+        return out;
+    }
+    bool isNumber = false;
+    const int number = which.toInt(&isNumber);
+    const QVector<Row> rows =
+        isNumber ? s.Db.select(QStringLiteral("SELECT CompanyNumber FROM Company WHERE CompanyNumber = ?"), {number})
+                 : s.Db.select(QStringLiteral("SELECT CompanyNumber FROM Company WHERE Name1 = ? COLLATE KRNAME"), {which});
+    for (const Row& r : rows) out << CLngX(r.at(0));
+    if (out.isEmpty()) *error = QStringLiteral("No company '%1'.").arg(which);
+    return out;
+}
+
+int CompanyAdd(const Args& a) {
+    const QString name = a.value(QStringLiteral("name"));
+    if (name.isEmpty()) {
+        Err(QStringLiteral("company add needs --name."));
+        return 1;
+    }
+    const QString prov = a.value(QStringLiteral("prov")).toUpper();
+    if (!prov.isEmpty() && !ProvinceCodes().contains(prov)) {
+        Err(QStringLiteral("'%1' is not a province code.").arg(prov));
+        return 1;
+    }
+    const QString language = a.value(QStringLiteral("language"), QStringLiteral("E")).toUpper();
+    if (language != QLatin1String("E") && language != QLatin1String("F")) {
+        Err(QStringLiteral("--language takes E or F."));
+        return 1;
+    }
+    auto whole = [&](const char* key, int* out) {
+        const QString v = a.value(QLatin1String(key), QStringLiteral("0"));
+        bool ok = false;
+        *out = v.toInt(&ok);
+        if (!ok || *out < 0 || *out > 99) Err(QStringLiteral("--%1 takes a whole number from 0 to 99.").arg(QLatin1String(key)));
+        return ok && *out >= 0 && *out <= 99;
+    };
+    auto amount = [&](const char* key, Currency* out) {
+        const QString v = a.value(QLatin1String(key), QStringLiteral("0"));
+        const auto c = Currency::parseDecimal(v);
+        if (!c) Err(QStringLiteral("--%1 takes an amount such as 31250.50.").arg(QLatin1String(key)));
+        if (c) *out = *c;
+        return c.has_value();
+    };
+    int periods = 0, toDateCur = 0, toDatePlan = 0;
+    Currency aveCur, avePlan;
+    if (!whole("pay-periods", &periods) || !whole("pay-periods-to-date-cur", &toDateCur) ||
+        !whole("pay-periods-to-date-plan", &toDatePlan) || !amount("ave-cost-cur", &aveCur) ||
+        !amount("ave-cost-plan", &avePlan))
+        return 1;
+    ProgramState& s = State();
+    try {
+        Database::Transaction tx(s.Db);
+        s.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Name2, FileNumber, Prov, PayPeriods, PayPeriodsToDateCur, "
+                                    "PayPeriodsToDatePlan, Dealership, LargeBusiness, AveCostCurr, AveCostPlan, Language) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {name, a.value(QStringLiteral("name2")), a.value(QStringLiteral("file-number")), prov, periods,
+                      toDateCur, toDatePlan, a.has(QStringLiteral("dealership")), a.has(QStringLiteral("large-business")),
+                      QVariant::fromValue(aveCur), QVariant::fromValue(avePlan), language});
+        const qint64 number = s.Db.lastInsertId();
+        tx.commit();
+        Out(QStringLiteral("Company %1 added: %2").arg(number).arg(name));
+        return 0;
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
+
+int CompanyList() {
+    for (const Row& r : State().Db.select(QStringLiteral(
+             "SELECT CompanyNumber, Name1, Prov, (SELECT count(*) FROM Employee e WHERE e.CompanyNumber = "
+             "c.CompanyNumber) AS Employees FROM Company c ORDER BY Name1 COLLATE KRNAME")))
+        Out(QStringLiteral("%1\t%2\t%3\t%4 employees")
+                .arg(CLngX(r.at(0)))
+                .arg(CStrX(r.at(1)), CStrX(r.at(2)))
+                .arg(CLngX(r.at(3))));
+    return 0;
+}
+
+const QHash<QString, int>& ReportNames() {
+    static const QHash<QString, int> names = {
+        {QStringLiteral("summary"), RunOptions::Summary}, {QStringLiteral("list"), RunOptions::List},
+        {QStringLiteral("payperiod"), RunOptions::PayPeriod}, {QStringLiteral("gst"), RunOptions::Gst},
+        {QStringLiteral("qst"), RunOptions::Qst}, {QStringLiteral("employees"), RunOptions::Employees},
+        {QStringLiteral("vehicles"), RunOptions::Vehicles}};
+    return names;
+}
+
+// The options shared by export and print; false (after a message) when one is wrong.
+bool CommonOptions(const Args& a, RunOptions* o) {
+    const QString year = a.value(QStringLiteral("year"));
+    if (year == QLatin1String(CoreState::CurrentYear)) {
+        o->currentYear = true, o->planningYear = false;
+    } else if (year == QLatin1String(CoreState::PlanningYear)) {
+        o->currentYear = false, o->planningYear = true;
+    } else {
+        Err(QStringLiteral("--year takes 2015 or 2016."));
+        return false;
+    }
+    o->choices.combined = a.has(QStringLiteral("combined"));
+    const QString sort = a.value(QStringLiteral("sort"), QStringLiteral("name"));
+    static const QHash<QString, ReportChoices::Sort> sorts = {
+        {QStringLiteral("name"), ReportChoices::Sort::Name}, {QStringLiteral("file"), ReportChoices::Sort::FileNumber},
+        {QStringLiteral("prov"), ReportChoices::Sort::ProvinceName},
+        {QStringLiteral("dept"), ReportChoices::Sort::DepartmentName}, {QStringLiteral("cost"), ReportChoices::Sort::Cost}};
+    if (!sorts.contains(sort)) {
+        Err(QStringLiteral("--sort takes name, file, prov, dept or cost."));
+        return false;
+    }
+    o->choices.sort = sorts.value(sort);
+    if (a.values.contains(QStringLiteral("prov"))) {
+        o->choices.provinceSelected = true;
+        o->choices.province = a.value(QStringLiteral("prov")).toUpper();
+        if (!ProvinceCodes().contains(o->choices.province)) {
+            Err(QStringLiteral("'%1' is not a province code.").arg(o->choices.province));
+            return false;
+        }
+    }
+    if (a.values.contains(QStringLiteral("dept"))) {
+        o->choices.departmentEntered = true;
+        o->choices.department = a.value(QStringLiteral("dept"));
+    }
+    return true;
+}
+
+// Runs the reports for each company; exit status 0 when every run went through.
+int RunForCompanies(const QVector<int>& companies, RunOptions& o, PrintTarget* target, const QString& employeeName) {
+    ProgramState& s = State();
+    int status = 0;
+    for (int company : companies) {
+        s.rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {company});
+        OpenEmployeeRecordset();
+        int employee = s.currentEmployeeNumber();
+        if (!employeeName.isEmpty()) {
+            if (!s.rsEmployee->FindFirst(QStringLiteral("Name = ? COLLATE KRNAME"), {employeeName})) {
+                Err(QStringLiteral("No employee '%1' in %2.").arg(employeeName, CStrX(s.rsCompany->value(QStringLiteral("Name1")))));
+                return 1;
+            }
+            employee = s.currentEmployeeNumber();
+        }
+        ReportContext ctx;
+        ctx.target = target;
+        ctx.exportPath = o.exportPath;
+        ctx.company = s.rsCompany->row();
+        ctx.cancelled = [] { return false; };
+        const RunResult r = RunReports(s.Db, ctx, o, company, employee);
+        if (r == RunResult::NotAvailable) return 2;
+        if (r == RunResult::NothingSelected && companies.size() > 1) continue;
+        if (r != RunResult::Done) status = 1;
+    }
+    return status;
+}
+
+int Export(const Args& a) {
+    RunOptions o;
+    o.kind = 1;
+    o.exportMode = true;
+    if (!CommonOptions(a, &o)) return 1;
+    const QStringList reports = a.value(QStringLiteral("reports")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (reports.isEmpty()) {
+        Err(QStringLiteral("export needs --reports."));
+        return 1;
+    }
+    for (const QString& r : reports) {
+        const QString name = r.trimmed().toLower();
+        if (!ReportNames().contains(name)) {
+            Err(QStringLiteral("'%1' is not a report that exports.").arg(r));
+            return 1;
+        }
+        const int report = ReportNames().value(name);
+        const ReportProcedures& p = Procedures();
+        const bool there = (report == RunOptions::Gst || report == RunOptions::Qst) ? bool(p.exportTax) : bool(p.exportTo[report]);
+        if (!there) {
+            Err(QStringLiteral("The %1 report is not available yet.").arg(name));
+            return 2;
+        }
+        o.reports[report] = true;
+    }
+    o.exportPath = a.value(QStringLiteral("out"));
+    if (o.exportPath.isEmpty()) {
+        Err(QStringLiteral("export needs --out FILE."));
+        return 1;
+    }
+    QString error;
+    const QVector<int> companies = FindCompanies(a.value(QStringLiteral("company")), &error);
+    if (companies.isEmpty()) {
+        Err(error.isEmpty() ? QStringLiteral("There are no companies on file.") : error);
+        return 1;
+    }
+    if (!a.has(QStringLiteral("append")) && QFileInfo::exists(o.exportPath) && !QFile::remove(o.exportPath)) {
+        Err(QStringLiteral("The file '%1' cannot be replaced.").arg(o.exportPath));
+        return 1;
+    }
+    return RunForCompanies(companies, o, nullptr, {});
+}
+
+int Print(const Args& a) {
+    RunOptions o;
+    if (!CommonOptions(a, &o)) return 1;
+    const QString report = a.value(QStringLiteral("report")).toLower();
+    static const QHash<QString, int> kinds = {{QStringLiteral("detail"), 2}, {QStringLiteral("dataentry"), 3},
+                                              {QStringLiteral("mileage"), 4}};
+    if (kinds.contains(report)) {
+        o.kind = kinds.value(report);
+        const ReportProcedures& p = Procedures();
+        if ((o.kind == 2 && !p.detail) || (o.kind == 3 && !p.dataEntry) || (o.kind == 4 && !p.mileage)) {
+            Err(QStringLiteral("The %1 report is not available yet.").arg(report));
+            return 2;
+        }
+    } else if (ReportNames().contains(report) && report != QLatin1String("employees") && report != QLatin1String("vehicles")) {
+        o.kind = 1;
+        const int r = ReportNames().value(report);
+        const ReportProcedures& p = Procedures();
+        const bool there = (r == RunOptions::Gst || r == RunOptions::Qst) ? bool(p.printTax) : bool(p.print[r]);
+        if (!there) {
+            Err(QStringLiteral("The %1 report is not available yet.").arg(report));
+            return 2;
+        }
+        o.reports[r] = true;
+    } else {
+        Err(QStringLiteral("--report takes summary, list, payperiod, gst, qst, detail, dataentry or mileage."));
+        return 1;
+    }
+    const QString quebec = a.value(QStringLiteral("quebec"), QStringLiteral("federal"));
+    if (quebec == QLatin1String("both"))
+        o.quebec = RunOptions::Quebec::Both;
+    else if (quebec == QLatin1String("quebec"))
+        o.quebec = RunOptions::Quebec::QuebecOnly;
+    else if (quebec == QLatin1String("federal"))
+        o.quebec = RunOptions::Quebec::FederalOnly;
+    else {
+        Err(QStringLiteral("--quebec takes both, federal or quebec."));
+        return 1;
+    }
+    if (o.kind >= 3) o.quebec = RunOptions::Quebec::FederalOnly;
+    o.blankForm = a.has(o.kind == 2 ? QStringLiteral("election-forms") : QStringLiteral("blank-form"));
+    const QString employee = a.value(QStringLiteral("employee"));
+    o.choices.currentEmployeeOnly = o.kind >= 2 && !employee.isEmpty();
+
+    const QString pdf = a.value(QStringLiteral("pdf")), printer = a.value(QStringLiteral("printer"));
+    if (pdf.isEmpty() == printer.isEmpty()) {
+        Err(QStringLiteral("print needs either --pdf FILE or --printer NAME."));
+        return 1;
+    }
+    QString error;
+    const QVector<int> companies = FindCompanies(a.value(QStringLiteral("company")), &error);
+    if (companies.isEmpty()) {
+        Err(error.isEmpty() ? QStringLiteral("There are no companies on file.") : error);
+        return 1;
+    }
+    PrinterTarget target(printer, pdf);
+    if (!pdf.isEmpty() && QFileInfo::exists(pdf)) QFile::remove(pdf);
+    o.keepDocumentOpen = true;
+    const int status = RunForCompanies(companies, o, &target, employee);
+    target.EndDoc();
+    if (status == 0 && !pdf.isEmpty() && !QFileInfo::exists(pdf)) {
+        Err(QStringLiteral("Nothing was printed."));
+        return 1;
+    }
+    return status;
+}
+
+} // namespace
+
+bool IsCommand(const QStringList& args) {
+    for (const QString& a : args)
+        if (!a.startsWith(QLatin1String("--"))) return true;
+    return false;
+}
+
+int RunCommand(const QStringList& args) {
+    const Args a = Parse(args, kFlags);
+    if (!a.error.isEmpty()) {
+        Err(a.error);
+        return 1;
+    }
+    if (a.words.isEmpty() || a.has(QStringLiteral("help"))) {
+        std::fputs(kUsage, stdout);
+        return a.words.isEmpty() ? 1 : 0;
+    }
+    const QString command = a.words.first();
+    const QString sub = a.words.value(1);
+    const bool known = command == QLatin1String("export") || command == QLatin1String("print") ||
+                       (command == QLatin1String("company") && (sub == QLatin1String("add") || sub == QLatin1String("list")));
+    if (!known) {
+        Err(QStringLiteral("Unknown command '%1'. Run korimbo-ruva --help for the commands.").arg(a.words.join(QLatin1Char(' '))));
+        return 1;
+    }
+    if (!OpenForCommand()) return 1;
+    if (command == QLatin1String("company")) return sub == QLatin1String("add") ? CompanyAdd(a) : CompanyList();
+    if (command == QLatin1String("export")) return Export(a);
+    return Print(a);
+}

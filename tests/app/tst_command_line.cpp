@@ -1,0 +1,194 @@
+#include "currency.h"
+#include "database.h"
+#include "table_setup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct Result {
+    int code;
+    QString out, err;
+};
+
+// The program run as an accountant would run it, with settings of its own.
+class Cli {
+public:
+    Cli() { QVERIFY(dir.isValid()); }
+    Result run(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KR_PROGRAM), QStringList{QStringLiteral("--folder"), dir.path()} + args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    // Employees and vehicles are added with the data layer, as the windows would.
+    void exec(const QString& sql, const QVariantList& params = {}) {
+        Database db;
+        db.open(path(QStringLiteral("Krb2015.mdb")));
+        db.execute(sql, params);
+    }
+    QTemporaryDir dir;
+};
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+} // namespace
+
+class TstCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void companyAddAndList();
+    void refusals_data();
+    void refusals();
+    void exportAndPrint();
+    void printQueue();
+};
+
+void TstCommandLine::companyAddAndList() {
+    Cli cli;
+    Result r = cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
+                        QStringLiteral("Société Québécoise Ltée"), QStringLiteral("--prov"), QStringLiteral("qc"),
+                        QStringLiteral("--ave-cost-cur"), QStringLiteral("31250.50"), QStringLiteral("--language"),
+                        QStringLiteral("F"), QStringLiteral("--dealership")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.trimmed(), QStringLiteral("Company 1 added: Société Québécoise Ltée"));
+    QCOMPARE(r.err, QString());
+    r = cli.run({QStringLiteral("company"), QStringLiteral("list")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("1\tSociété Québécoise Ltée\tQC\t0 employees\n"));
+    Database db;
+    db.open(cli.path(QStringLiteral("Krb2015.mdb")));
+    const Row row = db.select(QStringLiteral("SELECT * FROM Company")).first();
+    QCOMPARE(row.value(QStringLiteral("AveCostCurr")).value<Currency>(), *Currency::parseDecimal(QStringLiteral("31250.5")));
+    QCOMPARE(row.value(QStringLiteral("Dealership")), QVariant(true));
+    QCOMPARE(row.value(QStringLiteral("Language")).toString(), QStringLiteral("F"));
+}
+
+void TstCommandLine::refusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 1 << "Unknown command";
+    QTest::newRow("no name") << QStringList{"company", "add"} << 1 << "company add needs --name.";
+    QTest::newRow("bad province") << QStringList{"company", "add", "--name", "X", "--prov", "ZZ"} << 1
+                                  << "'ZZ' is not a province code.";
+    QTest::newRow("bad amount") << QStringList{"company", "add", "--name", "X", "--ave-cost-cur", "lots"} << 1
+                                << "--ave-cost-cur takes an amount";
+    QTest::newRow("bad year") << QStringList{"export", "--company", "all", "--year", "2017", "--reports", "summary", "--out", "x.csv"}
+                              << 1 << "--year takes 2015 or 2016.";
+    QTest::newRow("no such company") << QStringList{"export", "--company", "Nobody", "--year", "2015", "--reports", "summary", "--out", "x.csv"}
+                                     << 1 << "No company 'Nobody'.";
+    QTest::newRow("pdf or printer") << QStringList{"print", "--company", "all", "--report", "summary", "--year", "2015"}
+                                    << 1 << "print needs either --pdf FILE or --printer NAME.";
+}
+
+void TstCommandLine::refusals() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Cli cli;
+    const Result r = cli.run(args);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(cli.path(QStringLiteral("x.csv"))));
+}
+
+void TstCommandLine::exportAndPrint() {
+    Cli cli;
+    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Lakeshore Motors"),
+                      QStringLiteral("--prov"), QStringLiteral("ON")})
+                 .code,
+             0);
+    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, Department) VALUES "
+                            "(1, 'Adams, Amy', 'E1', 'ON', 'SALES'), (1, 'Bouchard, Luc', 'E2', 'QC', 'ADMIN')"));
+    cli.exec(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, CostType, Cost, GST, PST, "
+                            "DateAvailable, DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur) VALUES "
+                            "(1, 1, 'Camry', 'C', 300000000, 15000000, 24000000, '2015-01-01', '0100-01-01', 365, 20000, 5000), "
+                            "(1, 2, 'Civic', 'C', 300000000, 15000000, 24000000, '2015-01-01', '0100-01-01', 365, 20000, 5000)"));
+    const QString csv = cli.path(QStringLiteral("summary.csv"));
+    QFile::remove(csv);
+    Result r = cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("Lakeshore Motors"),
+                        QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--reports"), QStringLiteral("summary"),
+                        QStringLiteral("--out"), csv});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(Read(csv),
+             QByteArray("\"Automobile Taxable Benefits Summary (2015)\"\r\n"
+                        "\"Company:  Lakeshore Motors\"\r\n"
+                        "\"Employee Name\",\"File No.\",\"Prov\",\"Dept.\",\"Federal Benefit\",\"Quebec Benefit\"\r\n"
+                        "\"Adams, Amy\",\"E1\",\"ON\",\"SALES\",\"3,384\",\"0\"\r\n"
+                        "\"Bouchard, Luc\",\"E2\",\"QC\",\"ADMIN\",\"3,384\",\"3,384\"\r\n"
+                        "\"COMPANY TOTALS:\",\"\",\"\",\"\",\"6,768\",\"3,384\"\r\n"
+                        "\"\"\r\n"));
+    // Written afresh each time, unless asked to append.
+    QCOMPARE(cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--year"),
+                      QStringLiteral("2015"), QStringLiteral("--reports"), QStringLiteral("summary"), QStringLiteral("--out"), csv})
+                 .code,
+             0);
+    const qint64 once = Read(csv).size();
+    cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--year"),
+             QStringLiteral("2015"), QStringLiteral("--reports"), QStringLiteral("summary"), QStringLiteral("--out"), csv,
+             QStringLiteral("--append")});
+    QCOMPARE(Read(csv).size(), once * 2);
+    // Reports of later parts of the program say so.
+    r = cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--year"),
+                 QStringLiteral("2015"), QStringLiteral("--reports"), QStringLiteral("summary,payperiod"), QStringLiteral("--out"), csv});
+    if (r.code == 2) QVERIFY(r.err.contains(QStringLiteral("not available yet")));
+
+    const QString pdf = cli.path(QStringLiteral("summary.pdf"));
+    r = cli.run({QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("all"), QStringLiteral("--report"),
+                 QStringLiteral("summary"), QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--pdf"), pdf});
+    QCOMPARE(r.code, 0);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(page.contains(QRegularExpression(QStringLiteral("COMPANY TOTALS:\\s+6,768\\s+3,384"))), qPrintable(page));
+}
+
+void TstCommandLine::printQueue() {
+    // The test command sets up a CUPS queue named PDF whose jobs land in ~/PDF.
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), QStringLiteral("PDF")});
+    if (!lpstat.waitForFinished() || lpstat.exitCode() != 0) QSKIP("no PDF print queue on this machine");
+    Cli cli;
+    QVERIFY(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Queue Test")}).code == 0);
+    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov) VALUES (1, 'Adams, Amy', 'ON')"));
+    cli.exec(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, CostType, Cost, DateAvailable, "
+                            "DateReturned, DaysAvailableCur) VALUES (1, 1, 'C', 300000000, '2015-01-01', '0100-01-01', 365)"));
+    const QDir out(QDir::homePath() + QStringLiteral("/PDF"));
+    const QStringList before = out.entryList({QStringLiteral("*.pdf")});
+    const Result r = cli.run({QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--report"),
+                              QStringLiteral("summary"), QStringLiteral("--year"), QStringLiteral("2015"),
+                              QStringLiteral("--printer"), QStringLiteral("PDF")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.err.contains(QStringLiteral("Report(s) sent to printer.")));
+    QString job;
+    for (int i = 0; i < 60 && job.isEmpty(); ++i) {
+        for (const QString& f : out.entryList({QStringLiteral("*.pdf")}))
+            if (!before.contains(f)) job = out.filePath(f);
+        if (job.isEmpty()) QTest::qWait(500);
+    }
+    QVERIFY2(!job.isEmpty(), "the print job did not come out of the queue");
+    QTest::qWait(500); // the file is written in one go once it appears; let it close
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {job});
+    QVERIFY(info.waitForFinished());
+    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(meta));
+    QVERIFY2(meta.contains(QStringLiteral("(letter)")), qPrintable(meta));
+}
+
+QTEST_GUILESS_MAIN(TstCommandLine)
+#include "tst_command_line.moc"
