@@ -197,6 +197,13 @@ const QHash<QString, int>& ReportNames() {
     return names;
 }
 
+// Whether a company report is part of the program, for printing or exporting.
+bool Available(int report, bool exporting) {
+    const ReportProcedures& p = Procedures();
+    if (report == RunOptions::Gst || report == RunOptions::Qst) return bool(exporting ? p.exportTax : p.printTax);
+    return bool(exporting ? p.exportTo[report] : p.print[report]);
+}
+
 // The options shared by export and print; false (after a message) when one is wrong.
 bool CommonOptions(const Args& a, RunOptions* o) {
     const QString year = a.value(QStringLiteral("year"));
@@ -279,9 +286,7 @@ int Export(const Args& a) {
             return 1;
         }
         const int report = ReportNames().value(name);
-        const ReportProcedures& p = Procedures();
-        const bool there = (report == RunOptions::Gst || report == RunOptions::Qst) ? bool(p.exportTax) : bool(p.exportTo[report]);
-        if (!there) {
+        if (!Available(report, true)) {
             Err(QStringLiteral("The %1 report is not available yet.").arg(name));
             return 2;
         }
@@ -321,9 +326,7 @@ int Print(const Args& a) {
     } else if (ReportNames().contains(report) && report != QLatin1String("employees") && report != QLatin1String("vehicles")) {
         o.kind = 1;
         const int r = ReportNames().value(report);
-        const ReportProcedures& p = Procedures();
-        const bool there = (r == RunOptions::Gst || r == RunOptions::Qst) ? bool(p.printTax) : bool(p.print[r]);
-        if (!there) {
+        if (!Available(r, false)) {
             Err(QStringLiteral("The %1 report is not available yet.").arg(report));
             return 2;
         }

@@ -73,15 +73,18 @@ void SaveCheck(const QString& key, const QCheckBox* box) {
     SaveSetting(kSettings, key, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-// The printer the program prints on: the one chosen in the printer set-up, or the
-// system's default printer.
+// The printer the program prints on: the one chosen in the printer set-up, else
+// the system's default printer, else the first printer there is.
 QPrinterInfo CurrentPrinter() {
     const QString chosen = GetSetting(kSettings, QStringLiteral("Printer"));
     if (!chosen.isEmpty()) {
         const QPrinterInfo info = QPrinterInfo::printerInfo(chosen);
         if (!info.isNull()) return info;
     }
-    return QPrinterInfo::defaultPrinter();
+    const QPrinterInfo system = QPrinterInfo::defaultPrinter();
+    if (!system.isNull()) return system;
+    const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+    return all.isEmpty() ? QPrinterInfo() : all.first();
 }
 
 void UpperCase(QLineEdit* field) {
