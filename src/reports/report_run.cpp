@@ -7,13 +7,24 @@
 #include "error_reporter.h"
 #include "progress.h"
 #include "prompts.h"
+#include "lists_report.h"
+#include "payperiod_report.h"
 #include "summary_report.h"
+#include "tax_report.h"
 
 ReportProcedures& Procedures() {
     static ReportProcedures procedures = [] {
         ReportProcedures p;
         p.print[RunOptions::Summary] = PrintTBSummaryReport;
         p.exportTo[RunOptions::Summary] = ExportTBSummaryReport;
+        p.print[RunOptions::List] = PrintEmployeeVehicleList;
+        p.exportTo[RunOptions::List] = ExportEmployeeVehicleList;
+        p.print[RunOptions::PayPeriod] = PrintPayPeriodReport;
+        p.exportTo[RunOptions::PayPeriod] = ExportPayPeriodReport;
+        p.printTax = PrintTaxReport;
+        p.exportTax = ExportTaxReport;
+        p.exportTo[RunOptions::Employees] = ExportEmplOnlyList;
+        p.exportTo[RunOptions::Vehicles] = ExportVehicleList;
         return p;
     }();
     return procedures;
