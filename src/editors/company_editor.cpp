@@ -48,23 +48,10 @@ CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, 
     FilterKeys(txt_[9], QStringLiteral("N"));
     UpperCase(txt_[6]);
 
-    comProv = new QComboBox(this);
-    comProv->setObjectName(QStringLiteral("comProv"));
-    comProv->setEditable(true);
-    comProv->setInsertPolicy(QComboBox::NoInsert);
-    LoadComboProv(comProv);
-    comProv->setCurrentIndex(-1);
-    comProv->lineEdit()->setMaxLength(2);
-    UpperCase(comProv->lineEdit());
-    Watch(comProv);
+    comProv = MakeProvinceBox();
     comProv->installEventFilter(this);
 
-    comLanguage = new QComboBox(this);
-    comLanguage->setObjectName(QStringLiteral("comLanguage"));
-    comLanguage->addItems(Core().French ? QStringList{QStringLiteral("Anglais"), QStringLiteral("Français")}
-                                        : QStringList{QStringLiteral("English"), QStringLiteral("French")});
-    comLanguage->setCurrentIndex(-1);
-    Watch(comLanguage);
+    comLanguage = MakeLanguageBox();
 
     chkDealership = new QCheckBox(QStringLiteral("Ruva dealership or leasing business"), this);
     chkDealership->setObjectName(QStringLiteral("chkDealership"));

@@ -8,6 +8,7 @@
 #include "main_window.h"
 #include "nav_panel.h"
 #include "program_state.h"
+#include "province_combo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -144,6 +145,29 @@ void EditorBase::UpperCase(QLineEdit* field) {
         field->setText(upper);
         field->setCursorPosition(pos);
     });
+}
+
+QComboBox* EditorBase::MakeProvinceBox() {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QStringLiteral("comProv"));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    LoadComboProv(box);
+    box->setCurrentIndex(-1);
+    box->lineEdit()->setMaxLength(2);
+    UpperCase(box->lineEdit());
+    Watch(box);
+    return box;
+}
+
+QComboBox* EditorBase::MakeLanguageBox() {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QStringLiteral("comLanguage"));
+    box->addItems(Core().French ? QStringList{QStringLiteral("Anglais"), QStringLiteral("Français")}
+                                : QStringList{QStringLiteral("English"), QStringLiteral("French")});
+    box->setCurrentIndex(-1);
+    Watch(box);
+    return box;
 }
 
 bool EditorBase::eventFilter(QObject* watched, QEvent* event) {

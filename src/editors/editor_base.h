@@ -73,6 +73,11 @@ protected:
     void FilterKeys(QLineEdit* field, const QString& keyTemplate);
     // Typed letters become capitals.
     void UpperCase(QLineEdit* field);
+    // The province box (the codes, two capitals typed freely) and the language
+    // pick list (English, French; Anglais, Français in French), nothing chosen;
+    // their edits mark the record as changed.
+    QComboBox* MakeProvinceBox();
+    QComboBox* MakeLanguageBox();
 
     // RAII marks for filling and reformatting the fields.
     class Loading {

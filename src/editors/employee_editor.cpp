@@ -127,27 +127,13 @@ void EmployeeEditor::BuildForm() {
     txt[3]->setFixedWidth(charWidth * 5 + 12);
     for (int i : {2, 4, 9}) txt[i]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("0000")) + 14);
 
-    comProv = new QComboBox(this);
-    comProv->setObjectName(QStringLiteral("comProv"));
-    comProv->setEditable(true);
-    comProv->setInsertPolicy(QComboBox::NoInsert);
-    LoadComboProv(comProv);
-    comProv->setCurrentIndex(-1);
+    comProv = MakeProvinceBox();
     comProv->setFixedWidth(fm.horizontalAdvance(QStringLiteral("WW")) + 48);
-    UpperCase(comProv->lineEdit());
-    Watch(comProv);
     // The box receives the focus for its line edit.
     comProv->installEventFilter(this);
 
-    comLanguage = new QComboBox(this);
-    comLanguage->setObjectName(QStringLiteral("comLanguage"));
-    if (Core().French)
-        comLanguage->addItems({QStringLiteral("Anglais"), QStringLiteral("Français")});
-    else
-        comLanguage->addItems({QStringLiteral("English"), QStringLiteral("French")});
-    comLanguage->setCurrentIndex(-1);
+    comLanguage = MakeLanguageBox();
     comLanguage->setFixedWidth(fm.horizontalAdvance(QStringLiteral("Français")) + 48);
-    Watch(comLanguage);
 
     chkSalesperson = new QCheckBox(QStringLiteral("Salesperson"), this);
     chkSalesperson->setObjectName(QStringLiteral("chkSalesperson"));
