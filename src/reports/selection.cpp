@@ -210,6 +210,7 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber, int
         // The run's table only: nothing of the file is locked while it fills.
         db.execute(QStringLiteral("SAVEPOINT cvehicle"));
         try {
+            QStringList copied; // employees whose vehicles are copied as they are
             for (const Row& e : employees) {
                 const int number = CLngX(F(e, "EmployeeNumber"));
                 if (choices.currentEmployeeOnly) {
@@ -225,12 +226,18 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber, int
                 const QVector<Row> vehicles = byEmployee.value(number);
                 const bool combine = choices.combined && !vehicles.isEmpty() &&
                                      IsCombinedForYear(vehicles, choices.currentYear, mixedEmployees);
-                if (!combine) {
-                    for (const Row& v : vehicles) add(v);
-                    continue;
-                }
-                add(CombinedRow(vehicles, e, company, choices.currentYear));
+                if (combine)
+                    add(CombinedRow(vehicles, e, company, choices.currentYear));
+                else if (!vehicles.isEmpty())
+                    copied << QString::number(number);
             }
+            // Exact copies in one statement, each employee's in the order stored.
+            if (!copied.isEmpty())
+                db.execute(QStringLiteral("INSERT INTO temp.CVehicle (%1) SELECT %1 FROM Vehicle WHERE CompanyNumber = ? "
+                                          "AND EmployeeNumber IN (SELECT value FROM json_each(?)) ORDER BY "
+                                          "EmployeeNumber, rowid")
+                               .arg(cols.join(QStringLiteral(", "))),
+                           {companyNumber, QLatin1Char('[') + copied.join(QLatin1Char(',')) + QLatin1Char(']')});
             db.execute(QStringLiteral("RELEASE cvehicle"));
         } catch (...) {
             // What was added so far stays; the selection goes on with it.
