@@ -1,4 +1,262 @@
 #include "tax_report.h"
 
-void PrintTaxReport(ReportContext&, const Selection&, bool, bool) {}
-void ExportTaxReport(ReportContext&, const Selection&, bool, bool) {}
+#include "company_frame.h"
+#include "conversions.h"
+#include "error_reporter.h"
+#include "figures.h"
+#include "formulas.h"
+#include "print_primitives.h"
+#include "prompts.h"
+#include "summary_report.h"
+#include "text_forms.h"
+
+namespace {
+QString Amount(Currency c) {
+    return FormatCur0(QVariant::fromValue(c));
+}
+QString Text(const Row& r, const char* f) {
+    return CStrX(r.value(QLatin1String(f)));
+}
+int EmployeeOf(const Row& r) {
+    return CLngX(r.value(QStringLiteral("Employee.EmployeeNumber")));
+}
+QString Tx(bool french, const char* english, const char* frenchText) {
+    return QString::fromUtf8(french ? frenchText : english);
+}
+
+// The parts of the standby charge and of the operating cost benefit that are tax,
+// held in single precision as the remittance rules state them.
+struct TaxFractions {
+    const char* prov;
+    bool largeBusiness; // the row for a large business, where it differs
+    float standby;
+    float operating;
+};
+
+constexpr TaxFractions GstHstFractions[] = {
+    {"BC", false, float(4.0 / 104), 0.03f},  {"AB", false, float(4.0 / 104), 0.03f},
+    {"SK", false, float(4.0 / 104), 0.03f},  {"MB", false, float(4.0 / 104), 0.03f},
+    {"QC", false, float(4.0 / 104), 0.03f},  {"NT", false, float(4.0 / 104), 0.03f},
+    {"YT", false, float(4.0 / 104), 0.03f},  {"NU", false, float(4.0 / 104), 0.03f},
+    {"NB", false, float(12.0 / 112), 0.09f}, {"NF", false, float(12.0 / 112), 0.09f},
+    {"ON", false, float(12.0 / 112), 0.09f}, {"ON", true, float(4.0 / 104), 0.066f},
+    {"PE", false, float(13.0 / 113), 0.10f}, {"PE", true, float(4.0 / 104), 0.065f},
+    {"NS", false, float(14.0 / 114), 0.11f},
+};
+
+constexpr TaxFractions QstFractions = {"QC", false, float(9.975 / 109.975), 0.06f};
+
+// The GST/HST fractions of a province; null when the code is none of the table's.
+const TaxFractions* GstHstFor(const QString& prov, bool largeBusiness) {
+    const TaxFractions* found = nullptr;
+    for (const TaxFractions& f : GstHstFractions) {
+        if (prov != QLatin1String(f.prov)) continue;
+        if (f.largeBusiness == largeBusiness) return &f;
+        if (!f.largeBusiness) found = &f;
+    }
+    return found;
+}
+
+// One employee group: the amounts before reimbursements and the tax in them,
+// rounded once for the group. known is false when the province has no fractions.
+struct TaxGroup {
+    int first = 0;
+    Currency standby, operating, standbyTax, operatingTax;
+    bool known = true;
+    Currency total() const { return standbyTax + operatingTax; }
+};
+
+QVector<TaxGroup> TaxGroups(const Selection& selection, const Row& company, bool bCurr, bool bGST) {
+    const bool large = CIntX(company.value(QStringLiteral("LargeBusiness"))) != 0;
+    QVector<TaxGroup> groups;
+    for (int i = 0; i < selection.rows.size(); ++i) {
+        const Row& r = selection.rows[i];
+        if (groups.isEmpty() || EmployeeOf(selection.rows[groups.last().first]) != EmployeeOf(r))
+            groups.append({i, {}, {}, {}, {}, true});
+        const ReportFigures f = CalcTBVars(r, company, bGST, bCurr);
+        groups.last().standby += f.RptSBC;
+        groups.last().operating += f.RptOpCost;
+    }
+    for (TaxGroup& g : groups) {
+        const TaxFractions* f =
+            bGST ? GstHstFor(UpperAllTrim(selection.rows[g.first].value(QStringLiteral("Prov"))),
+                             large)
+                 : &QstFractions;
+        g.known = f != nullptr;
+        if (!g.known) continue;
+        g.standbyTax = RoundWhole(g.standby.toDouble() * double(f->standby));
+        g.operatingTax = RoundWhole(g.operating.toDouble() * double(f->operating));
+    }
+    return groups;
+}
+
+struct TaxTotals {
+    Currency standby, operating, standbyTax, operatingTax, total;
+    void add(const TaxGroup& g) {
+        standby += g.standby;
+        operating += g.operating;
+        standbyTax += g.standbyTax;
+        operatingTax += g.operatingTax;
+        total += g.total();
+    }
+};
+
+QString Title(bool french, bool bGST) {
+    return french ? QStringLiteral("Remise Nette de ") +
+                        (bGST ? QStringLiteral("TPS/TVH") : QStringLiteral("TVQ")) +
+                        QStringLiteral(" - Automobiles")
+                  : QStringLiteral("Net Remittable ") +
+                        (bGST ? QStringLiteral("GST/HST") : QStringLiteral("QST")) +
+                        QStringLiteral(" Re. Automobile Taxable Benefits");
+}
+
+// A province code the table does not know gives no tax rather than a borrowed
+// one; the user is told once, after the report, whose tax is missing.
+void TellUnknownProvinces(const Selection& selection, const QVector<TaxGroup>& groups, bool bGST) {
+    QStringList names;
+    for (const TaxGroup& g : groups) {
+        const QString name = Text(selection.rows[g.first], "Name");
+        if (!g.known && !names.contains(name)) names << name;
+    }
+    if (names.isEmpty()) return;
+    const QString list = names.join(QStringLiteral(", "));
+    MsgBox(Tr(QStringLiteral(
+                  "No %1 could be worked out for these employees, whose province is not known: %2.")
+                  .arg(bGST ? QStringLiteral("GST/HST") : QStringLiteral("QST"), list),
+              QStringLiteral("Aucune %1 n'a pu être calculée pour ces employés, dont la province "
+                             "est inconnue : %2.")
+                  .arg(bGST ? QStringLiteral("TPS/TVH") : QStringLiteral("TVQ"), list)),
+           Buttons::Ok, Icon::Warning);
+}
+} // namespace
+
+void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, bool bGST) {
+    try {
+        const bool french = ctx.French();
+        PrintTarget& t = *ctx.target;
+        auto headings = [&](double& y) {
+            t.fontSize = 8;
+            PrintTextR(t, 7.8, y,
+                       Tx(french, "* before reimbursements", "* avant de remboursements"));
+            t.fontSize = 10;
+            y += LineHt(t, 2);
+            t.fontUnderline = true;
+            PrintText(t, 0.5, y, Tx(french, "Employee Name", "Nom de l'Employé(e)"));
+            t.fontUnderline = false;
+            PrintTextR(t, 3.7, y, Tx(french, "*Standby", "*Droit d'"));
+            PrintTextR(t, 4.4, y, Tx(french, "*Oper.", "*Frais"));
+            t.fontUnderline = true;
+            PrintTextC(t, 5.3, y, Tx(french, "Tax Included In", "Taxe inclus dans"));
+            t.fontUnderline = false;
+            if (!french) PrintTextR(t, 6.5, y, QStringLiteral("Total"));
+            y += LineHt(t, 1);
+            t.fontBold = true;
+            t.fontUnderline = true;
+            PrintText(t, 0.7, y, QStringLiteral("Prov."));
+            PrintText(t, 1.3, y, Tx(french, "Dept.", "Dépt."));
+            PrintText(t, 2.1, y, Tx(french, "File No.", "No de dossier"));
+            PrintTextR(t, 3.7, y, Tx(french, "Charge", "Usage"));
+            PrintTextR(t, 4.4, y, Tx(french, "Cost", "Fonc."));
+            PrintTextR(t, 5.1, y, Tx(french, "S.C.", "D.U."));
+            PrintTextR(t, 5.8, y, Tx(french, "O.C.", "F.F."));
+            PrintTextR(t, 6.5, y, Tx(french, "Tax Incl.", "Total"));
+            t.fontBold = false;
+            t.fontUnderline = false;
+            y += LineHt(t, 1.5);
+        };
+        CompanyReportFrame::Measures m;
+        m.right = 7.8;
+        m.stepLines = 0.5;
+        m.footerY = 10.1;
+        CompanyReportFrame frame(ctx, Title(french, bGST), YearText(bCurr), m, headings);
+        double y = frame.Start();
+
+        const QVector<TaxGroup> groups = TaxGroups(selection, ctx.company, bCurr, bGST);
+        TaxTotals totals;
+        auto groupLine = [&](const TaxGroup& g) {
+            const Row& r = selection.rows[g.first];
+            t.fontSize = 10;
+            PrintText(t, 0.5, y, Text(r, "Name"));
+            PrintTextR(t, 3.7, y, Amount(g.standby));
+            PrintTextR(t, 4.4, y, Amount(g.operating));
+            if (g.known) {
+                PrintTextR(t, 5.1, y, Amount(g.standbyTax));
+                PrintTextR(t, 5.8, y, Amount(g.operatingTax));
+                PrintTextR(t, 6.5, y, Amount(g.total()));
+            }
+            y += LineHt(t, 1);
+            PrintText(t, 0.7, y, Text(r, "Prov"));
+            PrintText(t, 1.3, y, Text(r, "Department"));
+            PrintText(t, 2.1, y, Text(r, "FileNumber"));
+            y += LineHt(t, 1.5);
+        };
+        int group = 0;
+        for (int i = 0; i < selection.rows.size(); ++i) {
+            if (frame.Full(y) && !frame.NextPage(y))
+                return TellUnknownProvinces(selection, groups, bGST);
+            if (group + 1 < groups.size() && groups[group + 1].first == i)
+                groupLine(groups[group++]);
+            if (groups[group].first == i) totals.add(groups[group]);
+        }
+        if (!groups.isEmpty()) groupLine(groups[group]);
+        if (frame.Full(y) && !frame.NextPage(y))
+            return TellUnknownProvinces(selection, groups, bGST);
+
+        t.fontSize = 10;
+        t.fontBold = true;
+        PrintText(t, 1.3, y, Tx(french, "COMPANY TOTALS:", "TOTAUX :"));
+        t.fontBold = false;
+        const QString sample = QStringLiteral("999,999");
+        auto total = [&](double x, Currency c) {
+            UnderLine(t, x, y - LineHt(t, 1.5), sample);
+            PrintTextR(t, x, y, Amount(c));
+            UnderLineDbl(t, x, y, sample);
+        };
+        total(3.7, totals.standby);
+        total(4.4, totals.operating);
+        total(5.1, totals.standbyTax);
+        total(5.8, totals.operatingTax);
+        total(6.5, totals.total);
+        frame.Finish();
+        TellUnknownProvinces(selection, groups, bGST);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.PrintTaxReport"));
+        if (ctx.target) ctx.target->EndDoc();
+    }
+}
+
+void ExportTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, bool bGST) {
+    try {
+        const bool french = ctx.French();
+        ExportWriter out(ctx.exportPath);
+        out.Line({Title(french, bGST) + QStringLiteral(" (") + YearText(bCurr) + QLatin1Char(')')});
+        out.Line({Tx(french, "Company:  ", "Compagnie : ") +
+                  CStrX(ctx.company.value(QStringLiteral("Name1")))});
+        out.Line(
+            {Tx(french, "Employee Name", "Nom de l'Employé(e)"), QStringLiteral("Prov."),
+             Tx(french, "Dept.", "Dépt."), Tx(french, "File No.", "No de dossier"),
+             Tx(french, "Standby Charge", "Droit d'usage"), Tx(french, "Oper. Cost", "Frais Fonc."),
+             Tx(french, "Tax Included In S.C.", "Taxe inclus dans D.U."),
+             Tx(french, "Tax Included In O.C.", "Taxe inclus dans F.F."), QStringLiteral("Total")});
+        const QVector<TaxGroup> groups = TaxGroups(selection, ctx.company, bCurr, bGST);
+        TaxTotals totals;
+        for (const TaxGroup& g : groups) {
+            const Row& r = selection.rows[g.first];
+            totals.add(g);
+            QStringList line = {Text(r, "Name"),       Text(r, "Prov"),   Text(r, "Department"),
+                                Text(r, "FileNumber"), Amount(g.standby), Amount(g.operating)};
+            if (g.known)
+                line << Amount(g.standbyTax) << Amount(g.operatingTax) << Amount(g.total());
+            else
+                line << QString() << QString() << QString();
+            out.Line(line);
+        }
+        out.Line({Tx(french, "COMPANY TOTALS:", "TOTAUX :"), QString(), QString(), QString(),
+                  Amount(totals.standby), Amount(totals.operating), Amount(totals.standbyTax),
+                  Amount(totals.operatingTax), Amount(totals.total)});
+        out.Line({QString()});
+        TellUnknownProvinces(selection, groups, bGST);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.ExportTaxReport"));
+    }
+}
