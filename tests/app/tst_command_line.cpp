@@ -141,10 +141,19 @@ void TstCommandLine::exportAndPrint() {
              QStringLiteral("2015"), QStringLiteral("--reports"), QStringLiteral("summary"), QStringLiteral("--out"), csv,
              QStringLiteral("--append")});
     QCOMPARE(Read(csv).size(), once * 2);
-    // Reports of later parts of the program say so.
+    // Several reports in one run go into one file in the run's fixed order,
+    // whatever order they were named in.
     r = cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--year"),
-                 QStringLiteral("2015"), QStringLiteral("--reports"), QStringLiteral("summary,payperiod"), QStringLiteral("--out"), csv});
-    if (r.code == 2) QVERIFY(r.err.contains(QStringLiteral("not available yet")));
+                 QStringLiteral("2015"), QStringLiteral("--reports"),
+                 QStringLiteral("vehicles,gst,summary,payperiod,qst,list,employees"), QStringLiteral("--out"), csv});
+    QCOMPARE(r.code, 0);
+    QStringList titles;
+    for (const QByteArray& line : Read(csv).split('\n'))
+        if (line.endsWith("(2015)\"\r")) titles << QString::fromUtf8(line.mid(1, line.indexOf(" (2015)") - 1));
+    QCOMPARE(titles, QStringList({"Automobile Taxable Benefits Summary", "Employee and Vehicle List",
+                                  "Automobile Taxable Benefits Per Pay Period",
+                                  "Net Remittable GST/HST Re. Automobile Taxable Benefits",
+                                  "Net Remittable QST Re. Automobile Taxable Benefits", "Employee List", "Vehicle List"}));
 
     const QString pdf = cli.path(QStringLiteral("summary.pdf"));
     r = cli.run({QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("all"), QStringLiteral("--report"),
