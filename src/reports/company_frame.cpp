@@ -6,6 +6,12 @@
 
 #include <QLocale>
 
+void PrintColumnTotal(PrintTarget& t, double x, double y, const QString& amount, const QString& sample) {
+    UnderLine(t, x, y - LineHt(t, 1.5), sample);
+    PrintTextR(t, x, y, amount);
+    UnderLineDbl(t, x, y, sample);
+}
+
 CompanyReportFrame::CompanyReportFrame(ReportContext& ctx, QString title, QString yearText, Measures m,
                                        std::function<void(double& y)> headings)
     : ctx_(ctx), title_(std::move(title)), yearText_(std::move(yearText)), m_(m),

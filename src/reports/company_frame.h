@@ -6,6 +6,10 @@
 
 #include <functional>
 
+// A company total ending at x on line y: a rule under the last amount above, the
+// total, and a double rule under it, each as long as the sample.
+void PrintColumnTotal(PrintTarget& t, double x, double y, const QString& amount, const QString& sample);
+
 // The frame the company reports share: the page header with the title, the year
 // and the company, the report's column headings, the footer, and the page cycle.
 class CompanyReportFrame {

@@ -165,11 +165,7 @@ void PrintPayPeriodReport(ReportContext& ctx, const Selection& selection, bool b
         PrintText(t, 1.9, y, Tx(french, "COMPANY TOTALS:", "TOTAUX :"));
         t.fontBold = false;
         const QString sample = QStringLiteral("999,999");
-        auto total = [&](double x, Currency c) {
-            UnderLine(t, x, y - LineHt(t, 1.5), sample);
-            PrintTextR(t, x, y, Amount(c));
-            UnderLineDbl(t, x, y, sample);
-        };
+        auto total = [&](double x, Currency c) { PrintColumnTotal(t, x, y, Amount(c), sample); };
         total(4.2, totals.federal);
         total(4.8, totals.federalIncluded);
         total(5.4, totals.federalPerPay);

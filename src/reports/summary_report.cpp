@@ -104,14 +104,8 @@ void PrintTBSummaryReport(ReportContext& ctx, const Selection& selection, bool b
         t.fontSize = 10;
         PrintText(t, 3.3, y, french ? QStringLiteral("TOTAUX :") : QStringLiteral("COMPANY TOTALS:"));
         const QString sample = QStringLiteral("99,999");
-        UnderLine(t, 6.7, y - LineHt(t, 1.5), sample);
-        PrintTextR(t, 6.7, y, Amount(totalFederal));
-        UnderLineDbl(t, 6.7, y, sample);
-        if (qc) {
-            UnderLine(t, 7.7, y - LineHt(t, 1.5), sample);
-            PrintTextR(t, 7.7, y, Amount(totalQuebec));
-            UnderLineDbl(t, 7.7, y, sample);
-        }
+        PrintColumnTotal(t, 6.7, y, Amount(totalFederal), sample);
+        if (qc) PrintColumnTotal(t, 7.7, y, Amount(totalQuebec), sample);
         frame.Finish();
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.PrintTBSummaryReport"));

@@ -207,11 +207,7 @@ void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, 
         PrintText(t, 1.3, y, Tx(french, "COMPANY TOTALS:", "TOTAUX :"));
         t.fontBold = false;
         const QString sample = QStringLiteral("999,999");
-        auto total = [&](double x, Currency c) {
-            UnderLine(t, x, y - LineHt(t, 1.5), sample);
-            PrintTextR(t, x, y, Amount(c));
-            UnderLineDbl(t, x, y, sample);
-        };
+        auto total = [&](double x, Currency c) { PrintColumnTotal(t, x, y, Amount(c), sample); };
         total(3.7, totals.standby);
         total(4.4, totals.operating);
         total(5.1, totals.standbyTax);
