@@ -7,6 +7,8 @@
 #include "error_reporter.h"
 #include "progress.h"
 #include "prompts.h"
+#include "detail_report.h"
+#include "forms_report.h"
 #include "lists_report.h"
 #include "payperiod_report.h"
 #include "summary_report.h"
@@ -25,6 +27,9 @@ ReportProcedures& Procedures() {
         p.exportTax = ExportTaxReport;
         p.exportTo[RunOptions::Employees] = ExportEmplOnlyList;
         p.exportTo[RunOptions::Vehicles] = ExportVehicleList;
+        p.detail = PrintDetailReport;
+        p.dataEntry = PrintDEForm;
+        p.mileage = PrintMileageLog;
         return p;
     }();
     return procedures;

@@ -194,7 +194,7 @@ private slots:
     void previewPrintPrintsWholeRun();
     void closingDuringRunRefused();
     void exportChoosesFile();
-    void employeeReportsNotAvailable();
+    void singleBlankForm();
     void choicesKeptBetweenUses();
 };
 
@@ -556,18 +556,29 @@ void TstReportWindow::exportChoosesFile() {
     QVERIFY(Button(w, "cmdExport")->isEnabled());
 }
 
-void TstReportWindow::employeeReportsNotAvailable() {
-    EditorFixture fx(Data({QStringLiteral("ON")}));
+void TstReportWindow::singleBlankForm() {
+    // Three employees with a vehicle each; "Print a single blank form" makes one page.
+    EditorFixture fx(Data({QStringLiteral("ON"), QStringLiteral("ON"), QStringLiteral("ON")}));
     PrintReports* w = Open(fx, "mnuReportsDataEntryForm");
     QVERIFY(w);
+    Opt(w, 1)->setChecked(true);
     Year(w, 0)->setChecked(true);
-    PrintReports::printerFactory = [] { return std::make_unique<RecordingTarget>(); };
-    fx.env.prompts().answer(Answer::Ok);
+    Child<QCheckBox>(w, QStringLiteral("chkBlankForm"))->setChecked(true);
+    // The run owns its target; keep the pages it drew.
+    struct Keep : RecordingTarget {
+        int* pagesOut;
+        explicit Keep(int* out) : pagesOut(out) {}
+        ~Keep() override { *pagesOut = static_cast<int>(pages.size()); }
+    };
+    int pages = -1;
+    PrintReports::printerFactory = [&pages] { return std::make_unique<Keep>(&pages); };
+    fx.env.prompts().answer(Answer::Yes).answer(Answer::Ok);
     Button(w, "cmdPrint")->click();
     QCOMPARE(fx.env.prompts().texts(),
-             QStringList{"This report is not available in this version of the program."});
+             QStringList({QStringLiteral(" 3 vehicles match the criteria you have selected. Continue?"),
+                          QStringLiteral("Report(s) sent to printer.")}));
+    QCOMPARE(pages, 1);
     for (const char* b : {"cmdPrint", "cmdPreview"}) QVERIFY(Button(w, b)->isEnabled());
-    QVERIFY(PrintReports::Instance());
 }
 
 void TstReportWindow::choicesKeptBetweenUses() {
