@@ -83,6 +83,8 @@ bool BringForwardPreviousYear(ProgramState& s, const QString& previous) {
         QFile::remove(work);
         return false;
     }
+    // The converted copy's lock file is not needed once it takes the file's place.
+    QFile::remove(DbLock::lockPathFor(work));
     if (!QFile::rename(work, s.DbPath)) {
         QFile::remove(work);
         throw Failure(FailureNo::PathAccess, QStringLiteral("The file '%1' cannot be written.")

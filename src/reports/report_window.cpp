@@ -504,11 +504,7 @@ void PrintReports::ConfigureForm() {
     try {
         const ProgramState& s = State();
         const int company = s.currentCompanyNumber();
-        auto quebecCount = [&] {
-            return CLngX(State().Db.scalar(
-                QStringLiteral("SELECT COUNT(*) AS QCCount FROM Employee WHERE CompanyNumber = ? AND UPPER(Prov) = 'QC'"),
-                {company}));
-        };
+        auto quebecCount = [&] { return CountQuebecEmployees(State().Db, company); };
         if (kind_ != 1) {
             if (s.hasEmployee()) opt[0]->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
             const bool onlyCurrent = opt[0]->isChecked();

@@ -249,6 +249,12 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber, int
     }
 }
 
+int CountQuebecEmployees(Database& db, int companyNumber) {
+    return CLngX(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE CompanyNumber = ? AND "
+                                          "Prov = 'QC' COLLATE KRNAME"),
+                           {companyNumber}));
+}
+
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
                         int currentEmployeeNumber, const QString& province) {
     Selection s;

@@ -37,6 +37,9 @@ struct Selection {
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
                         int currentEmployeeNumber, const QString& province = {});
 
+// The number of a company's employees who work in Quebec.
+int CountQuebecEmployees(Database& db, int companyNumber);
+
 // The run's copy of the vehicles, private to this connection. provinceGiven: the
 // selection names its province itself, so the province choice plays no part.
 void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,

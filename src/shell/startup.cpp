@@ -9,6 +9,7 @@
 #include "open_database.h"
 #include "program_state.h"
 #include "provinces.h"
+#include "roll_forward.h"
 #include "settings_store.h"
 #include "status_window.h"
 
@@ -89,6 +90,7 @@ int Program::Start() {
         // 13. The database, the record sets and the tree.
         MainScrn* main = main_.get();
         s.hooks.showCurrentCompanyName = [main] { main->ShowCurrentCompanyName(); };
+        s.hooks.rollForward = RollForward;
         s.hooks.employeesOpened = [main] {
             if (RecordEditor* e = main->editor(EditorKind::Employee)) {
                 if (State().hasEmployee())

@@ -1,0 +1,107 @@
+#include "roll_forward.h"
+
+#include "core_state.h"
+#include "database.h"
+#include "days.h"
+#include "error_reporter.h"
+#include "prompts.h"
+#include "table_setup.h"
+
+#include <QStringList>
+
+namespace {
+
+// The fields that exist once for each year: "<name>Cur" and "<name>Plan".
+struct YearFields {
+    const char* table;
+    QStringList names;
+};
+
+const YearFields kYearFields[] = {
+    {"Company", {QStringLiteral("PayPeriodsToDate")}},
+    {"Employee",
+     {QStringLiteral("PayPeriodsToDate"), QStringLiteral("TBIncluded"),
+      QStringLiteral("TBIncludedQ")}},
+    {"Vehicle",
+     {QStringLiteral("DaysAvailable"), QStringLiteral("TotalKm"), QStringLiteral("PersonalKm"),
+      QStringLiteral("SBCReimb"), QStringLiteral("OpCostReimb"), QStringLiteral("ActualCost")}},
+};
+
+// One statement per table: the right-hand sides read the values as they were
+// before the statement, so each Cur field takes last year's Plan value before
+// that is cleared.
+QString ShiftStatement(const YearFields& t, bool planning) {
+    QStringList sets;
+    if (QLatin1String(t.table) == QLatin1String("Company"))
+        sets << QStringLiteral(
+            "AveCostCurr = CASE WHEN AveCostPlan > 0 THEN AveCostPlan ELSE AveCostCurr END");
+    for (const QString& n : t.names) {
+        sets << n + QStringLiteral("Cur = ") +
+                    (planning ? n + QStringLiteral("Plan") : QStringLiteral("0"));
+        sets << n + QStringLiteral("Plan = 0");
+    }
+    return QStringLiteral("UPDATE ") + QLatin1String(t.table) + QStringLiteral(" SET ") +
+           sets.join(QStringLiteral(", "));
+}
+
+void RecomputePlanningDays(Database& db) {
+    const QVector<Row> rows = db.select(
+        QStringLiteral("SELECT rowid AS RecordKey, DateAvailable, DateReturned FROM Vehicle"));
+    for (const Row& r : rows)
+        db.execute(QStringLiteral("UPDATE Vehicle SET DaysAvailablePlan = ? WHERE rowid = ?"),
+                   {int(DaysAvailNext(r.value(QStringLiteral("DateAvailable")),
+                                      r.value(QStringLiteral("DateReturned")))),
+                    r.value(QStringLiteral("RecordKey"))});
+}
+
+} // namespace
+
+bool RollForwardFile(const QString& path, bool planning) {
+    try {
+        Database db;
+        // Nobody else may see the file half converted.
+        db.open(path, Database::Mode::Exclusive);
+        // The file is a fresh copy and last year's file stays as it was, so no
+        // second copy is kept before its structure is brought up to date.
+        db.upgradeCopyKept = true;
+        Database::Transaction tx(db);
+        TblSetupAll(db);
+        for (const YearFields& t : kYearFields)
+            db.execute(ShiftStatement(t, planning));
+        RecomputePlanningDays(db);
+        tx.commit();
+        db.close();
+        return true;
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("KrbW.RollForward"));
+        return false;
+    }
+}
+
+bool RollForward(const QString& path) {
+    const bool planning =
+        Core().French
+            ? Confirm(QStringLiteral(
+                          "Les renseignements permanente (compagnies, employés et véhicules) "
+                          "écrite dans Korimbo Ruva 2014 a été avancé dans la base de données "
+                          "d'Korimbo Ruva 2015.\n\n"
+                          "Si vous écriviez l'information de planification pour l'année 2015 "
+                          "(kilomètres, remboursements, périodes de paie, etc...) dans Korimbo "
+                          "Ruva 2014, vous avez l'option pour l'avancer. L'information "
+                          "PLANIFICATION de l'année dernière devienne l'information COURANTE de "
+                          "cette année. Choisissez Oui pour avancer cette information, ou Non "
+                          "pour remettre à zéro les valeurs.\n\n"),
+                      QString())
+            : Confirm(QStringLiteral(
+                          "The permanent information (companies, employees and vehicles) "
+                          "entered in the 2014 Korimbo Ruva program has been brought forward "
+                          "into the 2015 Korimbo Ruva database.\n\n"
+                          "If you entered planning information for the year 2015 (kilometers, "
+                          "reimbursements, pay periods to date, etc.) in the 2014 program, you "
+                          "have the option to bring it forward so that last year's PLANNING "
+                          "information becomes this year's CURRENT information.  Select Yes to "
+                          "bring this information forward, or No to set current year values to "
+                          "zero.\n\n"),
+                      QStringLiteral("Bring Planning Information Forward?"));
+    return RollForwardFile(path, planning);
+}
