@@ -1,13 +1,19 @@
 #include "command_line.h"
 
 #include "conversions.h"
+#include "copy_to_planning.h"
 #include "core_state.h"
+#include "db_lock.h"
+#include "failure.h"
 #include "km_rates.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "provinces.h"
 #include "report_run.h"
+#include "roll_forward.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -76,15 +82,23 @@ const char* kUsage =
     "      --report summary|list|payperiod|gst|qst|detail|dataentry|mileage --year 2015|2016\n"
     "      (--pdf FILE | --printer NAME) [--employee NAME] [--combined] [--sort ...] [--prov XX]\n"
     "      [--dept D] [--quebec both|federal|quebec] [--blank-form] [--election-forms]\n"
+    "  korimbo-ruva [--folder DIR] rollforward --from DIR --planning yes|no\n"
+    "      makes Krb2015.mdb from DIR/Krb2014.mdb; an existing Krb2015.mdb is kept as\n"
+    "      Krb2015-backup-yyyyMMdd-HHmmss.mdb, whose name is printed\n"
+    "  korimbo-ruva [--folder DIR] copy-to-planning [--reimbursements]\n"
+    "      copies the 2015 kilometres (and reimbursements) of the vehicles still\n"
+    "      available at the end of 2015 to 2016\n"
     "\n"
     "--folder DIR names the program folder that holds Krb2015.mdb (default: the program's own).\n"
     "The per-km rates come from the settings. Nothing is asked: messages go to standard error.\n";
 
 const QStringList kFlags = {QStringLiteral("dealership"), QStringLiteral("large-business"),
                             QStringLiteral("combined"), QStringLiteral("append"), QStringLiteral("blank-form"),
-                            QStringLiteral("election-forms"), QStringLiteral("help")};
+                            QStringLiteral("election-forms"), QStringLiteral("help"),
+                            QStringLiteral("reimbursements")};
 
-bool OpenForCommand() {
+// Settings, constants and table names, without opening the database.
+bool PrepareForCommand() {
     ProgramState& s = State();
     s.AppTitle = QLatin1String(CoreState::BuiltInTitle) + QStringLiteral(" (") +
                  QLatin1String(CoreState::CurrentYear) + QLatin1Char(')');
@@ -99,8 +113,13 @@ bool OpenForCommand() {
         return false;
     }
     s.TableNames = TableNames();
+    return true;
+}
+
+bool OpenForCommand() {
+    if (!PrepareForCommand()) return false;
     OpenDatabase();
-    return s.Db.isOpen();
+    return State().Db.isOpen();
 }
 
 // Companies named by number, by name (without regard to case) or "all".
@@ -374,6 +393,111 @@ int Print(const Args& a) {
     return status;
 }
 
+void RemoveWithLock(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(DbLock::lockPathFor(path));
+}
+
+// A name for the copy of the replaced file that no earlier copy has taken.
+QString BackupPath(const QString& target) {
+    const QFileInfo info(target);
+    const QString stem = info.completeBaseName() + QStringLiteral("-backup-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = info.dir().filePath(stem + QStringLiteral(".mdb"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = info.dir().filePath(stem + QStringLiteral("-%1.mdb").arg(n));
+    return path;
+}
+
+// Last year's file becomes this year's. The conversion works on a copy beside the
+// target, so the target is only ever replaced whole, and the file it replaces is kept.
+int RollForwardCommand(const Args& a) {
+    const QString planning = a.value(QStringLiteral("planning")).toLower();
+    if (planning != QLatin1String("yes") && planning != QLatin1String("no")) {
+        Err(QStringLiteral("--planning takes yes or no."));
+        return 1;
+    }
+    const QString from = a.value(QStringLiteral("from"));
+    if (from.isEmpty()) {
+        Err(QStringLiteral("rollforward needs --from DIR."));
+        return 1;
+    }
+    const QString source = QDir(from).filePath(QStringLiteral("Krb2014.mdb"));
+    if (!QFileInfo(source).isFile()) {
+        Err(QStringLiteral("The selected folder does not contain a 2014 Korimbo Ruva database file."));
+        return 1;
+    }
+    if (!PrepareForCommand()) return 1;
+    const QString target = State().programFile(QStringLiteral("Krb2015.mdb"));
+    const QString inUse =
+        QStringLiteral("Krb2015.mdb is open in another program. Close it there and try again.");
+    const bool replacing = QFileInfo::exists(target);
+    if (replacing) {
+        try {
+            Database db;
+            db.open(target, Database::Mode::Exclusive);
+        } catch (const Failure& e) {
+            // A damaged file may be replaced: it is kept as the backup.
+            if (e.number() == 3196) {
+                Err(inUse);
+                return 1;
+            }
+        }
+    }
+    // Held until the new file is in place, so no program opens the old one meanwhile.
+    DbLock lock(target);
+    try {
+        if (!lock.lockExclusive()) {
+            Err(inUse);
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
+        return 1;
+    }
+
+    const QString temp = target + QStringLiteral(".new");
+    RemoveWithLock(temp);
+    if (!QFile::copy(source, temp)) {
+        Err(QStringLiteral("'%1' cannot be copied to '%2'.").arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(temp)));
+        RemoveWithLock(temp);
+        return 1;
+    }
+    QFile(temp).setPermissions(QFile(temp).permissions() | QFileDevice::WriteOwner);
+    if (!RollForwardFile(temp, planning == QLatin1String("yes"))) {
+        RemoveWithLock(temp);
+        return 1;
+    }
+    QString backup;
+    if (replacing) {
+        backup = BackupPath(target);
+        if (!QFile::copy(target, backup)) {
+            Err(QStringLiteral("'%1' cannot be kept as '%2'.").arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(backup)));
+            RemoveWithLock(temp);
+            return 1;
+        }
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        Err(QStringLiteral("'%1' cannot be replaced.").arg(QDir::toNativeSeparators(target)));
+        RemoveWithLock(temp);
+        return 1;
+    }
+    QFile::remove(DbLock::lockPathFor(temp));
+    if (!backup.isEmpty()) Out(QFileInfo(backup).fileName());
+    return 0;
+}
+
+int CopyToPlanningCommand(const Args& a) {
+    try {
+        const int updated = CopyToPlanning(State().Db, a.has(QStringLiteral("reimbursements")));
+        Out(QStringLiteral("Done: %1 vehicles updated.").arg(updated));
+        return 0;
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
+
 } // namespace
 
 bool IsCommand(const QStringList& args) {
@@ -395,12 +519,16 @@ int RunCommand(const QStringList& args) {
     const QString command = a.words.first();
     const QString sub = a.words.value(1);
     const bool known = command == QLatin1String("export") || command == QLatin1String("print") ||
+                       command == QLatin1String("rollforward") || command == QLatin1String("copy-to-planning") ||
                        (command == QLatin1String("company") && (sub == QLatin1String("add") || sub == QLatin1String("list")));
     if (!known) {
         Err(QStringLiteral("Unknown command '%1'. Run korimbo-ruva --help for the commands.").arg(a.words.join(QLatin1Char(' '))));
         return 1;
     }
+    // Opening the database shared would stand in the way of replacing it.
+    if (command == QLatin1String("rollforward")) return RollForwardCommand(a);
     if (!OpenForCommand()) return 1;
+    if (command == QLatin1String("copy-to-planning")) return CopyToPlanningCommand(a);
     if (command == QLatin1String("company")) return sub == QLatin1String("add") ? CompanyAdd(a) : CompanyList();
     if (command == QLatin1String("export")) return Export(a);
     return Print(a);

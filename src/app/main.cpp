@@ -5,6 +5,7 @@
 #include "preview_window.h"
 #include "report_window.h"
 #include "startup.h"
+#include "yearend_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,5 +57,6 @@ int main(int argc, char** argv) {
     const int rc = program.Start();
     if (rc >= 0) return rc;
     RegisterReportCommands(program.mainWindow());
+    RegisterYearEndCommands(program.mainWindow());
     return app.exec();
 }

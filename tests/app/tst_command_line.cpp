@@ -44,6 +44,34 @@ QByteArray Read(const QString& path) {
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
+
+// Last year's file, made as last year's program would have left it: one vehicle
+// with figures for last year (2014) and its planning year (2015).
+void MakeLastYear(const QString& path) {
+    Database::Create(path);
+    Database db;
+    db.open(path, Database::Mode::Exclusive);
+    TblSetupAll(db);
+    db.execute(QStringLiteral("INSERT INTO Company (CompanyNumber, Name1, Prov) VALUES (1, 'Lakeshore Motors', 'ON')"));
+    db.execute(QStringLiteral("INSERT INTO Employee (EmployeeNumber, CompanyNumber, Name, Prov) VALUES (1, 1, 'Adams, Amy', 'ON')"));
+    db.execute(QStringLiteral("INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, CostType, Cost, DateAvailable, "
+                              "DateReturned, TotalKmCur, TotalKmPlan) VALUES (1, 1, 1, 'C', 300000000, '2013-01-01', "
+                              "'0100-01-01', 25000, 24000)"));
+}
+
+QVariant Field(const QString& path, const QString& sql) {
+    Database db;
+    db.open(path);
+    return db.scalar(sql);
+}
+
+// The names and contents of the files in a folder.
+QMap<QString, QByteArray> Snapshot(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files)) out.insert(name, Read(dir.filePath(name)));
+    return out;
+}
 } // namespace
 
 class TstCommandLine : public QObject {
@@ -54,6 +82,11 @@ private slots:
     void refusals();
     void exportAndPrint();
     void printQueue();
+    void rollForward_data();
+    void rollForward();
+    void rollForwardRefused();
+    void copyToPlanning_data();
+    void copyToPlanning();
 };
 
 void TstCommandLine::companyAddAndList() {
@@ -92,6 +125,10 @@ void TstCommandLine::refusals_data() {
                                      << 1 << "No company 'Nobody'.";
     QTest::newRow("pdf or printer") << QStringList{"print", "--company", "all", "--report", "summary", "--year", "2015"}
                                     << 1 << "print needs either --pdf FILE or --printer NAME.";
+    QTest::newRow("no last year's file") << QStringList{"rollforward", "--from", "nowhere", "--planning", "yes"} << 1
+                                         << "The selected folder does not contain a 2014 Korimbo Ruva database file.";
+    QTest::newRow("planning yes or no") << QStringList{"rollforward", "--from", ".", "--planning", "maybe"} << 1
+                                        << "--planning takes yes or no.";
 }
 
 void TstCommandLine::refusals() {
@@ -197,6 +234,108 @@ void TstCommandLine::printQueue() {
     const QString meta = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(meta));
     QVERIFY2(meta.contains(QStringLiteral("(letter)")), qPrintable(meta));
+}
+
+void TstCommandLine::rollForward_data() {
+    QTest::addColumn<QString>("planning");
+    QTest::addColumn<int>("totalKmCur");
+    QTest::newRow("planning brought forward") << "yes" << 24000;
+    QTest::newRow("current year from zero") << "no" << 0;
+}
+
+void TstCommandLine::rollForward() {
+    QFETCH(QString, planning);
+    QFETCH(int, totalKmCur);
+    Cli cli;
+    QVERIFY(QDir(cli.dir.path()).mkdir(QStringLiteral("old")));
+    const QString source = cli.path(QStringLiteral("old/Krb2014.mdb"));
+    MakeLastYear(source);
+    const QByteArray sourceBytes = Read(source);
+    const QString target = cli.path(QStringLiteral("Krb2015.mdb"));
+    const QString kmCur = QStringLiteral("SELECT TotalKmCur FROM Vehicle WHERE VehicleNumber = 1");
+    const QStringList args = {QStringLiteral("rollforward"), QStringLiteral("--from"), cli.path(QStringLiteral("old")),
+                              QStringLiteral("--planning"), planning};
+
+    // First year on this machine: nothing to keep.
+    Result r = cli.run(args);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(Field(target, kmCur).toInt(), totalKmCur);
+    QCOMPARE(Field(target, QStringLiteral("SELECT TotalKmPlan FROM Vehicle")).toInt(), 0);
+    QCOMPARE(Read(source), sourceBytes);
+
+    // Again over this year's file: that one is kept, under the printed name.
+    cli.exec(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Entered this year')"));
+    const QByteArray before = Read(target);
+    r = cli.run(args);
+    QCOMPARE(r.code, 0);
+    const QString backup = r.out.trimmed();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Krb2015-backup-\\d{8}-\\d{6}(-\\d+)?\\.mdb$")).match(backup).hasMatch(),
+             qPrintable(r.out));
+    QCOMPARE(Read(cli.path(backup)), before);
+    QCOMPARE(Field(target, QStringLiteral("SELECT count(*) FROM Company")).toInt(), 1);
+    QCOMPARE(Field(target, kmCur).toInt(), totalKmCur);
+    // The work file is gone.
+    const QStringList left = QDir(cli.dir.path()).entryList({QStringLiteral("*.new*")}, QDir::Files);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+void TstCommandLine::rollForwardRefused() {
+    Cli cli;
+    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Keep Me")}).code, 0);
+    QVERIFY(QDir(cli.dir.path()).mkdir(QStringLiteral("old")));
+    const auto before = Snapshot(cli.dir.path());
+
+    // No last year's file in the folder named.
+    Result r = cli.run({QStringLiteral("rollforward"), QStringLiteral("--from"), cli.path(QStringLiteral("old")),
+                        QStringLiteral("--planning"), QStringLiteral("yes")});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err.trimmed(), QStringLiteral("The selected folder does not contain a 2014 Korimbo Ruva database file."));
+    QCOMPARE(Snapshot(cli.dir.path()), before);
+
+    // This year's file open in another program.
+    MakeLastYear(cli.path(QStringLiteral("old/Krb2014.mdb")));
+    const auto withSource = Snapshot(cli.dir.path());
+    {
+        Database other;
+        other.open(cli.path(QStringLiteral("Krb2015.mdb")));
+        r = cli.run({QStringLiteral("rollforward"), QStringLiteral("--from"), cli.path(QStringLiteral("old")),
+                     QStringLiteral("--planning"), QStringLiteral("yes")});
+    }
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("open in another program")), qPrintable(r.err));
+    QCOMPARE(Snapshot(cli.dir.path()), withSource);
+}
+
+void TstCommandLine::copyToPlanning_data() {
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<qint64>("sbcReimbPlan"); // ten-thousandths
+    QTest::newRow("kilometres only") << QStringList{} << qint64(0);
+    QTest::newRow("with reimbursements") << QStringList{"--reimbursements"} << qint64(1500000);
+}
+
+void TstCommandLine::copyToPlanning() {
+    QFETCH(QStringList, flags);
+    QFETCH(qint64, sbcReimbPlan);
+    Cli cli;
+    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Lakeshore Motors")}).code, 0);
+    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov) VALUES (1, 'Adams, Amy', 'ON')"));
+    cli.exec(QStringLiteral("INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, CostType, Cost, DateAvailable, "
+                            "DateReturned, TotalKmCur, PersonalKmCur, SBCReimbCur) VALUES "
+                            "(1, 1, 1, 'C', 300000000, '2015-01-01', '0100-01-01', 20000, 5000, 1500000), "
+                            "(2, 1, 1, 'C', 300000000, '2015-01-01', '2015-12-31', 30000, 6000, 1500000)"));
+    const Result r = cli.run(QStringList{QStringLiteral("copy-to-planning")} + flags);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("Done: 1 vehicles updated.\n"));
+    Database db;
+    db.open(cli.path(QStringLiteral("Krb2015.mdb")));
+    const QVector<Row> rows = db.select(
+        QStringLiteral("SELECT TotalKmPlan, PersonalKmPlan, SBCReimbPlan FROM Vehicle ORDER BY VehicleNumber"), {}, false);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].at(0).toInt(), 20000);
+    QCOMPARE(rows[0].at(1).toInt(), 5000);
+    QCOMPARE(rows[0].at(2).toLongLong(), sbcReimbPlan);
+    QCOMPARE(rows[1].at(0).toInt(), 0); // returned before the end of the year
 }
 
 QTEST_GUILESS_MAIN(TstCommandLine)

@@ -1,0 +1,318 @@
+#include "yearend_window.h"
+
+#include "copy_to_planning.h"
+#include "core_state.h"
+#include "database.h"
+#include "error_reporter.h"
+#include "failure.h"
+#include "main_window.h"
+#include "open_database.h"
+#include "program_state.h"
+#include "prompts.h"
+#include "roll_forward.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+QPointer<RollFwd> g_rollFwd;
+
+const QString kProcedure = QStringLiteral("RollFwd.cmdRollFwd_Click");
+
+QFont ArialFont(double points, bool bold) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+// Removes a file that may be left over; a missing file is no failure.
+void RemoveIfPresent(const QString& path) {
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        throw Failure(FailureNo::PermissionDenied,
+                      QStringLiteral("Cannot remove %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void CopyFile(const QString& from, const QString& to) {
+    if (!QFile::copy(from, to))
+        throw Failure(FailureNo::PathAccess, QStringLiteral("Cannot copy %1 to %2")
+                                                 .arg(QDir::toNativeSeparators(from),
+                                                      QDir::toNativeSeparators(to)));
+}
+
+} // namespace
+
+RollFwd::RollFwd(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("RollFwd"));
+    // A fixed dialog of its own, without a task bar entry.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+
+    lblFileListBox = new QLabel(this);
+    lblFileListBox->setObjectName(QStringLiteral("lblFileListBox"));
+    lblFileListBox->setFont(ArialFont(8.25, true));
+    lblFileListBox->setWordWrap(true);
+
+    fraDirectory = new QGroupBox(this);
+    fraDirectory->setObjectName(QStringLiteral("fraDirectory"));
+    dirList = new QLineEdit(fraDirectory);
+    dirList->setObjectName(QStringLiteral("dirList"));
+    dirList->setReadOnly(true);
+    cmdBrowse = new QPushButton(fraDirectory);
+    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
+    cmdBrowse->setAutoDefault(false);
+    filList = new QListWidget(fraDirectory);
+    filList->setObjectName(QStringLiteral("filList"));
+    filList->setEnabled(false);
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(dirList, 1);
+    folderRow->addWidget(cmdBrowse);
+    auto* frameLayout = new QVBoxLayout(fraDirectory);
+    frameLayout->addLayout(folderRow);
+    frameLayout->addWidget(filList);
+
+    cmdRollFwd = new QPushButton(this);
+    cmdRollFwd->setObjectName(QStringLiteral("cmdRollFwd"));
+    cmdRollFwd->setDefault(true);
+    cmdCancel = new QPushButton(this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdRollFwd);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblFileListBox);
+    layout->addWidget(fraDirectory, 1);
+    layout->addLayout(buttons);
+
+    connect(cmdBrowse, &QPushButton::clicked, this, &RollFwd::cmdBrowse_Click);
+    connect(cmdRollFwd, &QPushButton::clicked, this, &RollFwd::cmdRollFwd_Click);
+    // QDialog answers Escape with reject(); Cancel does the same.
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    Form_Load();
+}
+
+void RollFwd::Form_Load() {
+    try {
+        if (Core().French) {
+            setWindowTitle(QStringLiteral("Avancer les données de l'année derniere"));
+            lblFileListBox->setText(QStringLiteral(
+                "Choisissez le répertoire de votre base de données Korimbo Ruva de 2014 et cliquez Procéder."));
+            cmdBrowse->setText(QStringLiteral("Parcourir..."));
+            cmdRollFwd->setText(QStringLiteral("Procéder"));
+            cmdCancel->setText(QStringLiteral("Annuler"));
+        } else {
+            setWindowTitle(QStringLiteral("Bring Forward Previous Year's Data"));
+            lblFileListBox->setText(
+                QStringLiteral("Select the location of your 2014 Korimbo Ruva database and click Proceed."));
+            cmdBrowse->setText(QStringLiteral("Browse..."));
+            cmdRollFwd->setText(QStringLiteral("&Proceed"));
+            cmdCancel->setText(QStringLiteral("&Cancel"));
+        }
+        setFolder(Core().ProgramFolder);
+        setFixedSize(460, 340);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+        EnterAsTab(this);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("RollFwd.Form_Load"));
+    }
+}
+
+void RollFwd::setFolder(const QString& folder) {
+    folder_ = QDir::cleanPath(folder);
+    dirList->setText(QDir::toNativeSeparators(folder_));
+    filList->clear();
+    filList->addItems(
+        QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase));
+}
+
+void RollFwd::cmdBrowse_Click() {
+    try {
+        const QString chosen = Core().prompts().chooseFolder(windowTitle(), folder_);
+        if (!chosen.isEmpty()) setFolder(chosen);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("RollFwd.cmdBrowse_Click"));
+    }
+}
+
+void RollFwd::cmdRollFwd_Click() {
+    try {
+        const bool french = Core().French;
+        const QString source = QDir(folder_).filePath(PreviousYearFileName());
+        if (!QFileInfo::exists(source)) {
+            MsgBox(Tr(QStringLiteral("The selected folder does not contain a 2014 Korimbo Ruva database file."),
+                      QStringLiteral("Le répertoire choisi ne contient pas une base de données Korimbo Ruva de 2014.")),
+                   Buttons::Ok, Icon::Warning);
+            return;
+        }
+        const QString question =
+            french ? QStringLiteral("CECI DÉTRUIRA TOUTES LES DONNÉES QUE VOUS AVEZ SAISIES DANS LA BASE DE "
+                                    "DONNÉES DE 2015. ÊTES-VOUS SÛR VOUS VOULEZ-VOUS FAIRE CECI?")
+                   : QStringLiteral("Selected folder: ") + QDir::toNativeSeparators(folder_) +
+                         QStringLiteral("\n\nBRINGING FORWARD 2014 KORIMBO RUVA DATA WILL DESTROY ANY DATA "
+                                        "YOU HAVE ENTERED IN THE 2015 DATABASE. ARE YOU SURE YOU WANT TO DO "
+                                        "THIS?");
+        if (!ConfirmNo(question, Tr(QStringLiteral("WARNING!!"), QStringLiteral("AVERTISSEMENT!!")))) {
+            MsgBox(Tr(QStringLiteral("Procedure cancelled"), QStringLiteral("Procédé décommandé")), Buttons::Ok,
+                   Icon::Information);
+            return;
+        }
+
+        QString backup;
+        bool done = false;
+        State().closeDatabase();
+        try {
+            done = ReplaceDatabase(source, backup);
+        } catch (const std::exception& e) {
+            HandleError(e, kProcedure);
+        }
+        if (done) {
+            QString text = Tr(QStringLiteral("2014 data has been brought forward."),
+                              QStringLiteral("Les données de 2014 ont été avancés."));
+            if (!backup.isEmpty())
+                text += QLatin1Char('\n') + Tr(QStringLiteral("The previous 2015 database was kept as %1."),
+                                               QStringLiteral("L'ancienne base de données de 2015 est gardée "
+                                                              "sous %1."))
+                                                .arg(QDir::toNativeSeparators(backup));
+            MsgBox(text, Buttons::Ok, Icon::Information);
+        }
+        // Whatever happened above, the program goes on with this year's file.
+        OpenDatabase();
+        if (done) close();
+    } catch (const std::exception& e) {
+        HandleError(e, kProcedure);
+    }
+}
+
+bool RollFwd::ReplaceDatabase(const QString& source, QString& backup) {
+    const QString target = Core().programFile(DatabaseFileName());
+    const bool hadTarget = QFileInfo::exists(target);
+    if (hadTarget) {
+        // Another program with the file open would lose its data under it: refuse
+        // before anything changes.
+        Database probe;
+        try {
+            probe.open(target, Database::Mode::Exclusive);
+        } catch (const Failure& e) {
+            HandleError(e, kProcedure,
+                        e.number() == FailureNo::InUse
+                            ? QStringLiteral("No other users may access the database during this operation. "
+                                             "Have other users close the database and try again.")
+                            : QString());
+            return false;
+        }
+        probe.close();
+    }
+
+    // The conversion works on a copy, so a failure leaves this year's file as it was.
+    const QString fresh = target + QStringLiteral(".new");
+    RemoveIfPresent(fresh);
+    CopyFile(source, fresh);
+    QFile::setPermissions(fresh, QFile::permissions(fresh) | QFileDevice::WriteOwner);
+    if (!RollForward(fresh)) {
+        RemoveIfPresent(fresh);
+        return false;
+    }
+    try {
+        if (hadTarget) {
+            const QFileInfo info(target);
+            const QString candidate = info.dir().filePath(
+                info.completeBaseName() + QStringLiteral("-backup-") +
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".mdb"));
+            CopyFile(target, candidate);
+            backup = candidate;
+        }
+        if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0)
+            throw Failure(FailureNo::PathAccess, QStringLiteral("Cannot rename %1 to %2")
+                                                     .arg(QDir::toNativeSeparators(fresh),
+                                                          QDir::toNativeSeparators(target)));
+    } catch (...) {
+        QFile::remove(fresh);
+        backup.clear();
+        throw;
+    }
+    return true;
+}
+
+RollFwd* RollFwd::Instance() { return g_rollFwd.data(); }
+
+RollFwd* RollFwd::Start() {
+    if (RollFwd* open = Instance()) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto* w = new RollFwd(MainWindow());
+    g_rollFwd = w;
+    w->show();
+    return w;
+}
+
+void CopyCurrentToPlanning() {
+    try {
+        MainScrn* main = MainWindow();
+        if (main) {
+            // Each may ask to save and refuse to close.
+            const bool vehicleClosed = main->closeEditor(EditorKind::Vehicle);
+            const bool employeeClosed = main->closeEditor(EditorKind::Employee);
+            if (!vehicleClosed || !employeeClosed) {
+                MsgBox(Tr(QStringLiteral("Please close Korimbo Ruva windows before proceeding."),
+                          QStringLiteral("Svp fermer les fenêtres avant de continuer.")));
+                return;
+            }
+        }
+        const bool french = Core().French;
+        const bool go =
+            french ? Confirm(QStringLiteral("Avancer les kilomètres totaux et les kilomètres personnels pour "
+                                            "l 'année courante (2015) à l'année prochaine (2016)?\n\n"))
+                   : Confirm(QStringLiteral("This will copy the vehicle data for the current year (2015) to the "
+                                            "planning year (2016) for all vehicles that are available at the end "
+                                            "of 2015 (i.e. the Date Returned box is blank). The total kilometres, "
+                                            "personal kilometres and, optionally, the reimbursements,  will be "
+                                            "copied. Do you want to continue?\n\n"),
+                             QStringLiteral("Copy Current Year Data to Planning Year?"));
+        if (!go) return;
+
+        bool reimbursements = false;
+        if (CountReimbursedVehicles(State().Db) > 0)
+            reimbursements = french ? Confirm(QStringLiteral("Avancer les remboursements aussi?"),
+                                              QStringLiteral("Avancer les remboursements?"))
+                                    : Confirm(QStringLiteral("Do you want to copy the reimbursements also?"),
+                                              QStringLiteral("Copy Reimbursements?"));
+        if (!Confirm(Tr(QStringLiteral("OK to proceed?"), QStringLiteral("Continuer?")))) return;
+
+        CopyToPlanning(State().Db, reimbursements);
+        MsgBox(Tr(QStringLiteral("Done"), QStringLiteral("Complet")));
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("MainScrn.mnuFileCurrentToPlanning_Click"));
+    }
+}
+
+void RegisterYearEndCommands(MainScrn* main) {
+    if (!main) return;
+    main->setCommand(QStringLiteral("mnuFileRollFwd"), [] { RollFwd::Start(); });
+    main->setCommand(QStringLiteral("mnuFileCurrentToPlanning"), [] { CopyCurrentToPlanning(); });
+}
