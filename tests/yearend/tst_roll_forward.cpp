@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <utility>
@@ -368,9 +370,16 @@ void TstRollForward::refusedWhileOpenElsewhere() {
     const QString path = LastYearFile(state);
     const QByteArray content = ReadAll(path);
     {
-        // Another user of the file: a second connection holds it shared.
-        Database other;
-        other.open(path);
+        // Another running program holds the file open.
+        QProcess other;
+        other.start(QStringLiteral(KR_DB_HOLDER), {QStringLiteral("shared"), path});
+        QVERIFY(other.waitForStarted());
+        QVERIFY(other.waitForReadyRead(10000));
+        QCOMPARE(other.readLine().trimmed(), QByteArray("ready"));
+        auto release = qScopeGuard([&] {
+            other.closeWriteChannel();
+            other.waitForFinished(10000);
+        });
         env.prompts().answer(Answer::Yes).answer(Answer::Ok);
         QVERIFY(!RollForward(path));
         QCOMPARE(env.prompts().shown.size(), 2);
