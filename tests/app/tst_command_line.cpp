@@ -1,6 +1,7 @@
 #include "currency.h"
 #include "database.h"
 #include "table_setup.h"
+#include "test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,10 +197,7 @@ void TstCommandLine::exportAndPrint() {
     r = cli.run({QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("all"), QStringLiteral("--report"),
                  QStringLiteral("summary"), QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--pdf"), pdf});
     QCOMPARE(r.code, 0);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished());
-    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QString page = PdfText(pdf);
     QVERIFY2(page.contains(QRegularExpression(QStringLiteral("COMPANY TOTALS:\\s+6,768\\s+3,384"))), qPrintable(page));
 }
 
@@ -228,10 +226,7 @@ void TstCommandLine::printQueue() {
     }
     QVERIFY2(!job.isEmpty(), "the print job did not come out of the queue");
     QTest::qWait(500); // the file is written in one go once it appears; let it close
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {job});
-    QVERIFY(info.waitForFinished());
-    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    const QString meta = PdfInfo(job);
     QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(meta));
     QVERIFY2(meta.contains(QStringLiteral("(letter)")), qPrintable(meta));
 }

@@ -431,16 +431,10 @@ void TstDetailReport::pdf() {
         QFile::remove(keep);
         QFile::copy(pdf, keep);
     }
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    QVERIFY(info.waitForFinished());
-    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    const QString meta = PdfInfo(pdf);
     QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(meta));
     QVERIFY2(meta.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(meta));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished());
-    const QString pages = QString::fromUtf8(text.readAllStandardOutput());
+    const QString pages = PdfText(pdf);
     QVERIFY2(pages.contains(QRegularExpression(QStringLiteral("TOTAL FEDERAL TAXABLE BENEFITS\\s+3,384\\s+3,051"))),
              qPrintable(pages));
     QVERIFY(pages.contains(QStringLiteral("Request to Use Optional Calculation")));

@@ -521,16 +521,10 @@ void TstListReports::listPdf() {
         PrintEmployeeVehicleList(ctx, fx.select(), true);
         t.EndDoc();
     }
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    QVERIFY(info.waitForFinished());
-    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    const QString meta = PdfInfo(pdf);
     QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(meta));
     QVERIFY2(meta.contains(QStringLiteral("792 x 612 pts (letter)")), qPrintable(meta));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished());
-    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QString page = PdfText(pdf);
     QVERIFY2(page.contains(QStringLiteral("Employee and Vehicle List")), qPrintable(page));
     QVERIFY(page.contains(QStringLiteral("Total of 3 employees, 5 vehicles")));
     QVERIFY(page.contains(QStringLiteral("Vehicle Description")));

@@ -377,16 +377,10 @@ void TstReportCore::summaryPdf() {
         PrintTBSummaryReport(ctx, fx.select({}), true);
         t.EndDoc();
     }
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    QVERIFY(info.waitForFinished());
-    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
+    const QString meta = PdfInfo(pdf);
     QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(meta));
     QVERIFY2(meta.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(meta));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished());
-    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    const QString page = PdfText(pdf);
     QVERIFY2(page.contains(QStringLiteral("Automobile Taxable Benefits Summary")), qPrintable(page));
     QVERIFY(page.contains(QStringLiteral("Bouchard, Luc")));
     QVERIFY(page.contains(QStringLiteral("COMPANY TOTALS:")));

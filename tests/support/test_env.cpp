@@ -1,5 +1,21 @@
 #include "test_env.h"
 
+#include <QProcess>
+
+namespace {
+QString Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+QString PdfInfo(const QString& pdf) { return Run(QStringLiteral("pdfinfo"), {pdf}); }
+QString PdfText(const QString& pdf) {
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
 TestEnv::TestEnv(CoreState& state) : prompts_(std::make_shared<ScriptedPrompts>()) {
     state.ProgramFolder = dir_.path();
     state.AppTitle = QStringLiteral("Korimbo Ruva (2015)");

@@ -26,6 +26,10 @@ private:
     std::shared_ptr<ScriptedPrompts> prompts_;
 };
 
+// What pdfinfo and pdftotext -layout say of a PDF file (empty when they fail).
+QString PdfInfo(const QString& pdf);
+QString PdfText(const QString& pdf);
+
 // Pins the default locale for the lifetime of the object.
 class LocaleGuard {
 public:
