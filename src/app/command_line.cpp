@@ -5,6 +5,8 @@
 #include "core_state.h"
 #include "db_lock.h"
 #include "failure.h"
+#include "import_apply.h"
+#include "import_check.h"
 #include "km_rates.h"
 #include "open_database.h"
 #include "program_state.h"
@@ -82,6 +84,10 @@ const char* kUsage =
     "      --report summary|list|payperiod|gst|qst|detail|dataentry|mileage --year 2015|2016\n"
     "      (--pdf FILE | --printer NAME) [--employee NAME] [--combined] [--sort ...] [--prov XX]\n"
     "      [--dept D] [--quebec both|federal|quebec] [--blank-form] [--election-forms]\n"
+    "  korimbo-ruva [--folder DIR] import --company NAME|NUMBER --type employees|vehicles\n"
+    "      --key filenumber|name|serialnumber|description [--action add|skip]\n"
+    "      [--calc-days] [--calc-taxes] FILE\n"
+    "      checks the whole file first; a refused file changes nothing\n"
     "  korimbo-ruva [--folder DIR] rollforward --from DIR --planning yes|no\n"
     "      makes Krb2015.mdb from DIR/Krb2014.mdb; an existing Krb2015.mdb is kept as\n"
     "      Krb2015-backup-yyyyMMdd-HHmmss.mdb, whose name is printed\n"
@@ -95,7 +101,8 @@ const char* kUsage =
 const QStringList kFlags = {QStringLiteral("dealership"), QStringLiteral("large-business"),
                             QStringLiteral("combined"), QStringLiteral("append"), QStringLiteral("blank-form"),
                             QStringLiteral("election-forms"), QStringLiteral("help"),
-                            QStringLiteral("reimbursements")};
+                            QStringLiteral("reimbursements"), QStringLiteral("calc-days"),
+                            QStringLiteral("calc-taxes")};
 
 // Settings, constants and table names, without opening the database.
 bool PrepareForCommand() {
@@ -498,6 +505,80 @@ int CopyToPlanningCommand(const Args& a) {
     }
 }
 
+// Employees or vehicles from a comma-separated file into one company.
+int ImportCommand(const Args& a) {
+    const QString type = a.value(QStringLiteral("type")).toLower();
+    const QString key = a.value(QStringLiteral("key")).toLower();
+    const QString action = a.value(QStringLiteral("action"), QStringLiteral("add")).toLower();
+    const QString file = a.words.value(1);
+    if (type != QLatin1String("employees") && type != QLatin1String("vehicles")) {
+        Err(QStringLiteral("--type takes employees or vehicles."));
+        return 1;
+    }
+    const bool vehicles = type == QLatin1String("vehicles");
+    const QStringList keys = vehicles ? QStringList{QStringLiteral("serialnumber"), QStringLiteral("description")}
+                                      : QStringList{QStringLiteral("filenumber"), QStringLiteral("name")};
+    if (!keys.contains(key)) {
+        Err(QStringLiteral("--key takes %1 for %2.").arg(keys.join(QStringLiteral(" or ")), type));
+        return 1;
+    }
+    if (action != QLatin1String("add") && action != QLatin1String("skip")) {
+        Err(QStringLiteral("--action takes add or skip."));
+        return 1;
+    }
+    if (file.isEmpty() || a.words.size() > 2) {
+        Err(QStringLiteral("import needs one FILE."));
+        return 1;
+    }
+    if (!QFileInfo(file).isFile()) {
+        Err(QStringLiteral("The file '%1' does not exist.").arg(QDir::toNativeSeparators(file)));
+        return 1;
+    }
+    const QString which = a.value(QStringLiteral("company"));
+    if (which.isEmpty() || which.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
+        Err(QStringLiteral("import needs --company NAME or NUMBER (one company)."));
+        return 1;
+    }
+    QString error;
+    const QVector<int> companies = FindCompanies(which, &error);
+    if (companies.isEmpty()) {
+        Err(error);
+        return 1;
+    }
+    if (companies.size() > 1) {
+        Err(QStringLiteral("More than one company is named '%1'; give its number.").arg(which));
+        return 1;
+    }
+
+    ImportOptions options;
+    options.vehicles = vehicles;
+    options.keyField = key.toUpper();
+    options.addMissing = action == QLatin1String("add");
+    options.companyNumber = companies.first();
+    ImportData data;
+    if (!CheckImportFile(file, options, &data)) return 1;
+
+    ImportRun run;
+    run.companyNumber = options.companyNumber;
+    run.vehicles = vehicles;
+    run.addMissing = options.addMissing;
+    const ImportCalculations offered = CalculationsOffered(data.headings);
+    run.calc.daysCur = offered.daysCur && a.has(QStringLiteral("calc-days"));
+    run.calc.daysPlan = offered.daysPlan && a.has(QStringLiteral("calc-days"));
+    run.calc.taxes = offered.taxes && a.has(QStringLiteral("calc-taxes"));
+    ImportOutcome outcome;
+    if (!ImportFile(data, run, &outcome)) return 1;
+    Out(QStringLiteral("Procedure complete."));
+    Out(QStringLiteral("Records imported: %1").arg(outcome.imported));
+    Out(QStringLiteral("Records added: %1").arg(outcome.added));
+    if (outcome.withoutEmployee > 0)
+        Err(QStringLiteral("%1 vehicle(s) could not be added or updated because the associated employee could not "
+                           "be found using the linking field:\n%2")
+                .arg(outcome.withoutEmployee)
+                .arg(outcome.unmatched.trimmed()));
+    return 0;
+}
+
 } // namespace
 
 bool IsCommand(const QStringList& args) {
@@ -520,6 +601,7 @@ int RunCommand(const QStringList& args) {
     const QString sub = a.words.value(1);
     const bool known = command == QLatin1String("export") || command == QLatin1String("print") ||
                        command == QLatin1String("rollforward") || command == QLatin1String("copy-to-planning") ||
+                       command == QLatin1String("import") ||
                        (command == QLatin1String("company") && (sub == QLatin1String("add") || sub == QLatin1String("list")));
     if (!known) {
         Err(QStringLiteral("Unknown command '%1'. Run korimbo-ruva --help for the commands.").arg(a.words.join(QLatin1Char(' '))));
@@ -529,6 +611,7 @@ int RunCommand(const QStringList& args) {
     if (command == QLatin1String("rollforward")) return RollForwardCommand(a);
     if (!OpenForCommand()) return 1;
     if (command == QLatin1String("copy-to-planning")) return CopyToPlanningCommand(a);
+    if (command == QLatin1String("import")) return ImportCommand(a);
     if (command == QLatin1String("company")) return sub == QLatin1String("add") ? CompanyAdd(a) : CompanyList();
     if (command == QLatin1String("export")) return Export(a);
     return Print(a);

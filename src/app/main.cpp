@@ -5,6 +5,7 @@
 #include "preview_window.h"
 #include "report_window.h"
 #include "startup.h"
+#include "import_window.h"
 #include "yearend_window.h"
 
 #include <QApplication>
@@ -58,5 +59,6 @@ int main(int argc, char** argv) {
     if (rc >= 0) return rc;
     RegisterReportCommands(program.mainWindow());
     RegisterYearEndCommands(program.mainWindow());
+    RegisterImportCommands(program.mainWindow());
     return app.exec();
 }

@@ -4,15 +4,16 @@
 #include "csv_reader.h"
 #include "error_reporter.h"
 #include "failure.h"
+#include "import_index.h"
+#include "import_values.h"
+#include "program_state.h"
 #include "prompts.h"
-#include "table_defs.h"
 
 #include <QHash>
 
-#include <cmath>
-#include <cstdint>
 #include <exception>
-#include <limits>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -21,65 +22,30 @@ const QString kNull = QStringLiteral("NULL");
 const QString kName = QStringLiteral("NAME");
 const QString kFileNumber = QStringLiteral("FILENUMBER");
 
-QString TableName(bool vehicles) { return vehicles ? QStringLiteral("VEHICLE") : QStringLiteral("EMPLOYEE"); }
-
-// Numbers in the import's messages keep the blank of the sign position.
-QString Num(qint64 n) { return n < 0 ? QString::number(n) : u' ' + QString::number(n); }
-
 bool IsLinkHeading(const QString& heading) { return heading == kName || heading == kFileNumber; }
 
-// Fields of the table keyed by their upper-case names, the number fields left out:
-// those are the program's own and never come from a file.
-QHash<QString, FieldDef> ImportableFields(bool vehicles) {
-    static const QStringList numberFields = {QStringLiteral("COMPANYNUMBER"), QStringLiteral("EMPLOYEENUMBER"),
-                                             QStringLiteral("CURRENTVEHICLENUMBER"), QStringLiteral("VEHICLENUMBER")};
-    QHash<QString, FieldDef> fields;
-    const FieldList list = TblStruct(vehicles ? QStringLiteral("Vehicle") : QStringLiteral("Employee"));
-    for (const FieldDef& f : list.fields()) {
-        const QString name = f.name.trimmed().toUpper();
-        if (name.isEmpty() || numberFields.contains(name)) continue;
-        fields.insert(name, f);
-    }
-    return fields;
-}
-
-bool IsYes(const QString& value) {
-    const QString v = value.toUpper();
-    return v == u"Y" || v == u"YES" || v == u"OUI" || v == u"TRUE";
-}
-
-void Stop(const QString& en, const QString& fr, const QString& titleEn, const QString& titleFr) {
-    MsgBox(Tr(en, fr), Buttons::Ok, Icon::Warning, Tr(titleEn, titleFr));
-}
+// The import's messages are English in both languages, as its questions are.
+void Stop(const QString& text, const QString& title) { MsgBox(text, Buttons::Ok, Icon::Warning, title); }
 
 bool KeyMissing(bool vehicles) {
-    QString en = QStringLiteral("The import file requires a key field--either ");
-    QString fr = QStringLiteral("Le fichier d'importation exige un champ clé, soit ");
-    if (vehicles) {
-        en += QStringLiteral("'SERIALNUMBER' or 'DESCRIPTION'.") +
-              QStringLiteral(" You can choose which key field to use in the '") +
-              QStringLiteral("Update vehicles with matching") + QStringLiteral("' selection list.");
-        fr += QStringLiteral("'SERIALNUMBER' ou 'DESCRIPTION'.") +
-              QStringLiteral(" Vous pouvez choisir le champ clé dans la liste « ") +
-              QStringLiteral("Mettre à jour les véhicules avec le même") + QStringLiteral(" ».");
-    } else {
-        en += QStringLiteral("'NAME' or 'FILENUMBER'.");
-        fr += QStringLiteral("'NAME' ou 'FILENUMBER'.");
-    }
-    Stop(en, fr, QStringLiteral("Key Field Is Missing - Import Stopped"),
-         QStringLiteral("Champ clé manquant - importation arrêtée"));
+    QString text = QStringLiteral("The import file requires a key field--either ");
+    if (vehicles)
+        text += QStringLiteral("'SERIALNUMBER' or 'DESCRIPTION'.") +
+                QStringLiteral(" You can choose which key field to use in the '") +
+                Tr(QStringLiteral("Update vehicles with matching"),
+                   QStringLiteral("Mettre à jour les véhicules avec le même")) +
+                QStringLiteral("' selection list.");
+    else
+        text += QStringLiteral("'NAME' or 'FILENUMBER'.");
+    Stop(text, QStringLiteral("Key Field Is Missing - Import Stopped"));
     return false;
 }
 
 bool LinkMissing(const QString& required) {
     const QString which = required.isEmpty() ? QStringLiteral("'NAME' or 'FILENUMBER'") : u'\'' + required + u'\'';
-    const QString whichFr = required.isEmpty() ? QStringLiteral("'NAME' ou 'FILENUMBER'") : u'\'' + required + u'\'';
     Stop(QStringLiteral("The Vehicle import file requires a field to link to the related ") +
              QStringLiteral("employee record--either ") + which + u'.',
-         QStringLiteral("Le fichier d'importation des véhicules exige un champ qui le lie au dossier ") +
-             QStringLiteral("de l'employé(e), soit ") + whichFr + u'.',
-         QStringLiteral("Employee Linking Field is Missing - Import Stopped"),
-         QStringLiteral("Champ de lien à l'employé(e) manquant - importation arrêtée"));
+         QStringLiteral("Employee Linking Field is Missing - Import Stopped"));
     return false;
 }
 
@@ -87,34 +53,13 @@ bool Ragged() {
     Stop(QStringLiteral("The number of comma-separated values in each") +
              QStringLiteral(" line must be the same as the number of header values") +
              QStringLiteral(" in row 1. (The file is 'ragged'.)"),
-         QStringLiteral("Le nombre de valeurs séparées par des virgules de chaque ligne doit être ") +
-             QStringLiteral("le même que le nombre d'en-têtes de la ligne 1. (Le fichier est « irrégulier ».)"),
-         QStringLiteral("Fields per Row Error"), QStringLiteral("Erreur du nombre de champs par ligne"));
+         QStringLiteral("Fields per Row Error"));
     return false;
 }
 
-bool ImportStopped(const QString& en, const QString& fr) {
-    Stop(en, fr, QStringLiteral("Import Stopped"), QStringLiteral("Importation arrêtée"));
+bool ImportStopped(const QString& text) {
+    Stop(text, QStringLiteral("Import Stopped"));
     return false;
-}
-
-// A whole number must also fit its field: the conversions would clamp it.
-void CheckRange(const FieldDef& field, const QString& value) {
-    qint64 low = 0, high = 0;
-    if (field.type == FieldType::Integer) {
-        low = std::numeric_limits<int16_t>::min();
-        high = std::numeric_limits<int16_t>::max();
-    } else if (field.type == FieldType::Long) {
-        low = std::numeric_limits<int32_t>::min();
-        high = std::numeric_limits<int32_t>::max();
-    } else {
-        return;
-    }
-    long double v = 0;
-    if (!NumericValue(value, &v)) return;
-    v = std::round(v);
-    if (v < static_cast<long double>(low) || v > static_cast<long double>(high))
-        throw Failure(FailureNo::Overflow, QStringLiteral("Overflow"));
 }
 
 bool CheckValues(const QStringList& headings, const QStringList& values, qint64 line, const ImportOptions& options,
@@ -123,18 +68,13 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         const QString& heading = headings[j];
         const QString& value = values[j];
         if (heading == kNull) continue;
-        const QString at = QStringLiteral("Line ") + Num(line) + QStringLiteral(", column ") + Num(j + 1) +
+        const QString at = QStringLiteral("Line ") + ImportNum(line) + QStringLiteral(", column ") + ImportNum(j + 1) +
                            QStringLiteral(" (") + heading + u')';
-        const QString atFr = QStringLiteral("Ligne ") + Num(line) + QStringLiteral(", colonne ") + Num(j + 1) +
-                             QStringLiteral(" (") + heading + u')';
 
         if (heading == keyField && value.isEmpty()) {
-            Stop(QStringLiteral("The key field (") + heading + QStringLiteral(") is missing on line ") + Num(line) +
-                     QStringLiteral(". It is required and must be unique."),
-                 QStringLiteral("Le champ clé (") + heading + QStringLiteral(") manque à la ligne ") + Num(line) +
-                     QStringLiteral(". Il est obligatoire et doit être unique."),
-                 QStringLiteral("Key Field Missing--Import Stopped"),
-                 QStringLiteral("Champ clé manquant--importation arrêtée"));
+            Stop(QStringLiteral("The key field (") + heading + QStringLiteral(") is missing on line ") +
+                     ImportNum(line) + QStringLiteral(". It is required and must be unique."),
+                 QStringLiteral("Key Field Missing--Import Stopped"));
             return false;
         }
         if (options.vehicles && IsLinkHeading(heading)) continue;
@@ -142,8 +82,8 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         const auto f = fields.constFind(heading);
         if (f == fields.constEnd()) {
             // TestHeading let only known fields through.
-            MsgBox(Tr(QStringLiteral("Unexpected error. Contact support for assistance."),
-                      QStringLiteral("Erreur inattendue. Communiquez avec le soutien technique.")));
+            MsgBox(QStringLiteral("Unexpected error. Contact support for assistance."), Buttons::Ok, Icon::None,
+                   QString());
             return false;
         }
         const FieldDef& field = f.value();
@@ -151,11 +91,9 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         case FieldType::Integer:
         case FieldType::Long:
         case FieldType::Currency:
-            if (!IsNumeric(value))
-                return ImportStopped(at + QStringLiteral(" must be numeric."),
-                                     atFr + QStringLiteral(" doit être numérique."));
+            if (!ImportNumber(value)) return ImportStopped(at + QStringLiteral(" must be numeric."));
             try {
-                CheckRange(field, value);
+                ImportValue(field, value); // a number too large for its field
             } catch (const std::exception& e) {
                 HandleError(e, QStringLiteral("Import.ValidateRecord"));
                 return false;
@@ -163,15 +101,12 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
             break;
         case FieldType::Text:
             if (value.size() > field.size)
-                return ImportStopped(at + QStringLiteral(" is too long. Maximum length is ") + Num(field.size) +
-                                         QStringLiteral(" characters."),
-                                     atFr + QStringLiteral(" est trop long. La longueur maximale est de ") +
-                                         Num(field.size) + QStringLiteral(" caractères."));
+                return ImportStopped(at + QStringLiteral(" is too long. Maximum length is ") + ImportNum(field.size) +
+                                     QStringLiteral(" characters."));
             break;
         case FieldType::Date:
             if (!value.isEmpty() && !ParseDateText(value).isValid())
-                return ImportStopped(at + QStringLiteral(" is not a valid date."),
-                                     atFr + QStringLiteral(" n'est pas une date valide."));
+                return ImportStopped(at + QStringLiteral(" is not a valid date."));
             break;
         case FieldType::Boolean:
             break; // any text reads as yes or no
@@ -180,11 +115,16 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
     return true;
 }
 
-bool Validate(const QString& path, const ImportOptions& options, ImportFile* out) {
+QString Column(const ImportData& data, const QStringList& row, const QString& heading) {
+    // The last column of that name is the one whose value is stored.
+    const qsizetype at = data.headings.lastIndexOf(heading);
+    return at < 0 ? QString() : row[at];
+}
+
+bool Validate(const QString& path, const ImportOptions& options, ImportData* out) {
     CsvFile file;
     CsvError error;
-    if (!ReadCsvFile(path, &file, &error))
-        throw Failure(FailureNo::PathAccess, Tr(error.message, error.frenchMessage));
+    if (!ReadCsvFile(path, &file, &error)) throw Failure(FailureNo::PathAccess, error.message);
 
     // Headings.
     QStringList headings;
@@ -204,11 +144,13 @@ bool Validate(const QString& path, const ImportOptions& options, ImportFile* out
     if (keyField.isEmpty()) return KeyMissing(options.vehicles);
     if (options.vehicles && !hasLink) return LinkMissing(wantedLink);
 
-    // Shape: every data line carries one item per heading. Wholly blank lines
-    // (often left at the end by spreadsheets) are passed over.
+    // Shape: every data line carries one item per heading. The lines are
+    // compared one by one, so a short line is never balanced by a long one.
+    // Wholly blank lines (often left at the end by spreadsheets) are passed over.
     const qsizetype n = headings.size();
-    ImportFile result;
+    ImportData result;
     result.headings = headings;
+    result.keyField = keyField;
     for (qsizetype r = 1; r < file.records.size(); ++r) {
         const QStringList& record = file.records[r];
         if (record.size() == 1 && record.first().trimmed().isEmpty() && n > 1) continue;
@@ -220,12 +162,42 @@ bool Validate(const QString& path, const ImportOptions& options, ImportFile* out
         result.lines << file.lineOf[r];
     }
 
-    // Values.
+    // Values, key by key.
     const QHash<QString, FieldDef> fields = ImportableFields(options.vehicles);
+    ProgramState& s = State();
+    std::unique_ptr<ImportIndex> index;
+    if (s.Db.isOpen())
+        index = std::make_unique<ImportIndex>(s.Db, options.companyNumber, options.vehicles,
+                                              fields.value(keyField).name);
+    QHash<QString, qint64> seen; // key (and employee) -> the line that first gave it
     for (qsizetype r = 0; r < result.rows.size(); ++r) {
+        const QStringList& row = result.rows[r];
         const qint64 line = result.lines[r];
-        if (!CheckValues(headings, result.rows[r], line, options, keyField, fields)) return false;
-        if (!ValidateRecord(headings, result.rows[r], line, options.vehicles)) return false;
+        if (!CheckValues(headings, row, line, options, keyField, fields)) return false;
+        if (!ValidateRecord(headings, row, line, options.vehicles)) return false;
+
+        const QString key = Column(result, row, keyField);
+        QString slot = key.toUpper();
+        int employee = 0;
+        if (options.vehicles) {
+            const ImportIndex::Employee* e =
+                index ? index->findEmployee(Column(result, row, kFileNumber), Column(result, row, kName)) : nullptr;
+            if (index && !e) continue; // such a line is reported at the end and changes nothing
+            employee = e ? e->number : 0;
+            if (!e) slot += QChar(0x1F) + Column(result, row, kFileNumber).toUpper() + QChar(0x1F) +
+                            Column(result, row, kName).toUpper();
+            else slot += QChar(0x1F) + QString::number(employee);
+        }
+        const auto first = seen.constFind(slot);
+        if (first != seen.constEnd()) {
+            Stop(QStringLiteral("The key field (") + keyField + QStringLiteral(") on line") + ImportNum(line) +
+                     QStringLiteral(" repeats the value of line") + ImportNum(first.value()) +
+                     QStringLiteral(". It is required and must be unique."),
+                 QStringLiteral("Key Field Repeated--Import Stopped"));
+            return false;
+        }
+        seen.insert(slot, line);
+        if (index && !index->records(key, employee).isEmpty()) ++result.matches;
     }
     if (out) *out = std::move(result);
     return true;
@@ -240,51 +212,99 @@ bool TestHeading(const QString& heading, bool vehicles) {
     if (!h.isEmpty() && ImportableFields(vehicles).contains(h)) return true;
 
     const QString tail = QStringLiteral("  (To ignore a column in the file, change the heading to the word 'NULL'.)");
-    const QString tailFr = QStringLiteral("  (Pour ne pas tenir compte d'une colonne du fichier, remplacez son en-tête "
-                                          "par le mot 'NULL'.)");
     const QString text =
-        h.isEmpty()
-            ? Tr(QStringLiteral("There is a blank heading in the header line.  You must modify the heading in the "
-                                "import file.") + tail,
-                 QStringLiteral("La ligne d'en-têtes contient un en-tête vide.  Vous devez modifier l'en-tête dans le "
-                                "fichier d'importation.") + tailFr)
-            : Tr(QStringLiteral("The heading ") + h + QStringLiteral(" is not valid for a ") + TableName(vehicles) +
-                     QStringLiteral(" import file . You must modify the heading on line 1 of the file.") + tail,
-                 QStringLiteral("L'en-tête ") + h + QStringLiteral(" n'est pas valide pour un fichier d'importation ") +
-                     TableName(vehicles) + QStringLiteral(". Vous devez modifier l'en-tête à la ligne 1 du fichier.") +
-                     tailFr);
-    MsgBox(text, Buttons::Ok, Icon::None, Tr(QStringLiteral("Invalid Heading"), QStringLiteral("En-tête non valide")));
+        h.isEmpty() ? QStringLiteral("There is a blank heading in the header line.  You must modify the heading in "
+                                     "the import file.") + tail
+                    : QStringLiteral("The heading ") + h + QStringLiteral(" is not valid for a ") +
+                          ImportTableName(vehicles) +
+                          QStringLiteral(" import file . You must modify the heading on line 1 of the file.") + tail;
+    MsgBox(text, Buttons::Ok, Icon::None, QStringLiteral("Invalid Heading"));
     return false;
 }
 
 bool ValidateRecord(const QStringList& headings, const QStringList& values, qint64 line, bool vehicles) {
     if (!vehicles) return true;
-    const qsizetype leasedAt = headings.indexOf(QStringLiteral("LEASED"));
-    const qsizetype costTypeAt = headings.indexOf(QStringLiteral("COSTTYPE"));
+    const qsizetype leasedAt = headings.lastIndexOf(QStringLiteral("LEASED"));
+    const qsizetype costTypeAt = headings.lastIndexOf(QStringLiteral("COSTTYPE"));
     if (leasedAt < 0 || costTypeAt < 0 || leasedAt >= values.size() || costTypeAt >= values.size()) return true;
     const QString& leasedText = values[leasedAt];
     const QString& costType = values[costTypeAt];
     if (leasedText.isEmpty() || costType.isEmpty()) return true;
-    const bool leased = IsYes(leasedText);
+    const bool leased = ImportIsYes(leasedText);
 
     // The letters are compared as written: the rest of the program knows only capitals.
     if (leased && costType != u"M" && costType != u"P")
-        return ImportStopped(QStringLiteral("Error on line ") + Num(line) +
-                                 QStringLiteral(": For leased vehicles, the COSTTYPE must be 'M' (monthly) or 'P' (period)."),
-                             QStringLiteral("Erreur à la ligne ") + Num(line) +
-                                 QStringLiteral(" : Pour les véhicules loués, COSTTYPE doit être 'M' (mensuel) ou 'P' (période)."));
+        return ImportStopped(QStringLiteral("Error on line ") + ImportNum(line) +
+                             QStringLiteral(": For leased vehicles, the COSTTYPE must be 'M' (monthly) or 'P' (period)."));
     if (costType == u"C" || leased) return true;
-    return ImportStopped(QStringLiteral("Error on line ") + Num(line) +
-                             QStringLiteral(": For purchased vehicles (Leased is 'No'), the COSTTYPE must be 'C'."),
-                         QStringLiteral("Erreur à la ligne ") + Num(line) +
-                             QStringLiteral(" : Pour les véhicules achetés (Leased est 'No'), COSTTYPE doit être 'C'."));
+    return ImportStopped(QStringLiteral("Error on line ") + ImportNum(line) +
+                         QStringLiteral(": For purchased vehicles (Leased is 'No'), the COSTTYPE must be 'C'."));
 }
 
-bool ValidateImportFile(const QString& path, const ImportOptions& options, ImportFile* out) {
+bool CheckImportFile(const QString& path, const ImportOptions& options, ImportData* out) {
     try {
         return Validate(path, options, out);
     } catch (const std::exception& e) {
         HandleError(e, kProcedure);
         return false;
     }
+}
+
+QString KeyCaption(bool vehicles, const QString& keyField) {
+    const QString k = keyField.trimmed().toUpper();
+    if (vehicles) return k == u"DESCRIPTION" ? QStringLiteral("Vehicle Description") : QStringLiteral("Serial#/Unit#");
+    return k == kName ? QStringLiteral("Employee Name") : QStringLiteral("Employee File Number");
+}
+
+bool ValidateImportFile(const QString& path, const ImportOptions& options, ImportData* out) {
+    ImportData data;
+    if (!CheckImportFile(path, options, &data)) return false;
+    const qint64 lines = data.rows.size();
+    const QString table = ImportTableName(options.vehicles).toLower();
+    QString prompt = ImportNum(lines) + QStringLiteral(" input lines in total.\n") +
+                     ImportNum(data.matches) + QStringLiteral(" input lines will update a matching ") + table +
+                     QStringLiteral(" record, based on ") + KeyCaption(options.vehicles, data.keyField) +
+                     QStringLiteral(".\n");
+    if (options.addMissing && lines - data.matches > 0)
+        prompt += ImportNum(lines - data.matches) + u' ' + table +
+                  QStringLiteral(" records will be added (if the required information is available). ");
+    prompt += QStringLiteral("\nOK to proceed with import?");
+    if (!Confirm(prompt, QStringLiteral("Proceed with Import?"))) return false;
+    if (out) *out = std::move(data);
+    return true;
+}
+
+ImportCalculations CalculationsOffered(const QStringList& headings) {
+    const auto has = [&](const char* h) { return headings.contains(QLatin1String(h)); };
+    const bool dates = has("DATEAVAILABLE") || has("DATERETURNED");
+    ImportCalculations offered;
+    offered.daysCur = dates && !has("DAYSAVAILABLECUR");
+    offered.daysPlan = dates && !has("DAYSAVAILABLEPLAN");
+    offered.taxes = has("COST") && !has("GST") && !has("PST");
+    return offered;
+}
+
+ImportCalculations AskAboutCalculations(const QStringList& headings) {
+    ImportCalculations answers;
+    try {
+        const ImportCalculations offered = CalculationsOffered(headings);
+        const QString question = QStringLiteral("Would you like to have Korimbo Ruva calculate the days available?");
+        if (offered.daysCur)
+            answers.daysCur = Confirm(QStringLiteral("The date available and/or the date returned fields are ") +
+                                          QStringLiteral("being imported, but the days available for the current "
+                                                         "year is not. ") + question,
+                                      QStringLiteral("Calculation Option - Days Available Current Year"));
+        if (offered.daysPlan)
+            answers.daysPlan = Confirm(QStringLiteral("The date available and/or the date returned is ") +
+                                           QStringLiteral("being imported, but the days available for the planning "
+                                                          "year is not. ") + question,
+                                       QStringLiteral("Calculation Option - Days Available Planning Year"));
+        if (offered.taxes)
+            answers.taxes = Confirm(QStringLiteral("The vehicle cost is being imported but the taxes are not. ") +
+                                        QStringLiteral("Would you like to have Korimbo Ruva calculate the taxes?"),
+                                    QStringLiteral("Calculation Option - Taxes"));
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("Import.AskAboutCalculations"));
+    }
+    return answers;
 }

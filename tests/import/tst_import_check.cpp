@@ -184,9 +184,9 @@ private slots:
         ImportOptions options;
         options.vehicles = vehicles;
         options.keyField = key;
-        ImportFile file;
+        ImportData file;
         file.headings << QStringLiteral("untouched");
-        QCOMPARE(ValidateImportFile(path, options, &file), outcome == Outcome::Pass);
+        QCOMPARE(CheckImportFile(path, options, &file), outcome == Outcome::Pass);
 
         if (outcome == Outcome::Pass) {
             QVERIFY(env.prompts().shown.isEmpty());
@@ -210,8 +210,8 @@ private slots:
         ImportOptions options;
         options.vehicles = true;
         options.keyField = QStringLiteral("serialnumber");
-        ImportFile file;
-        QVERIFY(ValidateImportFile(path, options, &file));
+        ImportData file;
+        QVERIFY(CheckImportFile(path, options, &file));
         QCOMPARE(file.headings, (QStringList{"SERIALNUMBER", "NAME", "NULL"}));
         QCOMPARE(file.rows, (QVector<QStringList>{{"S1", "Smith, Jo", "x"}, {"S\n2", "B", "y"}}));
         QCOMPARE(file.lines, (QVector<qint64>{2, 4}));
@@ -226,10 +226,10 @@ private slots:
         options.vehicles = true;
         options.keyField = QStringLiteral("SERIALNUMBER");
         options.linkField = QStringLiteral("NAME");
-        QVERIFY(ValidateImportFile(path, options, nullptr));
+        QVERIFY(CheckImportFile(path, options, nullptr));
         options.linkField = QStringLiteral("FILENUMBER");
         env.prompts().answer(Answer::Ok);
-        QVERIFY(!ValidateImportFile(path, options, nullptr));
+        QVERIFY(!CheckImportFile(path, options, nullptr));
         QCOMPARE(env.prompts().last().text,
                  QStringLiteral("The Vehicle import file requires a field to link to the related employee "
                                 "record--either 'FILENUMBER'."));

@@ -1,0 +1,76 @@
+#include "import_values.h"
+
+#include "conversions.h"
+#include "failure.h"
+
+#include <cstdint>
+#include <limits>
+
+bool ImportIsYes(const QString& value) {
+    const QString v = value.trimmed().toUpper();
+    return v == u"Y" || v == u"YES" || v == u"OUI" || v == u"TRUE";
+}
+
+std::optional<DecimalNumber> ImportNumber(const QString& value) {
+    QString plain = value.trimmed();
+    plain.remove(u',');
+    if (plain.isEmpty()) return std::nullopt;
+    for (const QChar c : plain)
+        if (c.unicode() > 0x7F) return std::nullopt;
+    return DecimalNumber::parse(plain.toStdString(), true);
+}
+
+namespace {
+
+[[noreturn]] void Overflow() { throw Failure(FailureNo::Overflow, QStringLiteral("Overflow")); }
+
+qint64 WholeNumber(const DecimalNumber& d, qint64 low, qint64 high) {
+    // Whole-number fields round as the engine stores them: halves to even.
+    const __int128 v = d.roundedScaled(0);
+    if (v < low || v > high) Overflow();
+    return static_cast<qint64>(v);
+}
+
+} // namespace
+
+QVariant ImportValue(const FieldDef& field, const QString& value) {
+    switch (field.type) {
+    case FieldType::Boolean:
+        return ImportIsYes(value);
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Currency: {
+        const std::optional<DecimalNumber> d = ImportNumber(value);
+        if (!d) throw Failure(FailureNo::TypeMismatch, QStringLiteral("Type mismatch"));
+        if (field.type == FieldType::Integer)
+            return int(WholeNumber(*d, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+        if (field.type == FieldType::Long)
+            return int(WholeNumber(*d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        const __int128 raw = d->roundedScaled(4);
+        if (raw < std::numeric_limits<int64_t>::min() || raw > std::numeric_limits<int64_t>::max()) Overflow();
+        return QVariant::fromValue(Currency::fromRaw(static_cast<int64_t>(raw)));
+    }
+    case FieldType::Date:
+        return CDateX(value);
+    case FieldType::Text:
+        return value;
+    }
+    return value;
+}
+
+QHash<QString, FieldDef> ImportableFields(bool vehicles) {
+    static const QStringList numberFields = {QStringLiteral("COMPANYNUMBER"), QStringLiteral("EMPLOYEENUMBER"),
+                                             QStringLiteral("CURRENTVEHICLENUMBER"), QStringLiteral("VEHICLENUMBER")};
+    QHash<QString, FieldDef> fields;
+    const FieldList list = TblStruct(vehicles ? QStringLiteral("Vehicle") : QStringLiteral("Employee"));
+    for (const FieldDef& f : list.fields()) {
+        const QString name = f.name.trimmed().toUpper();
+        if (name.isEmpty() || numberFields.contains(name)) continue;
+        fields.insert(name, f);
+    }
+    return fields;
+}
+
+QString ImportTableName(bool vehicles) { return vehicles ? QStringLiteral("VEHICLE") : QStringLiteral("EMPLOYEE"); }
+
+QString ImportNum(qint64 n) { return n < 0 ? QString::number(n) : u' ' + QString::number(n); }

@@ -1,0 +1,34 @@
+#pragma once
+
+// How the items of an import file read as field values. Shared by the check
+// and by the applying, so that what passes the check is exactly what is stored.
+
+#include "currency.h"
+#include "table_defs.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// "Y", "YES", "OUI" or "TRUE" in any letter case.
+bool ImportIsYes(const QString& value);
+
+// A number as the file writes it: commas are thousands separators and are
+// dropped, the decimal separator is '.', whatever the user's locale.
+std::optional<DecimalNumber> ImportNumber(const QString& value);
+
+// The typed value an item gives its field (bool, int, Currency, QDate or text).
+// Throws Failure (overflow) when a number does not fit the field.
+QVariant ImportValue(const FieldDef& field, const QString& value);
+
+// The fields a file may give, keyed by their upper-case names: the table's
+// fields less the record numbers, which are the program's own.
+QHash<QString, FieldDef> ImportableFields(bool vehicles);
+
+// "EMPLOYEE" or "VEHICLE", as the messages name the table.
+QString ImportTableName(bool vehicles);
+
+// A number inserted into a message keeps the blank of the sign position.
+QString ImportNum(qint64 n);
