@@ -305,7 +305,7 @@ bool ImportFile(const ImportData& data, const ImportRun& run, ImportOutcome* out
         transaction.commit();
     } catch (const std::exception& e) {
         const QString where = at < data.lines.size()
-                                  ? QStringLiteral("Line") + ImportNum(data.lines[at]) + QStringLiteral(". ")
+                                  ? QStringLiteral("Line ") + ImportNum(data.lines[at]) + QStringLiteral(". ")
                                   : QString();
         HandleError(e, QStringLiteral("Import.ImportFile"), where + QStringLiteral("Nothing was imported."));
         return false;

@@ -190,8 +190,8 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
         }
         const auto first = seen.constFind(slot);
         if (first != seen.constEnd()) {
-            Stop(QStringLiteral("The key field (") + keyField + QStringLiteral(") on line") + ImportNum(line) +
-                     QStringLiteral(" repeats the value of line") + ImportNum(first.value()) +
+            Stop(QStringLiteral("The key field (") + keyField + QStringLiteral(") on line ") + ImportNum(line) +
+                     QStringLiteral(" repeats the value of line ") + ImportNum(first.value()) +
                      QStringLiteral(". It is required and must be unique."),
                  QStringLiteral("Key Field Repeated--Import Stopped"));
             return false;
