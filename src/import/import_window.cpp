@@ -206,7 +206,7 @@ void frmImport::cmdSelectImportFile_Click() {
             request.folder = GetSetting(QStringLiteral("Settings"), QStringLiteral("ImportDir"));
         } catch (...) {
         }
-        request.filter = QStringLiteral("CSV Files (*.csv) (*.csv)");
+        request.filter = QStringLiteral("CSV Files (*.csv)");
         request.defaultSuffix = QStringLiteral("csv");
         request.mustExist = true;
         const QString chosen = Core().prompts().openFile(request);
