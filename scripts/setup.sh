@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
+  mdbtools-dev
   fonts-liberation2 sqlite3
   xvfb xauth poppler-utils
   cups printer-driver-cups-pdf

@@ -2,6 +2,7 @@
 
 #include "error_reporter.h"
 #include "failure.h"
+#include "legacy_convert.h"
 #include "program_state.h"
 #include "prompts.h"
 #include "settings_store.h"
@@ -68,15 +69,12 @@ namespace {
 struct Abandon {};
 
 // Last year's file copied to a temporary name beside the new one and converted
-// there; only a converted copy takes the new file's name.
+// there; only a converted copy takes the new file's name. A file of the earlier
+// Windows editions is read into a file of ours on the way.
 bool BringForwardPreviousYear(ProgramState& s, const QString& previous) {
     const QString work = s.DbPath + QStringLiteral(".new");
     QFile::remove(work);
-    if (!QFile::copy(previous, work))
-        throw Failure(FailureNo::PathAccess,
-                      QStringLiteral("Last year's file '%1' cannot be copied to '%2'.")
-                          .arg(QDir::toNativeSeparators(previous), QDir::toNativeSeparators(s.DbPath)));
-    QFile(work).setPermissions(QFile(work).permissions() | QFileDevice::WriteOwner);
+    CopyDatabaseFile(previous, work);
     bool ok = true;
     if (s.hooks.rollForward) ok = s.hooks.rollForward(work);
     if (!ok) {
@@ -116,6 +114,11 @@ void OpenDatabase() {
                 Database::Create(s.DbPath);
             else if (!BringForwardPreviousYear(s, previous))
                 return;
+        } else if (const DbFileKind kind = Database::Detect(s.DbPath);
+                   kind == DbFileKind::Jet3 || kind == DbFileKind::Jet4) {
+            // This year's file as an earlier Windows edition left it: converted in
+            // place, the original kept beside it.
+            ReplaceJetDatabase(s.DbPath);
         }
 
         s.Db.open(s.DbPath, Database::Mode::Shared);

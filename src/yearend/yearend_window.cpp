@@ -5,6 +5,7 @@
 #include "database.h"
 #include "error_reporter.h"
 #include "failure.h"
+#include "legacy_convert.h"
 #include "main_window.h"
 #include "open_database.h"
 #include "program_state.h"
@@ -228,10 +229,10 @@ bool RollFwd::ReplaceDatabase(const QString& source, QString& backup) {
     }
 
     // The conversion works on a copy, so a failure leaves this year's file as it was.
+    // Last year's file of an earlier Windows edition is read into a file of ours.
     const QString fresh = target + QStringLiteral(".new");
     RemoveIfPresent(fresh);
-    CopyFile(source, fresh);
-    QFile::setPermissions(fresh, QFile::permissions(fresh) | QFileDevice::WriteOwner);
+    CopyDatabaseFile(source, fresh);
     if (!RollForward(fresh)) {
         RemoveIfPresent(fresh);
         return false;

@@ -223,8 +223,6 @@ void TstDatabase::notADatabaseIsNeverTouched_data() {
     QTest::newRow("garbage") << QByteArray("\x01\x02garbage that is no database at all\n", 36);
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("text file") << QByteArray("[ProvON]\nGSTRate=13\n");
-    QFile jet(QStringLiteral(KR_FIXTURES "/legacy/Krb2014.mdb"));
-    if (jet.open(QIODevice::ReadOnly)) QTest::newRow("older format") << jet.readAll();
 }
 
 void TstDatabase::notADatabaseIsNeverTouched() {

@@ -246,8 +246,9 @@ private slots:
         bad.write("not a database at all");
         bad.close();
         RollFwd* w = OpenWindow(fx);
-        // The warning, the planning question, the failure report.
-        fx.env.prompts().answer(Answer::Yes).answer(Answer::Yes).answer(Answer::Ok);
+        // The warning, the failure report: a file that is no database is refused
+        // before the planning question.
+        fx.env.prompts().answer(Answer::Yes).answer(Answer::Ok);
         QTest::mouseClick(Button(w, "cmdRollFwd"), Qt::LeftButton);
 
         QVERIFY(!fx.env.prompts().pending());

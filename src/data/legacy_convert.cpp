@@ -1,0 +1,226 @@
+#include "legacy_convert.h"
+
+#include "database.h"
+#include "db_lock.h"
+#include "failure.h"
+#include "jet_reader.h"
+#include "table_defs.h"
+#include "table_setup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVector>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString Quoted(const QString& identifier) {
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// Where a new file is written before it takes its place.
+QString PartPath(const QString& dest) {
+    return dest + QStringLiteral(".part");
+}
+
+void RemoveWithLock(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(DbLock::lockPathFor(path));
+}
+
+// Replaces dest by the finished file in one step, so dest is never half written.
+void MoveIntoPlace(const QString& part, const QString& dest) {
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(dest).constData()) !=
+        0) {
+        RemoveWithLock(part);
+        throw Failure(FailureNo::PathAccess,
+                      QStringLiteral("The file '%1' cannot be written.").arg(Native(dest)));
+    }
+}
+
+void CopyRows(Database& db, const JetTable& from, const QString& table) {
+    const FieldList want = TblStruct(table);
+    const QString autoField = AutoNumberField(table);
+    struct Link {
+        int column; // in the old table
+        FieldDef field;
+        bool autoNumber;
+    };
+    QVector<Link> links;
+    for (const FieldDef& f : want.fields()) {
+        const int column = from.columnIndex(f.name);
+        if (column >= 0)
+            links << Link{column, f, f.name.compare(autoField, Qt::CaseInsensitive) == 0};
+    }
+    for (const QVector<QVariant>& row : from.rows) {
+        QStringList names, marks;
+        QVariantList values;
+        QVariant number;
+        for (const Link& l : links) {
+            QVariant stored;
+            try {
+                stored = Database::toStored(l.field.type, l.field.size, row[l.column]);
+            } catch (const Failure&) {
+                continue; // the field keeps its default, as in a structure rebuild
+            }
+            if (l.autoNumber) {
+                if (stored.isNull()) continue; // the engine numbers the record
+                number = stored;
+            }
+            names << Quoted(l.field.name);
+            marks << QStringLiteral("?");
+            values << stored;
+        }
+        const QString sql = names.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Quoted(table))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(Quoted(table), names.join(QStringLiteral(", ")),
+                                           marks.join(QStringLiteral(", ")));
+        try {
+            db.execute(sql, values);
+        } catch (const Failure& f) {
+            if (f.number() != FailureNo::DuplicateValue) throw;
+            // Children point at their parents by these numbers; two records with one
+            // number cannot both keep it.
+            throw Failure(FailureNo::NotADatabase,
+                          QStringLiteral("The table %1 holds more than one record numbered %2.")
+                              .arg(table, number.toString()));
+        }
+    }
+}
+
+// Writes the file at part (removed first) from the file of the older format at
+// jetPath; on failure nothing is left at part.
+void ConvertInto(const QString& jetPath, const QString& part) {
+    RemoveWithLock(part);
+    try {
+        // Everything is read before anything is written: a file that cannot be
+        // read whole leaves nothing behind.
+        QVector<std::pair<QString, JetTable>> tables;
+        {
+            JetReader jet(jetPath);
+            if (jet.findTable(QStringLiteral("Company")).isEmpty())
+                throw Failure(FailureNo::NotADatabase,
+                              QStringLiteral("'%1' has no Company table; it is not a Korimbo Ruva "
+                                             "database.")
+                                  .arg(Native(jetPath)));
+            // A missing Employee or Vehicle table is left empty, as in a new file.
+            for (const QString& name : TableNames())
+                if (!jet.findTable(name).isEmpty()) tables.append({name, jet.readTable(name)});
+        }
+        try {
+            Database::Create(part);
+            Database db;
+            db.open(part, Database::Mode::Exclusive);
+            // The structure a new file gets, indexes and record numbering included.
+            TblSetupAll(db);
+            for (const QString& name : TableNames())
+                if (!db.hasTable(name))
+                    throw Failure(FailureNo::Generic,
+                                  QStringLiteral("The table %1 cannot be created.").arg(name));
+            Database::Transaction tx(db);
+            for (const auto& [name, table] : tables)
+                CopyRows(db, table, name);
+            tx.commit();
+            db.close();
+        } catch (const Failure& f) {
+            throw Failure(f.number(), QStringLiteral("'%1' cannot be converted: %2")
+                                          .arg(Native(jetPath), f.description()));
+        }
+    } catch (...) {
+        RemoveWithLock(part);
+        throw;
+    }
+    QFile::remove(DbLock::lockPathFor(part));
+}
+
+QString FreeBackupPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName() + QStringLiteral("-jet-backup");
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString backup = info.dir().filePath(stem + suffix);
+    for (int n = 2; QFileInfo::exists(backup); ++n)
+        backup = info.dir().filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
+    return backup;
+}
+
+} // namespace
+
+void ConvertJetDatabase(const QString& jetPath, const QString& newPath) {
+    if (QFileInfo::exists(newPath))
+        throw Failure(3204, QStringLiteral("Database '%1' already exists.").arg(Native(newPath)));
+    const QString part = PartPath(newPath);
+    ConvertInto(jetPath, part);
+    if (!QFile::rename(part, newPath)) {
+        RemoveWithLock(part);
+        throw Failure(FailureNo::PathAccess,
+                      QStringLiteral("The file '%1' cannot be written.").arg(Native(newPath)));
+    }
+}
+
+void CopyDatabaseFile(const QString& source, const QString& dest) {
+    const QString part = PartPath(dest);
+    switch (Database::Detect(source)) {
+    case DbFileKind::Missing:
+        throw Failure(3024, QStringLiteral("Could not find file '%1'.").arg(Native(source)));
+    case DbFileKind::NotADatabase:
+        throw Failure(FailureNo::NotADatabase,
+                      QStringLiteral("Unrecognized database format '%1'. The file is not a "
+                                     "Korimbo Ruva database, or it is damaged.")
+                          .arg(Native(source)));
+    case DbFileKind::Ours:
+        RemoveWithLock(part);
+        if (!QFile::copy(source, part)) {
+            QFile::remove(part);
+            throw Failure(FailureNo::PathAccess,
+                          QStringLiteral("The file '%1' cannot be copied into the folder '%2'.")
+                              .arg(Native(source), Native(QFileInfo(dest).absolutePath())));
+        }
+        // A copy from read-only media keeps its permissions; the copy must be written.
+        QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::WriteOwner);
+        break;
+    case DbFileKind::Jet3:
+    case DbFileKind::Jet4:
+        ConvertInto(source, part);
+        break;
+    }
+    MoveIntoPlace(part, dest);
+}
+
+QString ReplaceJetDatabase(const QString& path) {
+    // Two programs starting at once must not both convert the file.
+    DbLock lock(path);
+    if (!lock.lockExclusive())
+        throw Failure(FailureNo::OpenedExclusively,
+                      QStringLiteral("Could not use '%1'; file already in use.").arg(Native(path)));
+    const DbFileKind kind = Database::Detect(path);
+    if (kind != DbFileKind::Jet3 && kind != DbFileKind::Jet4) return {}; // converted meanwhile
+    const QString part = PartPath(path);
+    ConvertInto(path, part);
+    const QString backup = FreeBackupPath(path);
+    // The original is copied aside and then replaced in one step, so the file's
+    // name always holds either the original or the converted file.
+    if (!QFile::copy(path, backup)) {
+        QFile::remove(backup);
+        RemoveWithLock(part);
+        throw Failure(
+            FailureNo::PathAccess,
+            QStringLiteral("'%1' cannot be kept as '%2'.").arg(Native(path), Native(backup)));
+    }
+    try {
+        MoveIntoPlace(part, path);
+    } catch (...) {
+        QFile::remove(backup);
+        throw;
+    }
+    return backup;
+}
