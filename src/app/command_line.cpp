@@ -8,9 +8,11 @@
 #include "import_apply.h"
 #include "import_check.h"
 #include "km_rates.h"
+#include "legacy_convert.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "provinces.h"
+#include "repair.h"
 #include "report_run.h"
 #include "roll_forward.h"
 
@@ -88,6 +90,9 @@ const char* kUsage =
     "      --key filenumber|name|serialnumber|description [--action add|skip]\n"
     "      [--calc-days] [--calc-taxes] FILE\n"
     "      checks the whole file first; a refused file changes nothing\n"
+    "  korimbo-ruva [--folder DIR] repair\n"
+    "      removes records without a number, repairs a damaged file (keeping it beside the\n"
+    "      rebuilt one), compacts the file and replaces empty Yes/No and number fields\n"
     "  korimbo-ruva [--folder DIR] rollforward --from DIR --planning yes|no\n"
     "      makes Krb2015.mdb from DIR/Krb2014.mdb; an existing Krb2015.mdb is kept as\n"
     "      Krb2015-backup-yyyyMMdd-HHmmss.mdb, whose name is printed\n"
@@ -465,12 +470,14 @@ int RollForwardCommand(const Args& a) {
 
     const QString temp = target + QStringLiteral(".new");
     RemoveWithLock(temp);
-    if (!QFile::copy(source, temp)) {
-        Err(QStringLiteral("'%1' cannot be copied to '%2'.").arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(temp)));
+    // Last year's file may be of the older Windows format: it is converted then.
+    try {
+        CopyDatabaseFile(source, temp);
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
         RemoveWithLock(temp);
         return 1;
     }
-    QFile(temp).setPermissions(QFile(temp).permissions() | QFileDevice::WriteOwner);
     if (!RollForwardFile(temp, planning == QLatin1String("yes"))) {
         RemoveWithLock(temp);
         return 1;
@@ -579,6 +586,28 @@ int ImportCommand(const Args& a) {
     return 0;
 }
 
+// The database repair's four steps, without windows. Nobody else may have the
+// file open meanwhile.
+int RepairCommand() {
+    if (!PrepareForCommand()) return 1;
+    ProgramState& s = State();
+    s.DbPath = s.programFile(DatabaseFileName());
+    if (!QFileInfo::exists(s.DbPath)) {
+        Err(QStringLiteral("There is no database file '%1'.").arg(QDir::toNativeSeparators(s.DbPath)));
+        return 1;
+    }
+    RepairCallbacks callbacks;
+    callbacks.stepStarted = [](const QString& step) { Out(step); };
+    const RepairOutcome outcome = RunRepairSteps(s.DbPath, callbacks);
+    if (!outcome.completed) {
+        if (outcome.rebuilt) Err(RebuildNotice(outcome));
+        if (!outcome.failure.isEmpty()) Err(outcome.failure);
+        return 1;
+    }
+    Out(RepairDoneText(outcome));
+    return 0;
+}
+
 } // namespace
 
 bool IsCommand(const QStringList& args) {
@@ -601,7 +630,7 @@ int RunCommand(const QStringList& args) {
     const QString sub = a.words.value(1);
     const bool known = command == QLatin1String("export") || command == QLatin1String("print") ||
                        command == QLatin1String("rollforward") || command == QLatin1String("copy-to-planning") ||
-                       command == QLatin1String("import") ||
+                       command == QLatin1String("import") || command == QLatin1String("repair") ||
                        (command == QLatin1String("company") && (sub == QLatin1String("add") || sub == QLatin1String("list")));
     if (!known) {
         Err(QStringLiteral("Unknown command '%1'. Run korimbo-ruva --help for the commands.").arg(a.words.join(QLatin1Char(' '))));
@@ -609,6 +638,7 @@ int RunCommand(const QStringList& args) {
     }
     // Opening the database shared would stand in the way of replacing it.
     if (command == QLatin1String("rollforward")) return RollForwardCommand(a);
+    if (command == QLatin1String("repair")) return RepairCommand();
     if (!OpenForCommand()) return 1;
     if (command == QLatin1String("copy-to-planning")) return CopyToPlanningCommand(a);
     if (command == QLatin1String("import")) return ImportCommand(a);

@@ -6,6 +6,7 @@
 #include "report_window.h"
 #include "startup.h"
 #include "import_window.h"
+#include "repair_window.h"
 #include "yearend_window.h"
 
 #include <QApplication>
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
     RegisterReportCommands(program.mainWindow());
     RegisterYearEndCommands(program.mainWindow());
     RegisterImportCommands(program.mainWindow());
+    RegisterRepairCommands(program.mainWindow());
     return app.exec();
 }

@@ -12,6 +12,9 @@ bool ImportIsYes(const QString& value) {
 }
 
 std::optional<DecimalNumber> ImportNumber(const QString& value) {
+    // As the user's locale writes numbers (a list this program exported, a
+    // spreadsheet saved on this machine), else with commas as thousands separators.
+    if (std::optional<DecimalNumber> local = ExactNumber(value)) return local;
     QString plain = value.trimmed();
     plain.remove(u',');
     if (plain.isEmpty()) return std::nullopt;

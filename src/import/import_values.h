@@ -15,8 +15,8 @@
 // "Y", "YES", "OUI" or "TRUE" in any letter case.
 bool ImportIsYes(const QString& value);
 
-// A number as the file writes it: commas are thousands separators and are
-// dropped, the decimal separator is '.', whatever the user's locale.
+// A number as the user's locale reads it or, failing that, with commas as
+// thousands separators (dropped) and '.' as the decimal separator.
 std::optional<DecimalNumber> ImportNumber(const QString& value);
 
 // The typed value an item gives its field (bool, int, Currency, QDate or text).

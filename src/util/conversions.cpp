@@ -310,6 +310,8 @@ bool IsEmptyDate(const QDate& d) { return !d.isValid() || d == EmptyDate(); }
 
 bool IsNumeric(const QVariant& value) { return NumberOf(value).has_value(); }
 
+std::optional<DecimalNumber> ExactNumber(const QVariant& value) { return NumberOf(value); }
+
 bool NumericValue(const QVariant& value, long double* out) {
     std::optional<DecimalNumber> d = NumberOf(value);
     if (!d) return false;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 #include <cstdint>
 
 // Conversions of field values and of what the user types. A field value is a
@@ -22,6 +24,8 @@ bool IsNumeric(const QVariant& value);
 // The value of a numeric field value as an exact decimal where possible.
 // Returns false when not numeric.
 bool NumericValue(const QVariant& value, long double* out);
+// The exact value of a numeric field value; nothing when it is not numeric.
+std::optional<DecimalNumber> ExactNumber(const QVariant& value);
 
 QString CStrX(const QVariant& value);
 Currency CCurX(const QVariant& value);

@@ -1,0 +1,217 @@
+#include "repair_window.h"
+
+#include "core_state.h"
+#include "error_reporter.h"
+#include "main_window.h"
+#include "open_database.h"
+#include "program_state.h"
+#include "progress.h"
+#include "prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<Repair> g_repair;
+
+// The vehicle, employee and company windows, in that order; false (after
+// saying so) when one of them stays open.
+bool CloseRecordWindows() {
+    MainScrn* main = MainWindow();
+    if (!main) return true;
+    const bool vehicle = main->closeEditor(EditorKind::Vehicle);
+    const bool employee = main->closeEditor(EditorKind::Employee);
+    const bool company = main->closeEditor(EditorKind::Company);
+    if (vehicle && employee && company) return true;
+    MsgBox(Tr(QStringLiteral("Please close Korimbo Ruva windows before running Database Repair."),
+              QStringLiteral("Svp fermer les fenêtres avant de continuer.")),
+           Buttons::Ok);
+    return false;
+}
+
+} // namespace
+
+Repair::Repair(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Repair"));
+    // A fixed dialog of its own, without minimize or maximize buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+
+    lblIntegrity = new QLabel(this);
+    lblIntegrity->setObjectName(QStringLiteral("lblIntegrity"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    lblIntegrity->setFont(font);
+    lblIntegrity->setWordWrap(true);
+
+    lblDoneItems = new QLabel(this);
+    lblDoneItems->setObjectName(QStringLiteral("lblDoneItems"));
+    lblDoneItems->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    cmdStart = new QPushButton(this);
+    cmdStart->setObjectName(QStringLiteral("cmdStart"));
+    cmdStart->setDefault(true);
+    cmdClose = new QPushButton(this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdStart);
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblIntegrity);
+    layout->addWidget(lblDoneItems);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(cmdStart, &QPushButton::clicked, this, &Repair::cmdStart_Click);
+    // Escape rejects the dialog as Close does.
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    Form_Load();
+}
+
+void Repair::Form_Load() {
+    try {
+        lblDoneItems->hide();
+        const QString path = State().DbPath;
+        if (Core().French) {
+            lblIntegrity->setText(QStringLiteral("Cette fonction corrige des problèmes dans une base de données."));
+            cmdStart->setText(QStringLiteral("&Commencer"));
+            cmdClose->setText(QStringLiteral("&Fermer"));
+            setWindowTitle(path.isEmpty() ? RepairTitle() : QStringLiteral("Réparer ") + path);
+        } else {
+            lblIntegrity->setText(QStringLiteral("Database Repair attempts to correct problems in a database."));
+            cmdStart->setText(QStringLiteral("S&tart"));
+            cmdClose->setText(QStringLiteral("&Close"));
+            setWindowTitle(path.isEmpty() ? RepairTitle()
+                                          : QStringLiteral("Database Repair - ") + QDir::toNativeSeparators(path));
+        }
+        setFixedSize(360, 220);
+        // 100 twips right of the main window's left edge, 2000 twips below the top of the screen.
+        if (MainScrn* main = MainWindow()) {
+            const QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+            const int top = (screen ? screen->geometry().top() : 0) + 2000 / MainScrn::TwipsPerPixelY();
+            move(main->frameGeometry().left() + 100 / MainScrn::TwipsPerPixelX(), top);
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("Repair.Form_Load"));
+    }
+}
+
+void Repair::RestorePointer() {
+    if (!waitPointer_) return;
+    QApplication::restoreOverrideCursor();
+    waitPointer_ = false;
+}
+
+void Repair::cmdStart_Click() {
+    if (running_) return;
+    // The record windows may have been opened again while this one waited.
+    if (!CloseRecordWindows()) return;
+    SaveCurrentCompany();
+
+    MainScrn* main = MainWindow();
+    running_ = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitPointer_ = true;
+    setEnabled(false);
+    if (main) main->setEnabled(false);
+    lblDoneItems->clear();
+    lblDoneItems->show();
+    repaint();
+
+    DoRepairs();
+
+    RestorePointer();
+    setEnabled(true);
+    if (main) main->setEnabled(true);
+    running_ = false;
+    close();
+    if (main) {
+        main->raise();
+        main->activateWindow();
+    }
+}
+
+void Repair::DoRepairs() {
+    try {
+        ProgramState& s = State();
+        s.closeDatabase();
+        const QString path = s.DbPath.isEmpty() ? s.programFile(DatabaseFileName()) : s.DbPath;
+        RepairCallbacks callbacks;
+        callbacks.stepStarted = [this](const QString& step) {
+            lblDoneItems->setText(lblDoneItems->text() + QLatin1Char('\n') + step);
+            lblDoneItems->repaint();
+        };
+        outcome_ = RunRepairSteps(path, callbacks);
+        if (outcome_.completed) {
+            RestorePointer();
+            MsgBox(RepairDoneText(outcome_), Buttons::Ok, Icon::Information, RepairTitle());
+            lblDoneItems->clear();
+            lblDoneItems->hide();
+            setWindowTitle(RepairTitle());
+        } else if (outcome_.rebuilt) {
+            // A later step failed, but the user must still learn where the damaged file went.
+            RestorePointer();
+            MsgBox(RebuildNotice(outcome_), Buttons::Ok, Icon::Information, RepairTitle());
+        }
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("Repair.DoRepairs"));
+    }
+}
+
+void Repair::done(int result) {
+    if (running_) return;
+    if (!unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+    }
+    QDialog::done(result);
+}
+
+void Repair::Form_Unload() {
+    try {
+        ProgramState& s = State();
+        // Without a run the file is still open: come back to the company the
+        // user is on, not to the one remembered at the last exit.
+        if (s.Db.isOpen()) SaveCurrentCompany();
+        OpenDatabase();
+        if (MainScrn* main = MainWindow()) main->FitActiveChild();
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("Repair.Form_Unload"));
+    }
+    if (MainScrn* main = MainWindow()) main->setEnabled(true);
+    RestorePointer();
+    StatusBox(false);
+}
+
+Repair* Repair::Instance() { return g_repair.data(); }
+
+Repair* Repair::Start() {
+    if (Repair* open = Instance()) {
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    if (!CloseRecordWindows()) return nullptr;
+    auto* w = new Repair(MainWindow());
+    g_repair = w;
+    w->show();
+    return w;
+}
+
+void RegisterRepairCommands(MainScrn* main) {
+    if (!main) return;
+    main->setCommand(QStringLiteral("mnuFileDatabaseRepair"), [] { Repair::Start(); });
+}
