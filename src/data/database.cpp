@@ -282,6 +282,8 @@ void Database::checkReadable() {
         execute(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
 }
 
+int Database::CompareNames(const QString& a, const QString& b) { return compareNames(a, b); }
+
 void Database::registerCollation() {
     QVariant v = db_.driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {

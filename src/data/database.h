@@ -106,6 +106,8 @@ public:
     // The collation that sorts names without regard to case, accents after the
     // plain letter: "ORDER BY Name1 COLLATE KRNAME".
     static constexpr const char* NameCollation = "KRNAME";
+    // The collation's order of two names: -1, 0 or 1.
+    static int CompareNames(const QString& a, const QString& b);
 
     QSqlDatabase& connection() { return db_; }
     // Set once a copy of the file was kept before a structure change.

@@ -16,6 +16,8 @@
 #include <QSet>
 
 #include <exception>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -24,25 +26,28 @@ const QString kName = QStringLiteral("NAME");
 const QString kFileNumber = QStringLiteral("FILENUMBER");
 
 // Field values by stored name, in the order they were first set; a later value
-// of the same field replaces the earlier one.
+// of the same field replaces the earlier one. A line has a few dozen fields at
+// most, so a straight search beats hashing each name.
 class Values {
 public:
     void set(const QString& field, const QVariant& value) {
-        const auto it = at_.constFind(field);
-        if (it != at_.constEnd()) {
-            values_[it.value()] = value;
+        const qsizetype at = names_.indexOf(field);
+        if (at >= 0) {
+            values_[at] = value;
             return;
         }
-        at_.insert(field, static_cast<int>(names_.size()));
         names_ << field;
         values_ << value;
+    }
+    QVariant value(const QString& field) const {
+        const qsizetype at = names_.indexOf(field);
+        return at < 0 ? QVariant() : values_[at];
     }
     bool isEmpty() const { return names_.isEmpty(); }
     const QStringList& names() const { return names_; }
     const QVariantList& values() const { return values_; }
 
 private:
-    QHash<QString, int> at_;
     QStringList names_;
     QVariantList values_;
 };
@@ -51,34 +56,42 @@ Currency TaxOn(Currency base, float rate) {
     return RoundCur(QVariant::fromValue(Currency::fromDouble(base.toDouble() * static_cast<double>(rate))));
 }
 
+// A province's rates, read from the rate files once per import rather than
+// once per vehicle.
+struct ProvinceRates {
+    float gst = 0, pst = 0, gstNext = 0, pstNext = 0;
+    bool taxOnTax = false;
+};
+
 // The steps after a vehicle line; each works on the vehicle as the previous one
 // left it and adds what it changed to the changes to be saved.
 class VehicleSteps {
 public:
-    VehicleSteps(Row vehicle, const QString& prov) : v_(std::move(vehicle)), prov_(prov) {}
+    VehicleSteps(Values vehicle, std::function<const ProvinceRates&()> rates)
+        : v_(std::move(vehicle)), rates_(std::move(rates)) {}
 
     void CalcTaxes() {
-        const bool leased = CIntX(v_[QStringLiteral("Leased")]) != 0;
+        const ProvinceRates& r = rates_();
+        const bool leased = CIntX(v_.value(QStringLiteral("Leased"))) != 0;
         float rate;
         Values changes;
         if (!leased) {
-            Currency own = CCurX(v_[QStringLiteral("GSTRate")]);
+            Currency own = CCurX(v_.value(QStringLiteral("GSTRate")));
             if (own.raw() == 0) {
                 own = Currency::fromRaw(500); // 0.05: the GST in force
                 changes.set(QStringLiteral("GSTRate"), QVariant::fromValue(own));
             }
             rate = static_cast<float>(own.toDouble());
         } else {
-            rate = GSTRate(prov_);
+            rate = r.gst;
         }
-        const bool taxOnTax = IsTaxOnTax(prov_);
-        const Currency cost = CCurX(v_[QStringLiteral("Cost")]);
+        const Currency cost = CCurX(v_.value(QStringLiteral("Cost")));
         const Currency gst = TaxOn(cost, rate);
-        const Currency pst = TaxOn(taxOnTax ? cost + gst : cost, PSTRate(prov_));
+        const Currency pst = TaxOn(r.taxOnTax ? cost + gst : cost, r.pst);
         Currency gstPlan = gst, pstPlan = pst;
         if (leased) {
-            gstPlan = TaxOn(cost, GSTRateNextYear(prov_));
-            pstPlan = TaxOn(taxOnTax ? cost + gstPlan : cost, PSTRateNextYear(prov_));
+            gstPlan = TaxOn(cost, r.gstNext);
+            pstPlan = TaxOn(r.taxOnTax ? cost + gstPlan : cost, r.pstNext);
         }
         changes.set(QStringLiteral("GST"), QVariant::fromValue(gst));
         changes.set(QStringLiteral("PST"), QVariant::fromValue(pst));
@@ -89,24 +102,25 @@ public:
 
     void CalcDays(bool current, bool planning) {
         Values changes;
-        const QVariant from = v_[QStringLiteral("DateAvailable")], to = v_[QStringLiteral("DateReturned")];
+        const QVariant from = v_.value(QStringLiteral("DateAvailable")), to = v_.value(QStringLiteral("DateReturned"));
         if (current) changes.set(QStringLiteral("DaysAvailableCur"), int(DaysAvailCur(from, to)));
         if (planning) changes.set(QStringLiteral("DaysAvailablePlan"), int(DaysAvailNext(from, to)));
         keep(changes);
     }
 
     // copyGst/copyPst: the planning-year tax takes the current year's, where
-    // nothing else supplied it.
-    void UpdateVehicleRequiredFields(bool copyGst, bool copyPst) {
+    // nothing else supplied it. number: the vehicle's number (0 while it is not
+    // stored yet: it is then named once it has one).
+    void UpdateVehicleRequiredFields(bool copyGst, bool copyPst, int number) {
         Values changes;
-        if (CStrX(v_[QStringLiteral("Description")]).trimmed().isEmpty())
-            changes.set(QStringLiteral("Description"),
-                        QStringLiteral("Vehicle ") + QString::number(CLngX(v_[QStringLiteral("VehicleNumber")])));
-        if (copyGst) changes.set(QStringLiteral("GSTPlan"), v_[QStringLiteral("GST")]);
-        if (copyPst) changes.set(QStringLiteral("PSTPlan"), v_[QStringLiteral("PST")]);
+        if (number != 0 && NeedsName())
+            changes.set(QStringLiteral("Description"), QStringLiteral("Vehicle ") + QString::number(number));
+        if (copyGst) changes.set(QStringLiteral("GSTPlan"), v_.value(QStringLiteral("GST")));
+        if (copyPst) changes.set(QStringLiteral("PSTPlan"), v_.value(QStringLiteral("PST")));
         keep(changes);
     }
 
+    bool NeedsName() const { return CStrX(v_.value(QStringLiteral("Description"))).trimmed().isEmpty(); }
     const Values& changes() const { return changes_; }
 
 private:
@@ -118,8 +132,8 @@ private:
         }
     }
 
-    Row v_;
-    QVariant prov_;
+    Values v_;
+    std::function<const ProvinceRates&()> rates_;
     Values changes_;
 };
 
@@ -190,13 +204,14 @@ public:
         const int employeeNumber = employee ? employee->number : 0;
 
         QVector<int> records = index_->records(key, employeeNumber);
-        bool added = false;
         if (records.isEmpty() && run_.addMissing) {
-            records << add(values, key, employee);
-            index_->addRecord(key, employeeNumber, records.first());
+            const int number = add(values, key, employee, given);
+            index_->addRecord(key, employeeNumber, number);
             ++out_.added;
-            added = true;
-        } else if (!values.isEmpty()) {
+            ++out_.imported;
+            return;
+        }
+        if (!records.isEmpty() && !values.isEmpty()) {
             // Every record the key names takes the line's values.
             const QString sql = QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") +
                                 values.names().join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ") +
@@ -207,13 +222,15 @@ public:
                 db_.execute(sql, params);
             }
         }
-        if (run_.vehicles && !records.isEmpty()) vehicleSteps(records.first(), *employee, given, added);
+        if (run_.vehicles && !records.isEmpty()) vehicleSteps(records.first(), *employee, given);
         ++out_.imported;
     }
 
 private:
-    // A new record with the company's defaults, the line's values written over them.
-    int add(const Values& lineValues, const QString& key, const ImportIndex::Employee* employee) {
+    // A new record with the company's defaults, the line's values written over
+    // them; a vehicle's steps are worked out before it is written.
+    int add(const Values& lineValues, const QString& key, const ImportIndex::Employee* employee,
+            const QSet<QString>& given) {
         Values values;
         const Row& c = companyRow_;
         if (!run_.vehicles) {
@@ -228,6 +245,13 @@ private:
             values.set(QStringLiteral("MultipleVehicle"), false);
             values.set(QStringLiteral("Language"), CStrX(c[QStringLiteral("Language")]));
         } else {
+            // What the steps read, at the values a new record starts with.
+            values.set(QStringLiteral("Leased"), false);
+            values.set(QStringLiteral("GSTRate"), QVariant::fromValue(Currency()));
+            values.set(QStringLiteral("Cost"), QVariant::fromValue(Currency()));
+            values.set(QStringLiteral("GST"), QVariant::fromValue(Currency()));
+            values.set(QStringLiteral("PST"), QVariant::fromValue(Currency()));
+            values.set(QStringLiteral("Description"), QVariant(QMetaType::fromType<QString>()));
             if (employee->salesperson) {
                 values.set(QStringLiteral("Description"), Tr(QStringLiteral("Vehicle at average cost"),
                                                              QStringLiteral("Véhicule au coût moyen")));
@@ -244,30 +268,72 @@ private:
         }
         for (qsizetype i = 0; i < lineValues.names().size(); ++i)
             values.set(lineValues.names()[i], lineValues.values()[i]);
+
+        std::unique_ptr<VehicleSteps> steps;
+        if (run_.vehicles) {
+            steps = std::make_unique<VehicleSteps>(values, ratesFor(employee->prov));
+            runSteps(*steps, given, true, 0);
+            const Values& changes = steps->changes();
+            for (qsizetype i = 0; i < changes.names().size(); ++i)
+                values.set(changes.names()[i], changes.values()[i]);
+        }
         db_.execute(QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
                         values.names().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                         Placeholders(values.names().size()) + u')',
                     values.values());
-        return static_cast<int>(db_.lastInsertId());
+        const int number = static_cast<int>(db_.lastInsertId());
+        if (steps && steps->NeedsName())
+            Step("Import.UpdateVehicleRequiredFields", [&] {
+                db_.execute(QStringLiteral("UPDATE Vehicle SET Description = ? WHERE VehicleNumber = ?"),
+                            {QStringLiteral("Vehicle ") + QString::number(number), number});
+            });
+        return number;
     }
 
-    void vehicleSteps(int number, const ImportIndex::Employee& employee, const QSet<QString>& given, bool added) {
-        const QVector<Row> rows =
-            db_.select(QStringLiteral("SELECT * FROM Vehicle WHERE VehicleNumber = ?"), {number});
-        if (rows.isEmpty()) return;
-        VehicleSteps steps(rows.first(), employee.prov);
+    std::function<const ProvinceRates&()> ratesFor(const QString& prov) {
+        return [this, prov]() -> const ProvinceRates& {
+            auto it = rates_.find(prov.toUpper());
+            if (it == rates_.end()) {
+                const QVariant p(prov);
+                ProvinceRates r;
+                r.gst = GSTRate(p);
+                r.pst = PSTRate(p);
+                r.gstNext = GSTRateNextYear(p);
+                r.pstNext = PSTRateNextYear(p);
+                r.taxOnTax = IsTaxOnTax(p);
+                it = rates_.insert(prov.toUpper(), r);
+            }
+            return it.value();
+        };
+    }
+
+    // The planning-year taxes follow the current year's where the line set the
+    // current-year taxes (or made the vehicle) and neither gave nor computed
+    // those of the planning year.
+    void runSteps(VehicleSteps& steps, const QSet<QString>& given, bool added, int number) {
         if (run_.calc.taxes) Step("Import.CalcTaxes", [&] { steps.CalcTaxes(); });
         if (run_.calc.daysCur || run_.calc.daysPlan)
             Step("Import.CalcDays", [&] { steps.CalcDays(run_.calc.daysCur, run_.calc.daysPlan); });
-        // The planning-year taxes follow the current year's where the line set the
-        // current-year taxes (or made the vehicle) and neither gave nor computed
-        // those of the planning year.
         const bool currentSet = added || given.contains(QStringLiteral("GST")) || given.contains(QStringLiteral("PST"));
         const bool computed = run_.calc.taxes;
         Step("Import.UpdateVehicleRequiredFields", [&] {
             steps.UpdateVehicleRequiredFields(currentSet && !computed && !given.contains(QStringLiteral("GSTPLAN")),
-                                              currentSet && !computed && !given.contains(QStringLiteral("PSTPLAN")));
+                                              currentSet && !computed && !given.contains(QStringLiteral("PSTPLAN")),
+                                              number);
         });
+    }
+
+    // A stored vehicle the line updated: the steps on it as it now stands.
+    void vehicleSteps(int number, const ImportIndex::Employee& employee, const QSet<QString>& given) {
+        const QVector<Row> rows = db_.select(
+            QStringLiteral("SELECT VehicleNumber, Leased, GSTRate, Cost, GST, PST, DateAvailable, DateReturned, "
+                           "Description FROM Vehicle WHERE VehicleNumber = ?"),
+            {number});
+        if (rows.isEmpty()) return;
+        Values stored;
+        for (int i = 0; i < rows.first().count(); ++i) stored.set(rows.first().name(i), rows.first().at(i));
+        VehicleSteps steps(stored, ratesFor(employee.prov));
+        runSteps(steps, given, false, number);
         const Values& changes = steps.changes();
         if (changes.isEmpty()) return;
         QVariantList params = changes.values();
@@ -289,6 +355,7 @@ private:
     int company_ = 0;
     Row companyRow_;
     std::unique_ptr<ImportIndex> index_;
+    QHash<QString, ProvinceRates> rates_;
 };
 
 } // namespace

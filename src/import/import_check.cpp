@@ -68,8 +68,11 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         const QString& heading = headings[j];
         const QString& value = values[j];
         if (heading == kNull) continue;
-        const QString at = QStringLiteral("Line ") + ImportNum(line) + QStringLiteral(", column ") + ImportNum(j + 1) +
-                           QStringLiteral(" (") + heading + u')';
+        // Built only for a value that fails: files have many values.
+        const auto at = [&] {
+            return QStringLiteral("Line ") + ImportNum(line) + QStringLiteral(", column ") + ImportNum(j + 1) +
+                   QStringLiteral(" (") + heading + u')';
+        };
 
         if (heading == keyField && value.isEmpty()) {
             Stop(QStringLiteral("The key field (") + heading + QStringLiteral(") is missing on line ") +
@@ -91,7 +94,7 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         case FieldType::Integer:
         case FieldType::Long:
         case FieldType::Currency:
-            if (!ImportNumber(value)) return ImportStopped(at + QStringLiteral(" must be numeric."));
+            if (!ImportNumber(value)) return ImportStopped(at() + QStringLiteral(" must be numeric."));
             try {
                 ImportValue(field, value); // a number too large for its field
             } catch (const std::exception& e) {
@@ -101,12 +104,12 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
             break;
         case FieldType::Text:
             if (value.size() > field.size)
-                return ImportStopped(at + QStringLiteral(" is too long. Maximum length is ") + ImportNum(field.size) +
+                return ImportStopped(at() + QStringLiteral(" is too long. Maximum length is ") + ImportNum(field.size) +
                                      QStringLiteral(" characters."));
             break;
         case FieldType::Date:
             if (!value.isEmpty() && !ParseDateText(value).isValid())
-                return ImportStopped(at + QStringLiteral(" is not a valid date."));
+                return ImportStopped(at() + QStringLiteral(" is not a valid date."));
             break;
         case FieldType::Boolean:
             break; // any text reads as yes or no

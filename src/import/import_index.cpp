@@ -5,25 +5,35 @@
 
 ImportIndex::ImportIndex(Database& db, int companyNumber, bool vehicles, const QString& keyField)
     : vehicles_(vehicles) {
-    // The employees in the order the employee list shows them, so that "the first"
-    // one matching is the one the user sees first.
+    // "The first" employee matching is the first the employee list shows, in name
+    // order. Sorting by the collation in the query would compare names
+    // n log n times; only names or file numbers that repeat need comparing.
     const QVector<Row> people = db.select(
         QStringLiteral("SELECT EmployeeNumber, FileNumber, Name, Prov, Salesperson FROM Employee "
-                       "WHERE CompanyNumber = ? ORDER BY Name COLLATE KRNAME, EmployeeNumber"),
-        {companyNumber});
+                       "WHERE CompanyNumber = ? ORDER BY EmployeeNumber"),
+        {companyNumber}, false);
     employees_.reserve(people.size());
+    QVector<QString> names;
+    names.reserve(people.size());
+    const auto keep = [&](QHash<QString, int>& by, const QVariant& value, int at) {
+        if (value.isNull()) return;
+        const QString k = value.toString().toUpper();
+        const auto it = by.find(k);
+        if (it == by.end())
+            by.insert(k, at);
+        else if (Database::CompareNames(names[at], names[it.value()]) < 0)
+            it.value() = at;
+    };
     for (const Row& r : people) {
         Employee e;
-        e.number = CLngX(r.at(0));
-        e.prov = CStrX(r.at(3));
-        e.salesperson = CIntX(r.at(4)) != 0;
+        e.number = r.at(0).toInt();
+        e.prov = r.at(3).toString();
+        e.salesperson = r.at(4).toInt() != 0;
+        const int at = static_cast<int>(employees_.size());
         employees_.append(e);
-    }
-    // Walked backwards: QHash::insert replaces, so the first one in order stays.
-    for (int i = static_cast<int>(people.size()) - 1; i >= 0; --i) {
-        const Row& r = people[i];
-        if (!r.at(1).isNull()) byFileNumber_.insert(CStrX(r.at(1)).toUpper(), i);
-        if (!r.at(2).isNull()) byName_.insert(CStrX(r.at(2)).toUpper(), i);
+        names.append(r.at(2).toString());
+        keep(byFileNumber_, r.at(1), at);
+        keep(byName_, r.at(2), at);
     }
 
     // keyField is one of the table's own field names, never text from the file.

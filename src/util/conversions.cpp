@@ -454,7 +454,25 @@ bool IsValidCur(const QVariant& value) {
 QDate ParseDateText(const QString& text) {
     const QString s = text.trimmed();
     if (s.isEmpty()) return {};
-    // Spreadsheets and other programs write ISO dates whatever the locale.
+    // Spreadsheets and other programs write ISO dates whatever the locale; read
+    // them directly, since the general parser is slow for files of many lines.
+    {
+        int part[3] = {0, 0, 0}, digits[3] = {0, 0, 0}, at = 0;
+        bool plain = true;
+        for (const QChar c : s) {
+            if (c == u'-' && at < 2 && digits[at] > 0) {
+                ++at;
+            } else if (c >= u'0' && c <= u'9' && digits[at] < 4) {
+                part[at] = part[at] * 10 + (c.unicode() - u'0');
+                ++digits[at];
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && at == 2 && digits[0] == 4 && digits[1] <= 2 && digits[2] >= 1 && digits[2] <= 2)
+            return QDate(part[0], part[1], part[2]); // invalid for a day that does not exist
+    }
     QDate d = QDate::fromString(s, QStringLiteral("yyyy-M-d"));
     if (d.isValid()) return d;
 
