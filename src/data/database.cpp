@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -28,7 +29,7 @@ QString quoted(const QString& identifier) {
 
 // Collation key parts: the letters without accents and case first, then the
 // accented letters without case; case alone never makes two names differ.
-QString baseKey(const QString& s) {
+QString slowBaseKey(const QString& s) {
     const QString d = s.normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(d.size());
@@ -37,6 +38,29 @@ QString baseKey(const QString& s) {
         out.append(c);
     }
     return out.toCaseFolded();
+}
+
+// The key of each Latin letter, worked out once: sorting a company's names
+// compares them many times, and normalizing each time is slow.
+constexpr char16_t kLatinEnd = 0x0250;
+const std::array<QString, kLatinEnd>& LatinKeys() {
+    static const std::array<QString, kLatinEnd> keys = [] {
+        std::array<QString, kLatinEnd> k;
+        for (char16_t c = 0; c < kLatinEnd; ++c) k[c] = slowBaseKey(QString(QChar(c)));
+        return k;
+    }();
+    return keys;
+}
+
+QString baseKey(const QString& s) {
+    const auto& keys = LatinKeys();
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        if (c.unicode() >= kLatinEnd) return slowBaseKey(s);
+        out.append(keys[c.unicode()]);
+    }
+    return out;
 }
 
 int compareNames(const QString& a, const QString& b) {

@@ -169,7 +169,8 @@ public:
         index_ = std::make_unique<ImportIndex>(db_, company_, run.vehicles, key_.name);
     }
 
-    void line(const QStringList& row) {
+    // typed: the row's values as the check read them (empty to read them here).
+    void line(const QStringList& row, const QVariantList& typed) {
         QString fileNumber, name, key;
         Values values;
         QSet<QString> given;
@@ -187,7 +188,7 @@ public:
             }
             if (heading == data_.keyField) key = value;
             const FieldDef field = fields_.value(heading);
-            values.set(field.name, ImportValue(field, value));
+            values.set(field.name, c < typed.size() ? typed[c] : ImportValue(field, value));
             given.insert(heading);
         }
 
@@ -368,7 +369,8 @@ bool ImportFile(const ImportData& data, const ImportRun& run, ImportOutcome* out
         // All or nothing: a line the database refuses leaves the company as it was.
         Database::Transaction transaction(s.Db);
         Importer importer(data, run, out);
-        for (at = 0; at < data.rows.size(); ++at) importer.line(data.rows[at]);
+        for (at = 0; at < data.rows.size(); ++at)
+            importer.line(data.rows[at], at < data.typed.size() ? data.typed[at] : QVariantList());
         transaction.commit();
     } catch (const std::exception& e) {
         const QString where = at < data.lines.size()

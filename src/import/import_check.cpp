@@ -63,7 +63,8 @@ bool ImportStopped(const QString& text) {
 }
 
 bool CheckValues(const QStringList& headings, const QStringList& values, qint64 line, const ImportOptions& options,
-                 const QString& keyField, const QHash<QString, FieldDef>& fields) {
+                 const QString& keyField, const QHash<QString, FieldDef>& fields, QVariantList* typed) {
+    typed->resize(headings.size());
     for (qsizetype j = 0; j < headings.size(); ++j) {
         const QString& heading = headings[j];
         const QString& value = values[j];
@@ -94,25 +95,32 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         case FieldType::Integer:
         case FieldType::Long:
         case FieldType::Currency:
-            if (!ImportNumber(value)) return ImportStopped(at() + QStringLiteral(" must be numeric."));
+        {
+            const std::optional<DecimalNumber> number = ImportNumber(value);
+            if (!number) return ImportStopped(at() + QStringLiteral(" must be numeric."));
             try {
-                ImportValue(field, value); // a number too large for its field
+                (*typed)[j] = ImportNumberValue(field, *number); // throws for a number too large for its field
             } catch (const std::exception& e) {
                 HandleError(e, QStringLiteral("Import.ValidateRecord"));
                 return false;
             }
             break;
+        }
         case FieldType::Text:
             if (value.size() > field.size)
                 return ImportStopped(at() + QStringLiteral(" is too long. Maximum length is ") + ImportNum(field.size) +
                                      QStringLiteral(" characters."));
+            if (!value.isEmpty()) (*typed)[j] = value;
             break;
         case FieldType::Date:
-            if (!value.isEmpty() && !ParseDateText(value).isValid())
-                return ImportStopped(at() + QStringLiteral(" is not a valid date."));
+            if (!value.isEmpty()) {
+                const QDate d = ParseDateText(value);
+                if (!d.isValid()) return ImportStopped(at() + QStringLiteral(" is not a valid date."));
+                (*typed)[j] = d;
+            }
             break;
         case FieldType::Boolean:
-            break; // any text reads as yes or no
+            if (!value.isEmpty()) (*typed)[j] = ImportIsYes(value); // any text reads as yes or no
         }
     }
     return true;
@@ -176,7 +184,9 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
     for (qsizetype r = 0; r < result.rows.size(); ++r) {
         const QStringList& row = result.rows[r];
         const qint64 line = result.lines[r];
-        if (!CheckValues(headings, row, line, options, keyField, fields)) return false;
+        QVariantList typed;
+        if (!CheckValues(headings, row, line, options, keyField, fields, &typed)) return false;
+        result.typed << typed;
         if (!ValidateRecord(headings, row, line, options.vehicles)) return false;
 
         const QString key = Column(result, row, keyField);

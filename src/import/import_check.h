@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 struct ImportOptions {
@@ -22,6 +23,7 @@ struct ImportData {
     QStringList headings;      // trimmed, in upper case, in file order
     QVector<QStringList> rows; // trimmed values, one list per data line
     QVector<qint64> lines;     // the file line each row starts on
+    QVector<QVariantList> typed; // each row's values as their fields hold them (null where not stored)
     QString keyField;          // the key heading
     qint64 matches = 0;        // lines whose record is already stored
 };

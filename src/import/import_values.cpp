@@ -45,13 +45,7 @@ QVariant ImportValue(const FieldDef& field, const QString& value) {
     case FieldType::Currency: {
         const std::optional<DecimalNumber> d = ImportNumber(value);
         if (!d) throw Failure(FailureNo::TypeMismatch, QStringLiteral("Type mismatch"));
-        if (field.type == FieldType::Integer)
-            return int(WholeNumber(*d, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
-        if (field.type == FieldType::Long)
-            return int(WholeNumber(*d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-        const __int128 raw = d->roundedScaled(4);
-        if (raw < std::numeric_limits<int64_t>::min() || raw > std::numeric_limits<int64_t>::max()) Overflow();
-        return QVariant::fromValue(Currency::fromRaw(static_cast<int64_t>(raw)));
+        return ImportNumberValue(field, *d);
     }
     case FieldType::Date:
         return CDateX(value);
@@ -59,6 +53,16 @@ QVariant ImportValue(const FieldDef& field, const QString& value) {
         return value;
     }
     return value;
+}
+
+QVariant ImportNumberValue(const FieldDef& field, const DecimalNumber& d) {
+    if (field.type == FieldType::Integer)
+        return int(WholeNumber(d, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+    if (field.type == FieldType::Long)
+        return int(WholeNumber(d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    const __int128 raw = d.roundedScaled(4);
+    if (raw < std::numeric_limits<int64_t>::min() || raw > std::numeric_limits<int64_t>::max()) Overflow();
+    return QVariant::fromValue(Currency::fromRaw(static_cast<int64_t>(raw)));
 }
 
 QHash<QString, FieldDef> ImportableFields(bool vehicles) {

@@ -23,6 +23,10 @@ std::optional<DecimalNumber> ImportNumber(const QString& value);
 // Throws Failure (overflow) when a number does not fit the field.
 QVariant ImportValue(const FieldDef& field, const QString& value);
 
+// The value a number gives a whole-number or currency field. Throws Failure
+// (overflow) when it does not fit.
+QVariant ImportNumberValue(const FieldDef& field, const DecimalNumber& number);
+
 // The fields a file may give, keyed by their upper-case names: the table's
 // fields less the record numbers, which are the program's own.
 QHash<QString, FieldDef> ImportableFields(bool vehicles);
