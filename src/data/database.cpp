@@ -330,6 +330,7 @@ void Database::close() {
         }
     }
     cache_.clear();
+    clearStatements();
     if (db_.isValid()) db_.close();
     db_ = QSqlDatabase();
     if (!connName_.isEmpty()) QSqlDatabase::removeDatabase(connName_);
@@ -412,18 +413,97 @@ QVariant bindable(const QVariant& v) {
 }
 } // namespace
 
+// Statements that change records run straight on the engine's connection: the
+// Qt driver spends more on binding each value than the engine spends on the
+// statement, which shows on files of many thousand lines.
 int Database::execute(const QString& sql, const QVariantList& params) {
-    QSqlQuery& q = prepared(sql);
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, bindable(params[i]));
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        q.finish();
-        fail(e, sql);
+    if (!open_) throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
+                                                   "is not open."));
+    sqlite3* h = rawHandle();
+    sqlite3_stmt* st = nullptr;
+    auto it = rawCache_.find(sql);
+    if (it != rawCache_.end()) {
+        st = static_cast<sqlite3_stmt*>(it.value());
+    } else {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(h));
+            const int code = sqlite3_extended_errcode(h);
+            sqlite3_finalize(st);
+            fail(QSqlError(QString(), message, QSqlError::StatementError, QString::number(code)), sql);
+        }
+        if (rawCache_.size() > 200) clearStatements();
+        rawCache_.insert(sql, st);
     }
-    const int n = q.numRowsAffected();
-    lastInsertId_ = q.lastInsertId().toLongLong();
-    q.finish();
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant v = bindable(params[i]);
+        int rc;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::Long:
+            case QMetaType::UInt:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QString t = v.toString();
+                rc = sqlite3_bind_text16(st, i + 1, t.utf16(), int(t.size() * sizeof(char16_t)),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            fail(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
+                           QString::number(rc)),
+                 sql);
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(h));
+        const int code = sqlite3_extended_errcode(h);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        fail(QSqlError(QString(), message, QSqlError::StatementError, QString::number(code)), sql);
+    }
+    const int n = sqlite3_changes(h);
+    lastInsertId_ = sqlite3_last_insert_rowid(h);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     return n;
+}
+
+sqlite3* Database::rawHandle() const {
+    const QVariant v = db_.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
+        sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
+        if (handle) return handle;
+    }
+    throw Failure(FailureNo::Internal, QStringLiteral("The database connection is not available."));
+}
+
+void Database::clearStatements() {
+    for (void* st : std::as_const(rawCache_)) sqlite3_finalize(static_cast<sqlite3_stmt*>(st));
+    rawCache_.clear();
 }
 
 QVector<Row> Database::select(const QString& sql, const QVariantList& params, bool typed) {
@@ -554,6 +634,7 @@ void Database::renameTable(const QString& from, const QString& to) {
     if (stored.isEmpty())
         throw Failure(FailureNo::ItemNotFound, QStringLiteral("Item not found in this collection."));
     cache_.clear();
+    clearStatements();
     execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(stored), quoted(to)));
 }
 
@@ -562,6 +643,7 @@ void Database::dropTable(const QString& name) {
     if (stored.isEmpty())
         throw Failure(FailureNo::ItemNotFound, QStringLiteral("Item not found in this collection."));
     cache_.clear();
+    clearStatements();
     execute(QStringLiteral("DROP TABLE %1").arg(quoted(stored)));
 }
 

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+struct sqlite3;
+
 // What a file on disk is, told by its first bytes.
 enum class DbFileKind { Missing, Ours, Jet3, Jet4, NotADatabase };
 
@@ -129,6 +131,9 @@ private:
     int depth_ = 0;
     qint64 lastInsertId_ = 0;
     QHash<QString, QSqlQuery> cache_;
+    QHash<QString, void*> rawCache_; // sqlite3_stmt* by statement text
+    sqlite3* rawHandle() const;
+    void clearStatements();
 };
 
 // The failure the engine condition stands for, from an SQLite error.

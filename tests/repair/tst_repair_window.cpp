@@ -6,6 +6,7 @@
 #include "editor_fixture.h"
 #include "settings_store.h"
 
+#include <cstdlib>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,10 @@ public:
     QString saveFile(const FileRequest& r) override { return inner_->saveFile(r); }
     QString chooseFolder(const QString& t, const QString& f) override { return inner_->chooseFolder(t, f); }
     void errorSound() override { inner_->errorSound(); }
-    [[noreturn]] void endProgram(int code) override { inner_->endProgram(code); }
+    [[noreturn]] void endProgram(int code) override {
+        inner_->endProgram(code);
+        std::abort(); // the inner prompts never come back
+    }
 
     struct Seen {
         QString doneItems;
