@@ -451,6 +451,40 @@ bool IsValidCur(const QVariant& value) {
     });
 }
 
+// The medium form the lists are written in ("5-Mar-15", "05-janv.-2015") read
+// directly when the locale's own forms name no month: the general parser tries
+// each form in turn and is slow for files of many lines. Nothing when the text
+// is of another form (the general parser then decides).
+static QDate MediumDate(const QString& s, const QLocale& loc, const QLocale& english) {
+    const qsizetype first = s.indexOf(u'-');
+    const qsizetype last = s.lastIndexOf(u'-');
+    if (first < 1 || first > 2 || last <= first + 1) return {};
+    const qsizetype yearDigits = s.size() - last - 1;
+    if (yearDigits != 2 && yearDigits != 4) return {};
+    int day = 0, year = 0;
+    for (qsizetype i = 0; i < first; ++i) {
+        if (!IsAsciiDigit(s[i])) return {};
+        day = day * 10 + (s[i].unicode() - u'0');
+    }
+    for (qsizetype i = last + 1; i < s.size(); ++i) {
+        if (!IsAsciiDigit(s[i])) return {};
+        year = year * 10 + (s[i].unicode() - u'0');
+    }
+    for (const QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat})
+        if (loc.dateFormat(f).contains(QLatin1String("MMM"))) return {};
+    const QStringView name = QStringView(s).mid(first + 1, last - first - 1);
+    int month = 0;
+    for (const QLocale* l : {&loc, &english}) {
+        for (int m = 1; m <= 12 && month == 0; ++m)
+            if (name.compare(l->monthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0) month = m;
+        if (month != 0) break;
+    }
+    if (month == 0) return {};
+    // Two-digit years: 30 to 99 are 1900s, 00 to 29 are 2000s.
+    if (yearDigits == 2) year += year < 30 ? 2000 : 1900;
+    return QDate(year, month, day);
+}
+
 QDate ParseDateText(const QString& text) {
     const QString s = text.trimmed();
     if (s.isEmpty()) return {};
@@ -473,11 +507,12 @@ QDate ParseDateText(const QString& text) {
         if (plain && at == 2 && digits[0] == 4 && digits[1] <= 2 && digits[2] >= 1 && digits[2] <= 2)
             return QDate(part[0], part[1], part[2]); // invalid for a day that does not exist
     }
-    QDate d = QDate::fromString(s, QStringLiteral("yyyy-M-d"));
-    if (d.isValid()) return d;
-
     const QLocale loc;
     const QLocale english = QLocale::c();
+    if (const QDate medium = MediumDate(s, loc, english); medium.isValid()) return medium;
+
+    QDate d = QDate::fromString(s, QStringLiteral("yyyy-M-d"));
+    if (d.isValid()) return d;
     struct Form {
         const QLocale* locale;
         QString format;
