@@ -69,6 +69,62 @@ int compareNames(const QString& a, const QString& b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// One code point of UTF-8 text; -1 when the bytes are not well formed.
+int NextCodePoint(const unsigned char* p, int n, int& i) {
+    const unsigned char c = p[i++];
+    if (c < 0x80) return c;
+    int extra, cp;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return -1;
+    }
+    for (int k = 0; k < extra; ++k) {
+        if (i >= n || (p[i] & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (p[i++] & 0x3F);
+    }
+    return cp;
+}
+
+// The order of two names' keys, worked out letter by letter without building
+// them: -1 or 1, 0 when the keys are equal (the caller then breaks the tie), 2
+// when a letter is outside the Latin table (the caller then builds the keys).
+int compareLatin(const unsigned char* pa, int la, const unsigned char* pb, int lb) {
+    const auto& keys = LatinKeys();
+    struct Side {
+        const unsigned char* p;
+        int n;
+        int i = 0;
+        const QString* key = nullptr;
+        qsizetype at = 0;
+    };
+    // The next unit of a side's key: -1 at its end, -2 outside the table.
+    const auto next = [&keys](Side& s) -> int {
+        while (!s.key || s.at >= s.key->size()) {
+            if (s.i >= s.n) return -1;
+            const int cp = NextCodePoint(s.p, s.n, s.i);
+            if (cp < 0 || cp >= kLatinEnd) return -2;
+            s.key = &keys[cp];
+            s.at = 0;
+        }
+        return s.key->at(s.at++).unicode();
+    };
+    Side a{pa, la}, b{pb, lb};
+    for (;;) {
+        const int ca = next(a), cb = next(b);
+        if (ca == -2 || cb == -2) return 2;
+        if (ca != cb) return ca < cb ? -1 : 1; // the end (-1) sorts first
+        if (ca == -1) return 0;
+    }
+}
+
 int collate(void*, int la, const void* a, int lb, const void* b) {
     const auto* pa = static_cast<const unsigned char*>(a);
     const auto* pb = static_cast<const unsigned char*>(b);
@@ -86,6 +142,7 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
         }
         return la == lb ? 0 : (la < lb ? -1 : 1);
     }
+    if (const int c = compareLatin(pa, la, pb, lb); c == -1 || c == 1) return c;
     return compareNames(QString::fromUtf8(static_cast<const char*>(a), la),
                         QString::fromUtf8(static_cast<const char*>(b), lb));
 }

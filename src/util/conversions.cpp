@@ -470,8 +470,11 @@ static QDate MediumDate(const QString& s, const QLocale& loc, const QLocale& eng
         if (!IsAsciiDigit(s[i])) return {};
         year = year * 10 + (s[i].unicode() - u'0');
     }
-    for (const QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat})
-        if (loc.dateFormat(f).contains(QLatin1String("MMM"))) return {};
+    // A locale whose own forms name the month between dashes reads such a text first.
+    for (const QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
+        const QString form = loc.dateFormat(f);
+        if (form.contains(QLatin1String("MMM")) && form.contains(u'-')) return {};
+    }
     const QStringView name = QStringView(s).mid(first + 1, last - first - 1);
     int month = 0;
     for (const QLocale* l : {&loc, &english}) {

@@ -3,8 +3,10 @@
 #include "table_setup.h"
 #include "test_env.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,6 +27,10 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!locale.isEmpty()) {
+            env.insert(QStringLiteral("LANG"), locale);
+            env.insert(QStringLiteral("LC_ALL"), locale);
+        }
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KR_PROGRAM), QStringList{QStringLiteral("--folder"), dir.path()} + args);
         p.waitForFinished(60000);
@@ -38,6 +44,7 @@ public:
         db.execute(sql, params);
     }
     QTemporaryDir dir;
+    QString locale; // the user's locale (LANG) when set
 };
 
 QByteArray Read(const QString& path) {
@@ -73,6 +80,57 @@ QMap<QString, QByteArray> Snapshot(const QString& folder) {
     for (const QString& name : dir.entryList(QDir::Files)) out.insert(name, Read(dir.filePath(name)));
     return out;
 }
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The taxes of imported vehicles come from the rate files of the program folder.
+void CopyRateFiles(const Cli& cli) {
+    const QDir bin = QFileInfo(QStringLiteral(KR_PROGRAM)).dir();
+    for (const QString& name : {QStringLiteral("PROV2015.ini"), QStringLiteral("PROV2016.ini")})
+        QVERIFY(QFile::copy(bin.filePath(name), cli.path(name)));
+}
+
+// A field as the comparisons read it: amounts in ten-thousandths, dates in ISO form.
+QString Text(const QVariant& v) {
+    if (v.isNull()) return QString();
+    if (v.userType() == qMetaTypeId<Currency>()) return QString::number(v.value<Currency>().raw());
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+    return v.toString();
+}
+
+// Each record of a query as one line "Field=value; ...", so that a difference
+// names its field.
+QStringList Records(const QString& path, const QString& sql, const QVariantList& params = {}) {
+    Database db;
+    db.open(path);
+    QStringList out;
+    for (const Row& r : db.select(sql, params)) {
+        QStringList fields;
+        for (int i = 0; i < r.count(); ++i) fields << r.name(i) + u'=' + Text(r.at(i));
+        out << fields.join(QStringLiteral("; "));
+    }
+    return out;
+}
+
+// The block of an export file that starts with the given heading line, cut as a
+// user would in a spreadsheet: from the heading line to the last row.
+QByteArray HeadingAndRows(const QByteArray& file, const QByteArray& heading) {
+    const QList<QByteArray> lines = file.split('\n');
+    QByteArray out;
+    bool inBlock = false;
+    for (const QByteArray& line : lines) {
+        if (!inBlock && line.startsWith(heading)) inBlock = true;
+        if (!inBlock) continue;
+        if (line == "\"\"\r") break; // the empty line that closes the block
+        out += line + '\n';
+    }
+    return out;
+}
 } // namespace
 
 class TstCommandLine : public QObject {
@@ -88,6 +146,11 @@ private slots:
     void rollForwardRefused();
     void copyToPlanning_data();
     void copyToPlanning();
+    void importRefused_data();
+    void importRefused();
+    void importApplied();
+    void importOfExportedLists_data();
+    void importOfExportedLists();
 };
 
 void TstCommandLine::companyAddAndList() {
@@ -331,6 +394,201 @@ void TstCommandLine::copyToPlanning() {
     QCOMPARE(rows[0].at(1).toInt(), 5000);
     QCOMPARE(rows[0].at(2).toLongLong(), sbcReimbPlan);
     QCOMPARE(rows[1].at(0).toInt(), 0); // returned before the end of the year
+}
+
+void TstCommandLine::importRefused_data() {
+    QTest::addColumn<QStringList>("args"); // FILE stands for the file below
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+
+    const QStringList employees = {"import", "--company", "Lakeshore Motors", "--type", "employees", "--key", "filenumber", "FILE"};
+    const QStringList vehicles = {"import", "--company", "Lakeshore Motors", "--type", "vehicles", "--key", "serialnumber", "FILE"};
+    // The fault comes after good lines, so that an import that wrote line by line would show.
+    const QByteArray emp = "NAME,FILENUMBER,PROV,PAYPERIODS\nNew Person,E9,ON,26\nOther Person,E10,QC,52\n";
+    const QByteArray longLine = "NAME,FILENUMBER\nNew Person,E9\n" + QByteArray(10 << 20, 'x') + ",E10\n";
+
+    QTest::newRow("empty file") << employees << QByteArray() << "The file is empty.";
+    QTest::newRow("ragged line") << employees << emp + "Third Person,E11,ON\n" << "(The file is 'ragged'.)";
+    QTest::newRow("binary garbage") << employees << emp + QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)
+                                    << "holds a NUL character";
+    QTest::newRow("unterminated quote") << employees << emp + "\"Third, Person,E11,ON,26\n"
+                                        << "Line 4: a quoted item starts here and its closing quote is missing.";
+    QTest::newRow("10 MB line") << employees << longLine << "Line 3 is too long";
+    QTest::newRow("key repeated, other case") << employees << emp + "Third Person,e9,ON,26\n"
+                                              << "The key field (FILENUMBER) on line  4 repeats the value of line  2.";
+    // 40 letters (45 bytes) pass, 41 do not.
+    QTest::newRow("value too long") << vehicles
+                                    << QByteArray("SERIALNUMBER,FILENUMBER,DESCRIPTION\n"
+                                                  "S-1,E1,Véhicule électrique Hyundai Kona Préféré\n"
+                                                  "S-2,E1,Ford F-150 SuperCrew Lariat 4x4 long box.\n")
+                                    << "Line  3, column  3 (DESCRIPTION) is too long. Maximum length is  40 characters.";
+    QTest::newRow("PAYPERIODS not numeric") << employees << emp + "Third Person,E11,ON,biweekly\n"
+                                            << "Line  4, column  4 (PAYPERIODS) must be numeric.";
+
+    QStringList args = employees;
+    args[4] = "drivers";
+    QTest::newRow("unknown type") << args << emp << "--type takes employees or vehicles.";
+    args = employees;
+    args[6] = "serialnumber";
+    QTest::newRow("key of the other type") << args << emp << "--key takes filenumber or name for employees.";
+    QTest::newRow("missing FILE") << employees.mid(0, 7) << emp << "import needs one FILE.";
+    args = employees;
+    args[2] = "Nobody";
+    QTest::newRow("unknown company") << args << emp << "No company 'Nobody'.";
+}
+
+void TstCommandLine::importRefused() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    Cli cli;
+    QCOMPARE(cli.run({"company", "add", "--name", "Lakeshore Motors", "--prov", "ON"}).code, 0);
+    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) VALUES (1, 'Adams, Amy', 'E1', 'ON')"));
+    const QString path = cli.path(QStringLiteral("import.csv"));
+    Write(path, file);
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^FILE$")), path);
+    const auto before = Snapshot(cli.dir.path());
+
+    const Result r = cli.run(args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    QVERIFY(Snapshot(cli.dir.path()) == before);
+}
+
+void TstCommandLine::importApplied() {
+    Cli cli;
+    CopyRateFiles(cli);
+    QCOMPARE(cli.run({"company", "add", "--name", "Lakeshore Motors", "--prov", "QC", "--pay-periods", "26",
+                      "--pay-periods-to-date-cur", "4", "--language", "F"})
+                 .code,
+             0);
+    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, PayPeriods, Department, Language) "
+                            "VALUES (1, 'Adams, Amy', 'E1', 'ON', 52, 'SALES', 'E')"));
+    const QString db = cli.path(QStringLiteral("Krb2015.mdb"));
+
+    // One employee updated (its file number in another case), two added.
+    const QString employees = cli.path(QStringLiteral("employees.csv"));
+    Write(employees, "FileNumber,Name,Department\r\n"
+                     "e1,\"Adams, Amy\",FLEET\r\n"
+                     "E2,\"O'Neil, Pat\",ADMIN\r\n"
+                     "E3,Bélanger Luc,\r\n");
+    Result r = cli.run({"import", "--company", "Lakeshore Motors", "--type", "employees", "--key", "filenumber", employees});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("Procedure complete.\nRecords imported: 3\nRecords added: 2\n"));
+    QCOMPARE(r.err, QString());
+    const QString people = QStringLiteral("SELECT Name, FileNumber, Prov, PayPeriods, PayPeriodsToDateCur, Department, "
+                                          "Language, UseOptionalCalc FROM Employee ORDER BY EmployeeNumber");
+    QCOMPARE(Records(db, people),
+             QStringList({"Name=Adams, Amy; FileNumber=e1; Prov=ON; PayPeriods=52; PayPeriodsToDateCur=0; Department=FLEET; "
+                          "Language=E; UseOptionalCalc=No",
+                          // New employees take the company's province, pay periods and language.
+                          "Name=O'Neil, Pat; FileNumber=E2; Prov=QC; PayPeriods=26; PayPeriodsToDateCur=4; Department=ADMIN; "
+                          "Language=F; UseOptionalCalc=Yes",
+                          "Name=Bélanger Luc; FileNumber=E3; Prov=QC; PayPeriods=26; PayPeriodsToDateCur=4; Department=; "
+                          "Language=F; UseOptionalCalc=Yes"}));
+
+    // Vehicles linked by file number or by name; their days and taxes worked out.
+    const QString vehicles = cli.path(QStringLiteral("vehicles.csv"));
+    Write(vehicles, "SERIALNUMBER,FILENUMBER,NAME,DESCRIPTION,LEASED,COSTTYPE,COST,DATEAVAILABLE,DATERETURNED\n"
+                    "S-1,E2,,Camry,No,C,\"30,000\",2015-03-01,2015-08-31\n"
+                    "S-2,,bélanger luc,Civic,Yes,M,400,2015-01-01,\n"
+                    "S-3,E9,Nobody,Golf,No,C,20000,2015-01-01,\n");
+    r = cli.run({"import", "--company", "1", "--type", "vehicles", "--key", "serialnumber", "--calc-days", "--calc-taxes",
+                 vehicles});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("Procedure complete.\nRecords imported: 2\nRecords added: 2\n"));
+    QVERIFY2(r.err.contains(QStringLiteral("1 vehicle(s) could not be added")) &&
+                 r.err.contains(QStringLiteral("Name: Nobody / FileNumber: E9")),
+             qPrintable(r.err));
+    QCOMPARE(Records(db, QStringLiteral("SELECT e.Name, v.SerialNumber, v.Cost, v.GSTRate, v.GST, v.PST, v.GSTPlan, v.PSTPlan, "
+                                        "v.DateReturned, v.DaysAvailableCur, v.DaysAvailablePlan FROM Vehicle v JOIN Employee e "
+                                        "ON e.EmployeeNumber = v.EmployeeNumber ORDER BY v.SerialNumber")),
+             QStringList({// Purchased: 5 % of its own, QST 9.975 % on the cost alone; in use 1 March to 31 August.
+                          "Name=O'Neil, Pat; SerialNumber=S-1; Cost=300000000; GSTRate=500; GST=15000000; PST=29925000; "
+                          "GSTPlan=15000000; PSTPlan=29925000; DateReturned=2015-08-31; DaysAvailableCur=184; "
+                          "DaysAvailablePlan=0",
+                          // Leased: the province's rates of each year; not returned.
+                          "Name=Bélanger Luc; SerialNumber=S-2; Cost=4000000; GSTRate=0; GST=200000; PST=399000; "
+                          "GSTPlan=200000; PSTPlan=399000; DateReturned=0100-01-01; DaysAvailableCur=365; "
+                          "DaysAvailablePlan=366"}));
+}
+
+void TstCommandLine::importOfExportedLists_data() {
+    // The lists are written and read back in the user's locale: amounts with its
+    // thousands separators, dates with its month names.
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("English (Canada)") << "en_CA.UTF-8";
+    QTest::newRow("French (Canada)") << "fr_CA.UTF-8";
+}
+
+void TstCommandLine::importOfExportedLists() {
+    QFETCH(QString, locale);
+    Cli cli;
+    cli.locale = locale;
+    const QString db = cli.path(QStringLiteral("Krb2015.mdb"));
+    QCOMPARE(cli.run({"company", "add", "--name", "Fleet A", "--prov", "ON", "--pay-periods", "26", "--ave-cost-cur", "28000"}).code, 0);
+    // B's defaults differ from everything A's lists hold, so a value that does not come through shows.
+    QCOMPARE(cli.run({"company", "add", "--name", "Fleet B", "--prov", "AB", "--pay-periods", "12", "--language", "F",
+                      "--dealership", "--ave-cost-cur", "99000"})
+                 .code,
+             0);
+    cli.exec(QStringLiteral(
+        "INSERT INTO Employee (EmployeeNumber, CompanyNumber, Name, FileNumber, Prov, Department, Salesperson, Language, "
+        "PayPeriods, UseOptionalCalc) VALUES "
+        "(1, 1, 'Adams, Amy', 'E-100', 'ON', 'SALES', 1, 'E', 26, 1), "
+        "(2, 1, 'O''Neil, Pat', 'E-101', 'NS', 'ADMIN', 0, 'E', 52, 0), "
+        "(3, 1, 'Bélanger, Françoise', 'É-102', 'QC', 'FINANÇ', 0, 'F', 24, 1), "
+        "(4, 1, 'Lee, Kim \"KJ\"', 'E-103', 'BC', NULL, 0, 'E', 12, 0)"));
+    cli.exec(QStringLiteral(
+        "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, Leased, CostType, Cost, GST, PST, "
+        "DateAvailable, DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur, SBCReimbCur, OpCostReimbCur, "
+        "ActualCostCur) VALUES "
+        // A salesperson's demonstrator, a lease returned mid-year and its purchased successor.
+        "(1, 1, 'Demo Camry', '2T1BURHE0FC123456', 0, 'C', 350000000, 17500000, 28000000, '2015-01-01', '0100-01-01', "
+        "365, 42000, 8000, 12000000, 6000000, 45000000), "
+        "(1, 2, 'Civic, leased', 'SHHFK7H5', 1, 'M', 6500000, 9800000, 0, '2014-09-15', '2015-06-30', 181, 12000, 3000, "
+        "0, 2500000, 18000000), "
+        "(1, 2, 'F-150 pickup', '1FTEW1EG5FK', 0, 'C', 480000000, 72000000, 0, '2015-07-01', '0100-01-01', 184, 15500, "
+        "1200, 0, 0, 21000000), "
+        "(1, 3, 'Véhicule de l''entreprise', 'QC-7781', 0, 'C', 295000000, 14750000, 29430000, '2015-02-15', "
+        "'0100-01-01', 320, 25000, 10000, 5000000, 0, 0), "
+        "(1, 4, 'Prius', 'JTDKN3DU', 1, 'P', 78000000, 3900000, 5460000, '2015-01-01', '0100-01-01', 365, 9000, 9000, "
+        "0, 0, 0)"));
+
+    const QString exported = cli.path(QStringLiteral("lists.csv"));
+    Result r = cli.run({"export", "--company", "Fleet A", "--year", "2015", "--reports", "employees,vehicles", "--out", exported});
+    QCOMPARE(r.code, 0);
+    const QByteArray lists = Read(exported);
+    const QString employees = cli.path(QStringLiteral("employees.csv")), vehicles = cli.path(QStringLiteral("vehicles.csv"));
+    Write(employees, HeadingAndRows(lists, "\"Name\",\"Prov\","));
+    Write(vehicles, HeadingAndRows(lists, "\"Name\",\"FileNumber\","));
+    QCOMPARE(Read(employees).count('\n'), 5);
+    QCOMPARE(Read(vehicles).count('\n'), 6);
+
+    r = cli.run({"import", "--company", "Fleet B", "--type", "employees", "--key", "name", employees});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("Procedure complete.\nRecords imported: 4\nRecords added: 4\n"));
+    r = cli.run({"import", "--company", "Fleet B", "--type", "vehicles", "--key", "serialnumber", vehicles});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("Procedure complete.\nRecords imported: 5\nRecords added: 5\n"));
+    QCOMPARE(r.err, QString());
+
+    const QString people = QStringLiteral(
+        "SELECT Name, Prov, Department, FileNumber, Salesperson, Language, PayPeriods, UseOptionalCalc FROM Employee "
+        "WHERE CompanyNumber = ? ORDER BY Name");
+    QCOMPARE(Records(db, people, {1}).size(), 4);
+    QCOMPARE(Records(db, people, {2}), Records(db, people, {1}));
+    // The lists give a salesperson's vehicle at the company's average cost, so
+    // that is the cost B receives.
+    const QString fleet = QStringLiteral(
+        "SELECT e.Name AS Driver, v.Description, v.SerialNumber, v.Leased, v.CostType, "
+        "CASE WHEN ? AND e.Salesperson THEN c.AveCostCurr ELSE v.Cost END AS Cost, v.GST, v.PST, v.DateAvailable, "
+        "v.DateReturned, v.DaysAvailableCur, v.TotalKmCur, v.PersonalKmCur, v.SBCReimbCur, v.OpCostReimbCur, "
+        "v.ActualCostCur FROM Vehicle v JOIN Employee e ON e.EmployeeNumber = v.EmployeeNumber "
+        "JOIN Company c ON c.CompanyNumber = v.CompanyNumber WHERE v.CompanyNumber = ? ORDER BY v.SerialNumber");
+    QCOMPARE(Records(db, fleet, {true, 1}).size(), 5);
+    QCOMPARE(Records(db, fleet, {false, 2}), Records(db, fleet, {true, 1}));
 }
 
 QTEST_GUILESS_MAIN(TstCommandLine)

@@ -21,6 +21,7 @@ class TstRecordSet : public QObject {
     Q_OBJECT
 private slots:
     void namesSortWithoutRegardToCaseOrAccents();
+    void databaseOrderAgreesWithNameComparison();
     void movesBookmarksAndFind();
     void addEditDelete();
     void seesOtherConnectionsChanges();
@@ -40,6 +41,34 @@ void TstRecordSet::namesSortWithoutRegardToCaseOrAccents() {
              QStringList({QStringLiteral("alpha"), QStringLiteral("Ebert"), QStringLiteral("élan"),
                           QStringLiteral("Émile"), QStringLiteral("eric"), QStringLiteral("Zed"),
                           QStringLiteral("zeta")}));
+}
+
+// The engine compares names through a quicker path than Database::CompareNames;
+// both must give the same order for every pair, or a record set's order and a
+// search by name would disagree.
+void TstRecordSet::databaseOrderAgreesWithNameComparison() {
+    DbFixture fx;
+    OpenDatabase();
+    const QStringList names = {
+        QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("Abd"), QStringLiteral("ab"),
+        QStringLiteral("élan"), QStringLiteral("Elan"), QStringLiteral("ÉLAN"), QStringLiteral("e\u0301lan"),
+        QStringLiteral("Straße"), QStringLiteral("strasse"), QStringLiteral("Strase"), QStringLiteral("Æther"),
+        QStringLiteral("aether"), QStringLiteral("Øre"), QStringLiteral("ore"), QStringLiteral("Łukasz"),
+        QStringLiteral("lukasz"), QStringLiteral("Ǆemal"), QStringLiteral("O'Neil"), QStringLiteral("o neil"),
+        QStringLiteral("Ωmega"), QStringLiteral("ωmega"), QStringLiteral("名前"), QStringLiteral(""),
+        QStringLiteral("zoë"), QStringLiteral("zoe"), QStringLiteral("Zoé"), QStringLiteral("ça"),
+        QStringLiteral("Ca"), QStringLiteral("cz"), QStringLiteral("\u00A0x"), QStringLiteral("Ĳssel"),
+    };
+    const QString sql = QStringLiteral("SELECT CASE WHEN ? = ? COLLATE KRNAME THEN 0 "
+                                       "WHEN ? < ? COLLATE KRNAME THEN -1 ELSE 1 END");
+    for (const QString& a : names)
+        for (const QString& b : names) {
+            const int engine = fx.state.Db.scalar(sql, {a, b, a, b}).toInt();
+            const int direct = Database::CompareNames(a, b);
+            if (engine != direct)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": %3 and %4")
+                                     .arg(a, b).arg(engine).arg(direct)));
+        }
 }
 
 void TstRecordSet::movesBookmarksAndFind() {
