@@ -30,6 +30,10 @@ const QString kFileNumber = QStringLiteral("FILENUMBER");
 // most, so a straight search beats hashing each name.
 class Values {
 public:
+    Values() {
+        names_.reserve(32);
+        values_.reserve(32);
+    }
     void set(const QString& field, const QVariant& value) {
         const qsizetype at = names_.indexOf(field);
         if (at >= 0) {
@@ -167,13 +171,15 @@ public:
             throw Failure(FailureNo::NoCurrentRecord, QStringLiteral("No current record."));
         companyRow_ = rows.first();
         index_ = std::make_unique<ImportIndex>(db_, company_, run.vehicles, key_.name);
+        for (const QString& heading : data_.headings) columnFields_ << fields_.value(heading);
     }
 
     // typed: the row's values as the check read them (empty to read them here).
     void line(const QStringList& row, const QVariantList& typed) {
         QString fileNumber, name, key;
         Values values;
-        QSet<QString> given;
+        QStringList given; // the headings the line gave a value
+        given.reserve(data_.headings.size());
         for (qsizetype c = 0; c < data_.headings.size(); ++c) {
             const QString& heading = data_.headings[c];
             const QString& value = row[c];
@@ -187,9 +193,9 @@ public:
                 continue;
             }
             if (heading == data_.keyField) key = value;
-            const FieldDef field = fields_.value(heading);
+            const FieldDef& field = columnFields_[c];
             values.set(field.name, c < typed.size() ? typed[c] : ImportValue(field, value));
-            given.insert(heading);
+            given << heading;
         }
 
         const ImportIndex::Employee* employee = nullptr;
@@ -214,9 +220,11 @@ public:
         }
         if (!records.isEmpty() && !values.isEmpty()) {
             // Every record the key names takes the line's values.
-            const QString sql = QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") +
-                                values.names().join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ") +
-                                numberField_ + QStringLiteral(" = ?");
+            const QString& sql = statement(update_, values.names(), [&] {
+                return QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") +
+                       values.names().join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ") + numberField_ +
+                       QStringLiteral(" = ?");
+            });
             for (const int number : records) {
                 QVariantList params = values.values();
                 params << number;
@@ -228,10 +236,25 @@ public:
     }
 
 private:
+    // The text of a statement for a list of fields. Most lines of a file fill the
+    // same fields, so the last text is kept and used again while they match.
+    struct LastStatement {
+        QStringList names;
+        QString sql;
+    };
+    template <typename Build>
+    const QString& statement(LastStatement& last, const QStringList& names, Build&& build) {
+        if (last.sql.isEmpty() || last.names != names) {
+            last.names = names;
+            last.sql = build();
+        }
+        return last.sql;
+    }
+
     // A new record with the company's defaults, the line's values written over
     // them; a vehicle's steps are worked out before it is written.
     int add(const Values& lineValues, const QString& key, const ImportIndex::Employee* employee,
-            const QSet<QString>& given) {
+            const QStringList& given) {
         Values values;
         const Row& c = companyRow_;
         if (!run_.vehicles) {
@@ -278,9 +301,11 @@ private:
             for (qsizetype i = 0; i < changes.names().size(); ++i)
                 values.set(changes.names()[i], changes.values()[i]);
         }
-        db_.execute(QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
-                        values.names().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                        Placeholders(values.names().size()) + u')',
+        db_.execute(statement(insert_, values.names(), [&] {
+                        return QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
+                               values.names().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                               Placeholders(values.names().size()) + u')';
+                    }),
                     values.values());
         const int number = static_cast<int>(db_.lastInsertId());
         if (steps && steps->NeedsName())
@@ -311,7 +336,7 @@ private:
     // The planning-year taxes follow the current year's where the line set the
     // current-year taxes (or made the vehicle) and neither gave nor computed
     // those of the planning year.
-    void runSteps(VehicleSteps& steps, const QSet<QString>& given, bool added, int number) {
+    void runSteps(VehicleSteps& steps, const QStringList& given, bool added, int number) {
         if (run_.calc.taxes) Step("Import.CalcTaxes", [&] { steps.CalcTaxes(); });
         if (run_.calc.daysCur || run_.calc.daysPlan)
             Step("Import.CalcDays", [&] { steps.CalcDays(run_.calc.daysCur, run_.calc.daysPlan); });
@@ -325,7 +350,7 @@ private:
     }
 
     // A stored vehicle the line updated: the steps on it as it now stands.
-    void vehicleSteps(int number, const ImportIndex::Employee& employee, const QSet<QString>& given) {
+    void vehicleSteps(int number, const ImportIndex::Employee& employee, const QStringList& given) {
         const QVector<Row> rows = db_.select(
             QStringLiteral("SELECT VehicleNumber, Leased, GSTRate, Cost, GST, PST, DateAvailable, DateReturned, "
                            "Description FROM Vehicle WHERE VehicleNumber = ?"),
@@ -350,6 +375,8 @@ private:
     ProgramState& s_;
     Database& db_;
     QHash<QString, FieldDef> fields_;
+    QVector<FieldDef> columnFields_; // the field of each column of the file
+    LastStatement insert_, update_;
     FieldDef key_;
     QString table_;
     QString numberField_;

@@ -63,7 +63,7 @@ bool ImportStopped(const QString& text) {
 }
 
 bool CheckValues(const QStringList& headings, const QStringList& values, qint64 line, const ImportOptions& options,
-                 const QString& keyField, const QHash<QString, FieldDef>& fields, QVariantList* typed) {
+                 const QString& keyField, const QVector<const FieldDef*>& fields, QVariantList* typed) {
     typed->resize(headings.size());
     for (qsizetype j = 0; j < headings.size(); ++j) {
         const QString& heading = headings[j];
@@ -83,14 +83,14 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         }
         if (options.vehicles && IsLinkHeading(heading)) continue;
 
-        const auto f = fields.constFind(heading);
-        if (f == fields.constEnd()) {
+        const FieldDef* f = fields[j];
+        if (!f) {
             // TestHeading let only known fields through.
             MsgBox(QStringLiteral("Unexpected error. Contact support for assistance."), Buttons::Ok, Icon::None,
                    QString());
             return false;
         }
-        const FieldDef& field = f.value();
+        const FieldDef& field = *f;
         switch (field.type) {
         case FieldType::Integer:
         case FieldType::Long:
@@ -180,12 +180,17 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
     if (s.Db.isOpen())
         index = std::make_unique<ImportIndex>(s.Db, options.companyNumber, options.vehicles,
                                               fields.value(keyField).name);
+    QVector<const FieldDef*> columnFields; // the field of each column, if any
+    for (const QString& h : headings) {
+        const auto f = fields.constFind(h);
+        columnFields << (f == fields.constEnd() ? nullptr : &f.value());
+    }
     QHash<QString, qint64> seen; // key (and employee) -> the line that first gave it
     for (qsizetype r = 0; r < result.rows.size(); ++r) {
         const QStringList& row = result.rows[r];
         const qint64 line = result.lines[r];
         QVariantList typed;
-        if (!CheckValues(headings, row, line, options, keyField, fields, &typed)) return false;
+        if (!CheckValues(headings, row, line, options, keyField, columnFields, &typed)) return false;
         result.typed << typed;
         if (!ValidateRecord(headings, row, line, options.vehicles)) return false;
 
