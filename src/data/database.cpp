@@ -492,13 +492,19 @@ int Database::execute(const QString& sql, const QVariantList& params) {
         if (rawCache_.size() > 200) clearStatements();
         rawCache_.insert(sql, st);
     }
+    static const QMetaType currencyType = QMetaType::fromType<Currency>();
     for (int i = 0; i < params.size(); ++i) {
-        const QVariant v = bindable(params[i]);
+        const QVariant& v = params[i];
         int rc;
         if (!v.isValid() || v.isNull()) {
             rc = sqlite3_bind_null(st, i + 1);
+        } else if (v.metaType() == currencyType) {
+            rc = sqlite3_bind_int64(st, i + 1, v.value<Currency>().raw());
         } else {
             switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(st, i + 1, v.toBool() ? 1 : 0);
+                break;
             case QMetaType::Int:
             case QMetaType::LongLong:
             case QMetaType::Short:
@@ -517,7 +523,8 @@ int Database::execute(const QString& sql, const QVariantList& params) {
                 break;
             }
             default: {
-                const QString t = v.toString();
+                // Dates as ISO text, everything else as its text.
+                const QString t = bindable(v).toString();
                 rc = sqlite3_bind_text16(st, i + 1, t.utf16(), int(t.size() * sizeof(char16_t)),
                                          SQLITE_TRANSIENT);
                 break;
