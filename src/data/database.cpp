@@ -52,6 +52,17 @@ const std::array<QString, kLatinEnd>& LatinKeys() {
     return keys;
 }
 
+// The case-folded form of each Latin letter, which breaks ties between names
+// whose keys are equal.
+const std::array<QString, kLatinEnd>& LatinFolds() {
+    static const std::array<QString, kLatinEnd> folds = [] {
+        std::array<QString, kLatinEnd> f;
+        for (char16_t c = 0; c < kLatinEnd; ++c) f[c] = QString(QChar(c)).toCaseFolded();
+        return f;
+    }();
+    return folds;
+}
+
 QString baseKey(const QString& s) {
     const auto& keys = LatinKeys();
     QString out;
@@ -93,11 +104,12 @@ int NextCodePoint(const unsigned char* p, int n, int& i) {
     return cp;
 }
 
-// The order of two names' keys, worked out letter by letter without building
-// them: -1 or 1, 0 when the keys are equal (the caller then breaks the tie), 2
-// when a letter is outside the Latin table (the caller then builds the keys).
-int compareLatin(const unsigned char* pa, int la, const unsigned char* pb, int lb) {
-    const auto& keys = LatinKeys();
+// The order of two names' forms under a table of Latin letters (their keys, or
+// their case-folded forms), worked out letter by letter without building them:
+// -1, 0 or 1, or 2 when a letter is outside the table (the caller then builds
+// the forms).
+int compareLatin(const std::array<QString, kLatinEnd>& keys, const unsigned char* pa, int la,
+                 const unsigned char* pb, int lb) {
     struct Side {
         const unsigned char* p;
         int n;
@@ -142,7 +154,10 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
         }
         return la == lb ? 0 : (la < lb ? -1 : 1);
     }
-    if (const int c = compareLatin(pa, la, pb, lb); c == -1 || c == 1) return c;
+    // Keys first; where they are equal, the case-folded names break the tie.
+    int c = compareLatin(LatinKeys(), pa, la, pb, lb);
+    if (c == 0) c = compareLatin(LatinFolds(), pa, la, pb, lb);
+    if (c != 2) return c;
     return compareNames(QString::fromUtf8(static_cast<const char*>(a), la),
                         QString::fromUtf8(static_cast<const char*>(b), lb));
 }

@@ -37,12 +37,34 @@ bool IsGroupMark(QChar c, const QString& group) {
 // A number typed by the user: blanks around it, a sign or parentheses for a
 // negative amount (as FormatCur writes one), the locale's group and decimal marks
 // and an optional exponent. Read exactly, never through a double.
-std::optional<DecimalNumber> ReadNumberText(const QString& text) {
+// The marks of the user's locale, kept while it stays the same: a file of many
+// thousand numbers would otherwise ask the locale for them every time.
+struct NumberMarks {
+    bool known = false;
+    QLocale locale;
+    QString decimal, group, minus, plus;
+};
+
+const NumberMarks& LocaleNumberMarks() {
+    thread_local NumberMarks marks;
     const QLocale loc;
-    const QString decimal = loc.decimalPoint();
-    const QString group = loc.groupSeparator();
-    const QString minus = loc.negativeSign();
-    const QString plus = loc.positiveSign();
+    if (!marks.known || loc != marks.locale) {
+        marks.known = true;
+        marks.locale = loc;
+        marks.decimal = loc.decimalPoint();
+        marks.group = loc.groupSeparator();
+        marks.minus = loc.negativeSign();
+        marks.plus = loc.positiveSign();
+    }
+    return marks;
+}
+
+std::optional<DecimalNumber> ReadNumberText(const QString& text) {
+    const NumberMarks& marks = LocaleNumberMarks();
+    const QString& decimal = marks.decimal;
+    const QString& group = marks.group;
+    const QString& minus = marks.minus;
+    const QString& plus = marks.plus;
 
     QString s = text.trimmed();
     bool negative = false;
