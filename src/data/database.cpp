@@ -74,12 +74,6 @@ QString baseKey(const QString& s) {
     return out;
 }
 
-int compareNames(const QString& a, const QString& b) {
-    int c = baseKey(a).compare(baseKey(b));
-    if (c == 0) c = a.toCaseFolded().compare(b.toCaseFolded());
-    return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
 // One code point of UTF-8 text; -1 when the bytes are not well formed.
 int NextCodePoint(const unsigned char* p, int n, int& i) {
     const unsigned char c = p[i++];
@@ -104,31 +98,43 @@ int NextCodePoint(const unsigned char* p, int n, int& i) {
     return cp;
 }
 
+// Code points, one at a time, of UTF-8 bytes or of UTF-16 text (whose
+// surrogates lie beyond the Latin table anyway); -1 when not well formed.
+struct Utf8Text {
+    const unsigned char* p;
+    int n;
+    int codePoint(int& i) const { return NextCodePoint(p, n, i); }
+};
+struct Utf16Text {
+    const QChar* p;
+    int n;
+    int codePoint(int& i) const { return p[i++].unicode(); }
+};
+
 // The order of two names' forms under a table of Latin letters (their keys, or
 // their case-folded forms), worked out letter by letter without building them:
 // -1, 0 or 1, or 2 when a letter is outside the table (the caller then builds
 // the forms).
-int compareLatin(const std::array<QString, kLatinEnd>& keys, const unsigned char* pa, int la,
-                 const unsigned char* pb, int lb) {
+template <typename Text>
+int compareLatin(const std::array<QString, kLatinEnd>& table, const Text& ta, const Text& tb) {
     struct Side {
-        const unsigned char* p;
-        int n;
+        const Text& text;
         int i = 0;
-        const QString* key = nullptr;
+        const QString* form = nullptr;
         qsizetype at = 0;
     };
-    // The next unit of a side's key: -1 at its end, -2 outside the table.
-    const auto next = [&keys](Side& s) -> int {
-        while (!s.key || s.at >= s.key->size()) {
-            if (s.i >= s.n) return -1;
-            const int cp = NextCodePoint(s.p, s.n, s.i);
+    // The next unit of a side's form: -1 at its end, -2 outside the table.
+    const auto next = [&table](Side& s) -> int {
+        while (!s.form || s.at >= s.form->size()) {
+            if (s.i >= s.text.n) return -1;
+            const int cp = s.text.codePoint(s.i);
             if (cp < 0 || cp >= kLatinEnd) return -2;
-            s.key = &keys[cp];
+            s.form = &table[cp];
             s.at = 0;
         }
-        return s.key->at(s.at++).unicode();
+        return s.form->at(s.at++).unicode();
     };
-    Side a{pa, la}, b{pb, lb};
+    Side a{ta}, b{tb};
     for (;;) {
         const int ca = next(a), cb = next(b);
         if (ca == -2 || cb == -2) return 2;
@@ -137,11 +143,26 @@ int compareLatin(const std::array<QString, kLatinEnd>& keys, const unsigned char
     }
 }
 
+// Keys first; where they are equal, the case-folded names break the tie.
+template <typename Text>
+int compareLatinNames(const Text& a, const Text& b) {
+    const int c = compareLatin(LatinKeys(), a, b);
+    return c == 0 ? compareLatin(LatinFolds(), a, b) : c;
+}
+
+int compareNames(const QString& a, const QString& b) {
+    int c = compareLatinNames(Utf16Text{a.constData(), int(a.size())}, Utf16Text{b.constData(), int(b.size())});
+    if (c != 2) return c;
+    c = baseKey(a).compare(baseKey(b));
+    if (c == 0) c = a.toCaseFolded().compare(b.toCaseFolded());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 int collate(void*, int la, const void* a, int lb, const void* b) {
     const auto* pa = static_cast<const unsigned char*>(a);
     const auto* pb = static_cast<const unsigned char*>(b);
-    // Plain ASCII on both sides (most names): compare letters without case, and
-    // fall back to the exact bytes only to order names that differ in case alone.
+    // Plain ASCII on both sides (most names): letters compare without case, and
+    // names that differ in case alone are equal.
     bool ascii = true;
     for (int i = 0; i < la && ascii; ++i) ascii = pa[i] < 0x80;
     for (int i = 0; i < lb && ascii; ++i) ascii = pb[i] < 0x80;
@@ -154,10 +175,7 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
         }
         return la == lb ? 0 : (la < lb ? -1 : 1);
     }
-    // Keys first; where they are equal, the case-folded names break the tie.
-    int c = compareLatin(LatinKeys(), pa, la, pb, lb);
-    if (c == 0) c = compareLatin(LatinFolds(), pa, la, pb, lb);
-    if (c != 2) return c;
+    if (const int c = compareLatinNames(Utf8Text{pa, la}, Utf8Text{pb, lb}); c != 2) return c;
     return compareNames(QString::fromUtf8(static_cast<const char*>(a), la),
                         QString::fromUtf8(static_cast<const char*>(b), lb));
 }

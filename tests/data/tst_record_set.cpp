@@ -43,9 +43,23 @@ void TstRecordSet::namesSortWithoutRegardToCaseOrAccents() {
                           QStringLiteral("zeta")}));
 }
 
-// The engine compares names through a quicker path than Database::CompareNames;
-// both must give the same order for every pair, or a record set's order and a
-// search by name would disagree.
+// Names order by their letters without accents and case, then by their
+// case-folded text; accents and case alone never tell two names apart. The
+// program compares them through quicker paths (plain ASCII, a table of Latin
+// letters, text built in full for the rest); each must agree with this rule,
+// in the engine's order and in Database::CompareNames alike.
+int NameRule(const QString& a, const QString& b) {
+    const auto key = [](const QString& s) {
+        QString out;
+        for (const QChar c : s.normalized(QString::NormalizationForm_D))
+            if (c.category() != QChar::Mark_NonSpacing) out += c;
+        return out.toCaseFolded();
+    };
+    int c = key(a).compare(key(b));
+    if (c == 0) c = a.toCaseFolded().compare(b.toCaseFolded());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 void TstRecordSet::databaseOrderAgreesWithNameComparison() {
     DbFixture fx;
     OpenDatabase();
@@ -58,16 +72,18 @@ void TstRecordSet::databaseOrderAgreesWithNameComparison() {
         QStringLiteral("Ωmega"), QStringLiteral("ωmega"), QStringLiteral("名前"), QStringLiteral(""),
         QStringLiteral("zoë"), QStringLiteral("zoe"), QStringLiteral("Zoé"), QStringLiteral("ça"),
         QStringLiteral("Ca"), QStringLiteral("cz"), QStringLiteral("\u00A0x"), QStringLiteral("Ĳssel"),
+        QStringLiteral("Côté\U0001F697"), QStringLiteral("cote"), QStringLiteral("Ǻ"), QStringLiteral("å"),
     };
     const QString sql = QStringLiteral("SELECT CASE WHEN ? = ? COLLATE KRNAME THEN 0 "
                                        "WHEN ? < ? COLLATE KRNAME THEN -1 ELSE 1 END");
     for (const QString& a : names)
         for (const QString& b : names) {
+            const int rule = NameRule(a, b);
             const int engine = fx.state.Db.scalar(sql, {a, b, a, b}).toInt();
             const int direct = Database::CompareNames(a, b);
-            if (engine != direct)
-                QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": %3 and %4")
-                                     .arg(a, b).arg(engine).arg(direct)));
+            if (engine != rule || direct != rule)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": %3 by the rule, %4 in the engine, %5 directly")
+                                     .arg(a, b).arg(rule).arg(engine).arg(direct)));
         }
 }
 
