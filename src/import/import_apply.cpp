@@ -13,7 +13,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSet>
 
 #include <exception>
 #include <functional>
