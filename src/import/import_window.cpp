@@ -1,5 +1,6 @@
 #include "import_window.h"
 
+#include "button_row.h"
 #include "captions.h"
 #include "conversions.h"
 #include "core_state.h"
@@ -91,17 +92,7 @@ frmImport::frmImport(QWidget* parent) : QDialog(parent) {
     grid->addWidget(cboAction, 3, 1);
     grid->setColumnStretch(1, 1);
 
-    cmdStart = new QPushButton(this);
-    cmdStart->setObjectName(QStringLiteral("cmdStart"));
-    cmdStart->setDefault(true);
-    cmdClose = new QPushButton(this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdStart);
-    buttons->addWidget(cmdClose);
+    QHBoxLayout* buttons = MakeButtonRow(this, cmdStart, QStringLiteral("cmdStart"), cmdClose, QStringLiteral("cmdClose"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblInstructions);
     layout->addWidget(fraImportFile);

@@ -1,5 +1,6 @@
 #include "repair_window.h"
 
+#include "button_row.h"
 #include "core_state.h"
 #include "error_reporter.h"
 #include "main_window.h"
@@ -57,17 +58,7 @@ Repair::Repair(QWidget* parent) : QDialog(parent) {
     lblDoneItems->setObjectName(QStringLiteral("lblDoneItems"));
     lblDoneItems->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    cmdStart = new QPushButton(this);
-    cmdStart->setObjectName(QStringLiteral("cmdStart"));
-    cmdStart->setDefault(true);
-    cmdClose = new QPushButton(this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdStart);
-    buttons->addWidget(cmdClose);
+    QHBoxLayout* buttons = MakeButtonRow(this, cmdStart, QStringLiteral("cmdStart"), cmdClose, QStringLiteral("cmdClose"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblIntegrity);
     layout->addWidget(lblDoneItems);

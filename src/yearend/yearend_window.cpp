@@ -1,5 +1,6 @@
 #include "yearend_window.h"
 
+#include "button_row.h"
 #include "copy_to_planning.h"
 #include "core_state.h"
 #include "database.h"
@@ -89,17 +90,7 @@ RollFwd::RollFwd(QWidget* parent) : QDialog(parent) {
     frameLayout->addLayout(folderRow);
     frameLayout->addWidget(filList);
 
-    cmdRollFwd = new QPushButton(this);
-    cmdRollFwd->setObjectName(QStringLiteral("cmdRollFwd"));
-    cmdRollFwd->setDefault(true);
-    cmdCancel = new QPushButton(this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdRollFwd);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout* buttons = MakeButtonRow(this, cmdRollFwd, QStringLiteral("cmdRollFwd"), cmdCancel, QStringLiteral("cmdCancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblFileListBox);
     layout->addWidget(fraDirectory, 1);
