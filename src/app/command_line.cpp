@@ -16,6 +16,7 @@
 #include "report_run.h"
 #include "roll_forward.h"
 
+#include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -35,79 +36,17 @@ void Out(const QString& text) {
     std::fflush(stdout);
 }
 
-// --name value, --flag; everything else is a positional word.
+// What one command was given: its options (by long name) and the words after the
+// command's own words (the import's FILE).
 struct Args {
+    const QCommandLineParser* parser = nullptr;
     QStringList words;
-    QHash<QString, QString> values;
-    QStringList flags;
-    QString error;
 
-    bool has(const QString& f) const { return flags.contains(f); }
-    QString value(const QString& k, const QString& def = {}) const { return values.value(k, def); }
-};
-
-Args Parse(const QStringList& in, const QStringList& flagNames) {
-    Args a;
-    for (int i = 0; i < in.size(); ++i) {
-        const QString& w = in[i];
-        if (!w.startsWith(QLatin1String("--"))) {
-            a.words << w;
-            continue;
-        }
-        QString name = w.mid(2), value;
-        const int eq = name.indexOf(QLatin1Char('='));
-        if (eq >= 0) {
-            value = name.mid(eq + 1);
-            name = name.left(eq);
-            a.values.insert(name, value);
-        } else if (flagNames.contains(name)) {
-            a.flags << name;
-        } else if (i + 1 < in.size()) {
-            a.values.insert(name, in[++i]);
-        } else {
-            a.error = QStringLiteral("The option --%1 needs a value.").arg(name);
-        }
+    bool has(const QString& name) const { return parser->isSet(name); }
+    QString value(const QString& name, const QString& def = {}) const {
+        return parser->isSet(name) ? parser->value(name) : def;
     }
-    return a;
-}
-
-const char* kUsage =
-    "Usage:\n"
-    "  korimbo-ruva [--folder DIR]                      start the program\n"
-    "  korimbo-ruva [--folder DIR] company add --name NAME [--name2 T] [--file-number T]\n"
-    "      [--prov XX] [--pay-periods N] [--pay-periods-to-date-cur N] [--pay-periods-to-date-plan N]\n"
-    "      [--dealership] [--large-business] [--ave-cost-cur AMOUNT] [--ave-cost-plan AMOUNT]\n"
-    "      [--language E|F]\n"
-    "  korimbo-ruva [--folder DIR] company list\n"
-    "  korimbo-ruva [--folder DIR] export --company NAME|NUMBER|all --year 2015|2016\n"
-    "      --reports summary[,list,payperiod,gst,qst,employees,vehicles] --out FILE [--append]\n"
-    "      [--combined] [--sort name|file|prov|dept|cost] [--prov XX] [--dept D]\n"
-    "  korimbo-ruva [--folder DIR] print --company NAME|NUMBER|all\n"
-    "      --report summary|list|payperiod|gst|qst|detail|dataentry|mileage --year 2015|2016\n"
-    "      (--pdf FILE | --printer NAME) [--employee NAME] [--combined] [--sort ...] [--prov XX]\n"
-    "      [--dept D] [--quebec both|federal|quebec] [--blank-form] [--election-forms]\n"
-    "  korimbo-ruva [--folder DIR] import --company NAME|NUMBER --type employees|vehicles\n"
-    "      --key filenumber|name|serialnumber|description [--action add|skip]\n"
-    "      [--calc-days] [--calc-taxes] FILE\n"
-    "      checks the whole file first; a refused file changes nothing\n"
-    "  korimbo-ruva [--folder DIR] repair\n"
-    "      removes records without a number, repairs a damaged file (keeping it beside the\n"
-    "      rebuilt one), compacts the file and replaces empty Yes/No and number fields\n"
-    "  korimbo-ruva [--folder DIR] rollforward --from DIR --planning yes|no\n"
-    "      makes Krb2015.mdb from DIR/Krb2014.mdb; an existing Krb2015.mdb is kept as\n"
-    "      Krb2015-backup-yyyyMMdd-HHmmss.mdb, whose name is printed\n"
-    "  korimbo-ruva [--folder DIR] copy-to-planning [--reimbursements]\n"
-    "      copies the 2015 kilometres (and reimbursements) of the vehicles still\n"
-    "      available at the end of 2015 to 2016\n"
-    "\n"
-    "--folder DIR names the program folder that holds Krb2015.mdb (default: the program's own).\n"
-    "The per-km rates come from the settings. Nothing is asked: messages go to standard error.\n";
-
-const QStringList kFlags = {QStringLiteral("dealership"), QStringLiteral("large-business"),
-                            QStringLiteral("combined"), QStringLiteral("append"), QStringLiteral("blank-form"),
-                            QStringLiteral("election-forms"), QStringLiteral("help"),
-                            QStringLiteral("reimbursements"), QStringLiteral("calc-days"),
-                            QStringLiteral("calc-taxes")};
+};
 
 // Settings, constants and table names, without opening the database.
 bool PrepareForCommand() {
@@ -208,7 +147,7 @@ int CompanyAdd(const Args& a) {
     }
 }
 
-int CompanyList() {
+int CompanyList(const Args&) {
     for (const Row& r : State().Db.select(QStringLiteral(
              "SELECT CompanyNumber, Name1, Prov, (SELECT count(*) FROM Employee e WHERE e.CompanyNumber = "
              "c.CompanyNumber) AS Employees FROM Company c ORDER BY Name1 COLLATE KRNAME")))
@@ -257,7 +196,7 @@ bool CommonOptions(const Args& a, RunOptions* o) {
         return false;
     }
     o->choices.sort = sorts.value(sort);
-    if (a.values.contains(QStringLiteral("prov"))) {
+    if (a.has(QStringLiteral("prov"))) {
         o->choices.provinceSelected = true;
         o->choices.province = a.value(QStringLiteral("prov")).toUpper();
         if (!ProvinceCodes().contains(o->choices.province)) {
@@ -265,7 +204,7 @@ bool CommonOptions(const Args& a, RunOptions* o) {
             return false;
         }
     }
-    if (a.values.contains(QStringLiteral("dept"))) {
+    if (a.has(QStringLiteral("dept"))) {
         o->choices.departmentEntered = true;
         o->choices.department = a.value(QStringLiteral("dept"));
     }
@@ -517,7 +456,7 @@ int ImportCommand(const Args& a) {
     const QString type = a.value(QStringLiteral("type")).toLower();
     const QString key = a.value(QStringLiteral("key")).toLower();
     const QString action = a.value(QStringLiteral("action"), QStringLiteral("add")).toLower();
-    const QString file = a.words.value(1);
+    const QString file = a.words.value(0);
     if (type != QLatin1String("employees") && type != QLatin1String("vehicles")) {
         Err(QStringLiteral("--type takes employees or vehicles."));
         return 1;
@@ -533,7 +472,7 @@ int ImportCommand(const Args& a) {
         Err(QStringLiteral("--action takes add or skip."));
         return 1;
     }
-    if (file.isEmpty() || a.words.size() > 2) {
+    if (file.isEmpty() || a.words.size() > 1) {
         Err(QStringLiteral("import needs one FILE."));
         return 1;
     }
@@ -588,7 +527,7 @@ int ImportCommand(const Args& a) {
 
 // The database repair's four steps, without windows. Nobody else may have the
 // file open meanwhile.
-int RepairCommand() {
+int RepairCommand(const Args&) {
     if (!PrepareForCommand()) return 1;
     ProgramState& s = State();
     s.DbPath = s.programFile(DatabaseFileName());
@@ -608,6 +547,168 @@ int RepairCommand() {
     return 0;
 }
 
+// One option of a command: a flag when it takes no value.
+struct OptionSpec {
+    const char* name;
+    const char* valueName; // nullptr for a flag
+    const char* description;
+    bool required = false;
+};
+
+// Every command, once: its words, what it is for, its options, whether it opens
+// the database shared before it runs, and what runs it. The help text, the parsing
+// and the dispatch are all read from this table.
+struct CommandSpec {
+    QStringList words;
+    const char* summary;
+    QVector<OptionSpec> options;
+    const char* fileArgument = nullptr; // a word after the options, as the import's FILE
+    bool opensDatabase = true;          // false: the command opens (or replaces) the file itself
+    int (*run)(const Args&) = nullptr;
+};
+
+const QVector<CommandSpec>& Commands() {
+    static const QByteArray years =
+        QByteArray(CoreState::CurrentYear) + '|' + QByteArray(CoreState::PlanningYear);
+    static const OptionSpec sortOption{"sort", "name|file|prov|dept|cost", "order of the employees (default: name)"};
+    static const OptionSpec provOption{"prov", "XX", "only employees of this province"};
+    static const OptionSpec deptOption{"dept", "D", "only employees of this department"};
+    static const OptionSpec combinedOption{"combined", nullptr, "an employee's vehicles combined in one figure"};
+    static const QVector<CommandSpec> commands = {
+        {{QStringLiteral("company"), QStringLiteral("add")},
+         "adds a company and prints its number",
+         {{"name", "NAME", "the company's name", true},
+          {"name2", "TEXT", "the second line of the name"},
+          {"file-number", "TEXT", "the company's file number"},
+          {"prov", "XX", "province code (ON, QC, ...)"},
+          {"pay-periods", "N", "pay periods in the year (0 to 99)"},
+          {"pay-periods-to-date-cur", "N", "pay periods already paid this year"},
+          {"pay-periods-to-date-plan", "N", "pay periods already paid in the planning year"},
+          {"dealership", nullptr, "the company is a dealership"},
+          {"large-business", nullptr, "the company is a large business"},
+          {"ave-cost-cur", "AMOUNT", "salespersons' average vehicle cost this year, as 31250.50"},
+          {"ave-cost-plan", "AMOUNT", "salespersons' average vehicle cost in the planning year"},
+          {"language", "E|F", "the language of the company's reports (default: E)"}},
+         nullptr, true, CompanyAdd},
+        {{QStringLiteral("company"), QStringLiteral("list")},
+         "lists the companies: number, name, province and employees",
+         {},
+         nullptr, true, CompanyList},
+        {{QStringLiteral("export")},
+         "writes company reports to a comma-separated file",
+         {{"company", "NAME|NUMBER|all", "the company, or all of them", true},
+          {"year", years.constData(), "the year of the figures: the current or the planning year", true},
+          {"reports", "summary[,list,payperiod,gst,qst,employees,vehicles]", "the reports, separated by commas", true},
+          {"out", "FILE", "the file written", true},
+          {"append", nullptr, "add to the end of FILE instead of replacing it"},
+          combinedOption, sortOption, provOption, deptOption},
+         nullptr, true, Export},
+        {{QStringLiteral("print")},
+         "prints a report to a PDF file or a printer",
+         {{"company", "NAME|NUMBER|all", "the company, or all of them", true},
+          {"report", "summary|list|payperiod|gst|qst|detail|dataentry|mileage", "the report", true},
+          {"year", years.constData(), "the year of the figures: the current or the planning year", true},
+          {"pdf", "FILE", "the PDF file written (or --printer)"},
+          {"printer", "NAME", "the print queue (or --pdf)"},
+          {"employee", "NAME", "only this employee (detail, dataentry and mileage)"},
+          combinedOption, sortOption, provOption, deptOption,
+          {"quebec", "both|federal|quebec", "federal or Quebec figures, or both (default: federal)"},
+          {"blank-form", nullptr, "a blank form (dataentry and mileage)"},
+          {"election-forms", nullptr, "the election forms with the detail report"}},
+         nullptr, true, Print},
+        {{QStringLiteral("import")},
+         "imports employees or vehicles into one company; the whole file is checked first and "
+         "a refused file changes nothing",
+         {{"company", "NAME|NUMBER", "the company", true},
+          {"type", "employees|vehicles", "what the file holds", true},
+          {"key", "filenumber|name|serialnumber|description", "the field that finds existing records", true},
+          {"action", "add|skip", "for records not found: add them or skip them (default: add)"},
+          {"calc-days", nullptr, "work out the vehicles' days available"},
+          {"calc-taxes", nullptr, "work out the vehicles' GST/HST and PST"}},
+         "FILE", true, ImportCommand},
+        {{QStringLiteral("repair")},
+         "removes records without a number, repairs a damaged file (keeping it beside the rebuilt "
+         "one), compacts the file and replaces empty Yes/No and number fields",
+         {},
+         nullptr, false, RepairCommand},
+        {{QStringLiteral("rollforward")},
+         "makes Krb2015.mdb from DIR/Krb2014.mdb; an existing Krb2015.mdb is kept as "
+         "Krb2015-backup-yyyyMMdd-HHmmss.mdb, whose name is printed",
+         {{"from", "DIR", "the folder of last year's file", true},
+          {"planning", "yes|no", "whether last year's planning figures become this year's", true}},
+         nullptr, false, RollForwardCommand},
+        {{QStringLiteral("copy-to-planning")},
+         "copies the kilometres (and reimbursements) of the vehicles still available at the end of "
+         "the current year to the planning year",
+         {{"reimbursements", nullptr, "copy the reimbursements too"}},
+         nullptr, true, CopyToPlanningCommand},
+    };
+    return commands;
+}
+
+// The command as it is written, in parts that a line break never splits.
+QStringList Synopsis(const CommandSpec& c) {
+    QStringList parts{QStringLiteral("korimbo-ruva"), QStringLiteral("[--folder DIR]"), c.words.join(QLatin1Char(' '))};
+    for (const OptionSpec& o : c.options) {
+        QString part = QStringLiteral("--") + QLatin1String(o.name);
+        if (o.valueName) part += QLatin1Char(' ') + QLatin1String(o.valueName);
+        parts << (o.required ? part : QLatin1Char('[') + part + QLatin1Char(']'));
+    }
+    if (c.fileArgument) parts << QLatin1String(c.fileArgument);
+    return parts;
+}
+
+// Parts laid out in lines of at most 92 characters: the first line indented by
+// indent, the following ones by more.
+QString Wrapped(const QStringList& parts, int indent, int more = 0) {
+    QStringList lines;
+    QString line;
+    for (const QString& part : parts) {
+        const int at = lines.isEmpty() ? indent : indent + more;
+        if (!line.isEmpty() && at + line.size() + 1 + part.size() > 92) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + part;
+    }
+    if (!line.isEmpty()) lines << line;
+    QString text;
+    for (int i = 0; i < lines.size(); ++i)
+        text += QString(i == 0 ? indent : indent + more, QLatin1Char(' ')) + lines[i] + QLatin1Char('\n');
+    return text;
+}
+QString Wrapped(const char* text, int indent) {
+    return Wrapped(QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts), indent);
+}
+
+const char* kFolderHelp =
+    "--folder DIR names the program folder that holds Krb2015.mdb (default: the program's own).\n"
+    "The per-km rates come from the settings. Nothing is asked: messages go to standard error,\n"
+    "and the exit status is 0 on success.\n";
+
+QString ProgramHelp() {
+    QString text = QStringLiteral("Usage:\n  korimbo-ruva [--folder DIR]\n      starts the program\n");
+    for (const CommandSpec& c : Commands()) text += Wrapped(Synopsis(c), 2, 6) + Wrapped(c.summary, 6);
+    return text + QStringLiteral("\nRun korimbo-ruva COMMAND --help for what each option does.\n") +
+           QLatin1Char('\n') + QLatin1String(kFolderHelp);
+}
+
+QString CommandHelp(const CommandSpec& c) {
+    QString text = QStringLiteral("Usage:\n") + Wrapped(Synopsis(c), 2, 6) + Wrapped(c.summary, 6);
+    if (!c.options.isEmpty()) text += QStringLiteral("\nOptions:\n");
+    for (const OptionSpec& o : c.options) {
+        QString name = QStringLiteral("  --") + QLatin1String(o.name);
+        if (o.valueName) name += QLatin1Char(' ') + QLatin1String(o.valueName);
+        text += name + QLatin1Char('\n') + Wrapped(o.description, 6);
+    }
+    return text + QLatin1Char('\n') + QLatin1String(kFolderHelp);
+}
+
+void Show(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 bool IsCommand(const QStringList& args) {
@@ -617,32 +718,63 @@ bool IsCommand(const QStringList& args) {
 }
 
 int RunCommand(const QStringList& args) {
-    const Args a = Parse(args, kFlags);
-    if (!a.error.isEmpty()) {
-        Err(a.error);
+    if (args.isEmpty() || args.first().startsWith(QLatin1Char('-'))) {
+        if (args == QStringList{QStringLiteral("--help")}) {
+            Show(ProgramHelp());
+            return 0;
+        }
+        // korimbo-ruva --help export: the command's own help.
+        if (args.first() == QLatin1String("--help") && args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-')))
+            return RunCommand(args.mid(1) << QStringLiteral("--help"));
+        Err(QStringLiteral("The command comes first: korimbo-ruva [--folder DIR] COMMAND [OPTIONS]. "
+                           "Run korimbo-ruva --help for the commands."));
         return 1;
     }
-    if (a.words.isEmpty() || a.has(QStringLiteral("help"))) {
-        std::fputs(kUsage, stdout);
-        return a.words.isEmpty() ? 1 : 0;
-    }
-    const QString command = a.words.first();
-    const QString sub = a.words.value(1);
-    const bool known = command == QLatin1String("export") || command == QLatin1String("print") ||
-                       command == QLatin1String("rollforward") || command == QLatin1String("copy-to-planning") ||
-                       command == QLatin1String("import") || command == QLatin1String("repair") ||
-                       (command == QLatin1String("company") && (sub == QLatin1String("add") || sub == QLatin1String("list")));
-    if (!known) {
-        Err(QStringLiteral("Unknown command '%1'. Run korimbo-ruva --help for the commands.").arg(a.words.join(QLatin1Char(' '))));
+    // The command whose words the arguments begin with.
+    const CommandSpec* command = nullptr;
+    for (const CommandSpec& c : Commands())
+        if (args.mid(0, c.words.size()) == c.words) command = &c;
+    if (!command) {
+        QStringList words;
+        for (const QString& a : args) {
+            if (a.startsWith(QLatin1Char('-'))) break;
+            words << a;
+        }
+        Err(QStringLiteral("Unknown command '%1'. Run korimbo-ruva --help for the commands.")
+                .arg(words.join(QLatin1Char(' '))));
         return 1;
     }
-    // Opening the database shared would stand in the way of replacing it.
-    if (command == QLatin1String("rollforward")) return RollForwardCommand(a);
-    if (command == QLatin1String("repair")) return RepairCommand();
-    if (!OpenForCommand()) return 1;
-    if (command == QLatin1String("copy-to-planning")) return CopyToPlanningCommand(a);
-    if (command == QLatin1String("import")) return ImportCommand(a);
-    if (command == QLatin1String("company")) return sub == QLatin1String("add") ? CompanyAdd(a) : CompanyList();
-    if (command == QLatin1String("export")) return Export(a);
-    return Print(a);
+    const QString name = command->words.join(QLatin1Char(' '));
+
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOption(QCommandLineOption(QStringLiteral("help")));
+    for (const OptionSpec& o : command->options)
+        parser.addOption(o.valueName ? QCommandLineOption(QLatin1String(o.name), QString(), QLatin1String(o.valueName))
+                                     : QCommandLineOption(QLatin1String(o.name)));
+    if (!parser.parse(QStringList{QStringLiteral("korimbo-ruva")} + args)) {
+        Err(parser.errorText() + QStringLiteral(" Run korimbo-ruva %1 --help for its options.").arg(name));
+        return 1;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        Show(CommandHelp(*command));
+        return 0;
+    }
+    Args a;
+    a.parser = &parser;
+    a.words = parser.positionalArguments().mid(command->words.size());
+    if (!command->fileArgument && !a.words.isEmpty()) {
+        Err(QStringLiteral("%1 takes no word '%2'. Run korimbo-ruva %1 --help for its options.")
+                .arg(name, a.words.first()));
+        return 1;
+    }
+    for (const OptionSpec& o : command->options) {
+        if (o.required && !parser.isSet(QLatin1String(o.name))) {
+            Err(QStringLiteral("%1 needs --%2 %3.").arg(name, QLatin1String(o.name), QLatin1String(o.valueName)));
+            return 1;
+        }
+    }
+    // Opening the database shared would stand in the way of replacing or repairing it.
+    if (command->opensDatabase && !OpenForCommand()) return 1;
+    return command->run(a);
 }

@@ -176,6 +176,8 @@ MainScrn::~MainScrn() {
     // The child windows go while this window's members still exist.
     // Closed ones too: they may not be deleted yet.
     for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>()) w->disconnect(this);
+    // Hiding the area as the base class closes it activates no window of ours any more.
+    mdi_->disconnect(this);
 }
 
 void MainScrn::BuildMenus() {

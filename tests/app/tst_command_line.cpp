@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 struct Result {
     int code;
@@ -46,6 +49,26 @@ public:
     QTemporaryDir dir;
     QString locale; // the user's locale (LANG) when set
 };
+
+// The folder where the PDF printer behind a queue's device (cups-pdf:/NAME) puts this
+// user's jobs: the Out line of its configuration, cups-pdf-NAME.conf (cups-pdf.conf for
+// the plain device), with ${HOME} and ${USER} taken from the password database as the
+// printer takes them. Empty when the device is not that printer.
+QString PdfPrinterFolder(const QString& device) {
+    if (!device.startsWith(QLatin1String("cups-pdf:/"))) return {};
+    const QString instance = device.mid(int(qstrlen("cups-pdf:/")));
+    QFile conf(instance.isEmpty() ? QStringLiteral("/etc/cups/cups-pdf.conf")
+                                  : QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(instance));
+    QString out = QStringLiteral("/var/spool/cups-pdf/${USER}");
+    if (conf.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : conf.readAll().split('\n'))
+            if (line.startsWith("Out ")) out = QString::fromLocal8Bit(line.mid(4).trimmed());
+    const passwd* user = getpwuid(getuid());
+    if (!user) return {};
+    out.replace(QStringLiteral("${HOME}"), QString::fromLocal8Bit(user->pw_dir));
+    out.replace(QStringLiteral("${USER}"), QString::fromLocal8Bit(user->pw_name));
+    return out;
+}
 
 QByteArray Read(const QString& path) {
     QFile f(path);
@@ -137,6 +160,8 @@ class TstCommandLine : public QObject {
     Q_OBJECT
 private slots:
     void companyAddAndList();
+    void help_data();
+    void help();
     void refusals_data();
     void refusals();
     void exportAndPrint();
@@ -173,12 +198,42 @@ void TstCommandLine::companyAddAndList() {
     QCOMPARE(row.value(QStringLiteral("Language")).toString(), QStringLiteral("F"));
 }
 
+void TstCommandLine::help_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList every = {"company add --name NAME", "company list", "export --company", "print --company",
+                               "import --company", "repair", "rollforward --from DIR", "copy-to-planning"};
+    QTest::newRow("every command") << QStringList{"--help"} << every;
+    QTest::newRow("short form") << QStringList{"-h"} << every;
+    QTest::newRow("one command") << QStringList{"export", "--help"}
+                                 << QStringList{"--reports summary[,list,payperiod,gst,qst,employees,vehicles]",
+                                                "--append\n      add to the end of FILE instead of replacing it"};
+    QTest::newRow("help first") << QStringList{"--help", "import"} << QStringList{"[--calc-taxes] FILE", "--action add|skip"};
+}
+
+void TstCommandLine::help() {
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, shown);
+    Cli cli;
+    const Result r = cli.run(args);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.err, QString());
+    for (const QString& text : shown) QVERIFY2(r.out.contains(text), qPrintable(text + QStringLiteral("\n") + r.out));
+    QVERIFY(!QFile::exists(cli.path(QStringLiteral("Krb2015.mdb"))));
+}
+
 void TstCommandLine::refusals_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << 1 << "Unknown command";
-    QTest::newRow("no name") << QStringList{"company", "add"} << 1 << "company add needs --name.";
+    QTest::newRow("no name") << QStringList{"company", "add"} << 1 << "company add needs --name NAME.";
+    QTest::newRow("unknown option") << QStringList{"company", "list", "--frob"} << 1 << "Unknown option 'frob'.";
+    QTest::newRow("option without its value") << QStringList{"export", "--company"} << 1
+                                              << "Missing value after '--company'.";
+    QTest::newRow("word too many") << QStringList{"repair", "now"} << 1 << "repair takes no word 'now'.";
+    QTest::newRow("option before the command") << QStringList{"--year", "2015", "export"} << 1
+                                               << "The command comes first";
     QTest::newRow("bad province") << QStringList{"company", "add", "--name", "X", "--prov", "ZZ"} << 1
                                   << "'ZZ' is not a province code.";
     QTest::newRow("bad amount") << QStringList{"company", "add", "--name", "X", "--ave-cost-cur", "lots"} << 1
@@ -265,20 +320,24 @@ void TstCommandLine::exportAndPrint() {
 }
 
 void TstCommandLine::printQueue() {
-    // The test command sets up a CUPS queue named PDF whose jobs land in ~/PDF.
+    // The test command sets up this queue; its PDF printer writes each job to a file.
+    const QString queue = QStringLiteral("KorimboRuvaTest");
     QProcess lpstat;
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), QStringLiteral("PDF")});
-    if (!lpstat.waitForFinished() || lpstat.exitCode() != 0) QSKIP("no PDF print queue on this machine");
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-v"), queue});
+    if (!lpstat.waitForFinished() || lpstat.exitCode() != 0) QSKIP("no test print queue on this machine");
+    const QString device = QString::fromUtf8(lpstat.readAllStandardOutput()).section(QStringLiteral(": "), 1).trimmed();
+    const QString folder = PdfPrinterFolder(device);
+    QVERIFY2(!folder.isEmpty(), qPrintable(QStringLiteral("the test queue's device is not a PDF printer: ") + device));
     Cli cli;
     QVERIFY(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Queue Test")}).code == 0);
     cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov) VALUES (1, 'Adams, Amy', 'ON')"));
     cli.exec(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, CostType, Cost, DateAvailable, "
                             "DateReturned, DaysAvailableCur) VALUES (1, 1, 'C', 300000000, '2015-01-01', '0100-01-01', 365)"));
-    const QDir out(QDir::homePath() + QStringLiteral("/PDF"));
+    const QDir out(folder);
     const QStringList before = out.entryList({QStringLiteral("*.pdf")});
     const Result r = cli.run({QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--report"),
                               QStringLiteral("summary"), QStringLiteral("--year"), QStringLiteral("2015"),
-                              QStringLiteral("--printer"), QStringLiteral("PDF")});
+                              QStringLiteral("--printer"), queue});
     QCOMPARE(r.code, 0);
     QVERIFY(r.err.contains(QStringLiteral("Report(s) sent to printer.")));
     QString job;
@@ -290,6 +349,7 @@ void TstCommandLine::printQueue() {
     QVERIFY2(!job.isEmpty(), "the print job did not come out of the queue");
     QTest::qWait(500); // the file is written in one go once it appears; let it close
     const QString meta = PdfInfo(job);
+    QFile::remove(job);
     QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(meta));
     QVERIFY2(meta.contains(QStringLiteral("(letter)")), qPrintable(meta));
 }

@@ -7,7 +7,6 @@
 #include "tax_report.h"
 #include "test_env.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -510,10 +509,8 @@ void TstCompanyReports::pdfs() {
         fx.payCast();
         fx.exec(QStringLiteral("UPDATE Employee SET PayPeriods = 26 WHERE Name = 'Dubois, Anne'"));
         for (const bool tax : {false, true}) {
-            // Left in the temporary folder for a look at the page.
-            const QString pdf =
-                QDir::temp().filePath(QStringLiteral("tst_company_reports_%1_%2.pdf")
-                                          .arg(tax ? "tax" : "pay", french ? "fr" : "en"));
+            const QString pdf = fx.env.path(QStringLiteral("%1_%2.pdf")
+                                                .arg(tax ? "tax" : "pay", french ? "fr" : "en"));
             {
                 PrinterTarget t(QString(), pdf);
                 ReportContext ctx = fx.context();

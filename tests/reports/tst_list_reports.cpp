@@ -513,8 +513,7 @@ void TstListReports::headingsAreFieldNames() {
 void TstListReports::listPdf() {
     Fixture fx;
     fx.cast();
-    const QString pdf = QStringLiteral("/tmp/list.pdf");
-    QFile::remove(pdf);
+    const QString pdf = fx.env.path(QStringLiteral("list.pdf"));
     {
         PrinterTarget t(QString(), pdf);
         ReportContext ctx = fx.context(&t);
