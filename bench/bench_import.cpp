@@ -31,26 +31,32 @@ long PeakKb() {
 
 QByteArray Amount(qint64 dollars) {
     QByteArray text = QByteArray::number(dollars);
-    for (qsizetype i = text.size() - 3; i > 0; i -= 3) text.insert(i, ',');
+    for (qsizetype i = text.size() - 3; i > 0; i -= 3)
+        text.insert(i, ',');
     text += ".00";
     // Spreadsheets write thousands separators, so such an item must be quoted.
     return dollars >= 1000 ? '"' + text + '"' : text;
 }
 
-QByteArray FileNumber(int e) { return "F" + QByteArray::number(100000 + e); }
+QByteArray FileNumber(int e) {
+    return "F" + QByteArray::number(100000 + e);
+}
 
 QByteArray EmployeeFile() {
-    const char* surnames[] = {"Tremblay", "Gagnon", "O'Brien", "Roy", "Côté", "Bouchard", "MacDonald", "Lévesque",
-                              "Smith", "Nguyen", "Pelletier", "Bélanger", "Wilson", "D'Amours", "Singh", "Chen"};
-    const char* given[] = {"Émilie", "Luc", "Sarah", "Jean-François", "Amy", "Raj", "Geneviève", "Pat",
-                           "Hélène", "Mark", "Zoë", "Kim"};
+    const char* surnames[] = {"Tremblay",  "Gagnon",   "O'Brien", "Roy",    "Côté",      "Bouchard",
+                              "MacDonald", "Lévesque", "Smith",   "Nguyen", "Pelletier", "Bélanger",
+                              "Wilson",    "D'Amours", "Singh",   "Chen"};
+    const char* given[] = {"Émilie",    "Luc", "Sarah",  "Jean-François", "Amy", "Raj",
+                           "Geneviève", "Pat", "Hélène", "Mark",          "Zoë", "Kim"};
     const char* provinces[] = {"ON", "QC", "AB", "BC", "NS", "MB", "NB", "SK"};
     const char* departments[] = {"SALES", "ADMIN", "FINANÇ", "SERV", "FLEET", "IT"};
-    QByteArray out = "NAME,FILENUMBER,PROV,DEPARTMENT,PAYPERIODS,SALESPERSON,LANGUAGE,USEOPTIONALCALC,TBINCLUDEDCUR\r\n";
+    QByteArray out = "NAME,FILENUMBER,PROV,DEPARTMENT,PAYPERIODS,SALESPERSON,LANGUAGE,"
+                     "USEOPTIONALCALC,TBINCLUDEDCUR\r\n";
     for (int e = 1; e <= kEmployees; ++e) {
         const QByteArray name = QByteArray(surnames[e % 16]) + ", " + given[(e / 16) % 12];
-        out += '"' + name + "\"," + FileNumber(e) + ',' + provinces[e % 8] + ',' + departments[e % 6] + ',' +
-               (e % 5 == 0 ? "52" : "26") + ',' + (e % 9 == 0 ? "Yes" : "No") + ',' + (e % 8 == 1 ? "F" : "E") + ',' +
+        out += '"' + name + "\"," + FileNumber(e) + ',' + provinces[e % 8] + ',' +
+               departments[e % 6] + ',' + (e % 5 == 0 ? "52" : "26") + ',' +
+               (e % 9 == 0 ? "Yes" : "No") + ',' + (e % 8 == 1 ? "F" : "E") + ',' +
                (e % 3 == 0 ? "No" : "Yes") + ',' + Amount(e % 7 * 250) + "\r\n";
     }
     return out;
@@ -58,14 +64,19 @@ QByteArray EmployeeFile() {
 
 QByteArray Date(const QDate& d, int form) {
     // Most files carry ISO dates; some the medium form the lists are exported in.
-    return (form % 4 == 0 ? QLocale::c().toString(d, QStringLiteral("dd-MMM-yy")) : d.toString(Qt::ISODate)).toUtf8();
+    return (form % 4 == 0 ? QLocale::c().toString(d, QStringLiteral("dd-MMM-yy"))
+                          : d.toString(Qt::ISODate))
+        .toUtf8();
 }
 
 QByteArray VehicleFile() {
-    const char* models[] = {"Toyota Camry LE", "\"Ford F-150, crew cab\"", "Honda Civic", "\"Chevrolet Silverado, 4x4\"",
-                            "Hyundai Elantra", "Véhicule de démonstration", "Dodge Grand Caravan", "\"Kia Soul, EV\""};
+    const char* models[] = {"Toyota Camry LE",     "\"Ford F-150, crew cab\"",
+                            "Honda Civic",         "\"Chevrolet Silverado, 4x4\"",
+                            "Hyundai Elantra",     "Véhicule de démonstration",
+                            "Dodge Grand Caravan", "\"Kia Soul, EV\""};
     QRandomGenerator rng(2015);
-    QByteArray out = "SERIALNUMBER,FILENUMBER,DESCRIPTION,LEASED,COSTTYPE,COST,DATEAVAILABLE,DATERETURNED,TOTALKMCUR,"
+    QByteArray out = "SERIALNUMBER,FILENUMBER,DESCRIPTION,LEASED,COSTTYPE,COST,DATEAVAILABLE,"
+                     "DATERETURNED,TOTALKMCUR,"
                      "PERSONALKMCUR,SBCREIMBCUR,OPCOSTREIMBCUR,ACTUALCOSTCUR\r\n";
     int serial = 0;
     for (int e = 1; e <= kEmployees; ++e) {
@@ -73,14 +84,17 @@ QByteArray VehicleFile() {
         // for one employee in four, follows it.
         for (int second = 0; second < 2; ++second) {
             const bool leased = second && e % 4 == 0;
-            const QDate from = second ? QDate(2015, 7, 1) : QDate(2014, 1, 1).addDays(rng.bounded(365));
+            const QDate from =
+                second ? QDate(2015, 7, 1) : QDate(2014, 1, 1).addDays(rng.bounded(365));
             const qint64 km = 8000 + rng.bounded(30000);
-            out += "2HGFB2F5" + QByteArray::number(100000000 + ++serial) + ',' + FileNumber(e) + ',' +
-                   models[(e + second) % 8] + ',' + (leased ? "Yes,M," : "No,C,") +
-                   Amount(leased ? 450 + rng.bounded(400) : 24000 + rng.bounded(30000)) + ',' + Date(from, e) + ',' +
-                   (second ? QByteArray() : Date(QDate(2015, 6, 30), e + 1)) + ',' + QByteArray::number(km) + ',' +
-                   QByteArray::number(rng.bounded(int(km / 2))) + ',' + Amount(e % 5 == 0 ? 1200 : 0) + ',' +
-                   Amount(e % 3 == 0 ? 600 : 0) + ',' + Amount(rng.bounded(5000)) + "\r\n";
+            out += "2HGFB2F5" + QByteArray::number(100000000 + ++serial) + ',' + FileNumber(e) +
+                   ',' + models[(e + second) % 8] + ',' + (leased ? "Yes,M," : "No,C,") +
+                   Amount(leased ? 450 + rng.bounded(400) : 24000 + rng.bounded(30000)) + ',' +
+                   Date(from, e) + ',' + (second ? QByteArray() : Date(QDate(2015, 6, 30), e + 1)) +
+                   ',' + QByteArray::number(km) + ',' +
+                   QByteArray::number(rng.bounded(int(km / 2))) + ',' +
+                   Amount(e % 5 == 0 ? 1200 : 0) + ',' + Amount(e % 3 == 0 ? 600 : 0) + ',' +
+                   Amount(rng.bounded(5000)) + "\r\n";
         }
     }
     return out;
@@ -97,7 +111,8 @@ struct Timing {
 };
 
 // The check and the import of one file, as the command line runs them.
-bool Import(const QString& path, bool vehicles, const QString& key, int company, Timing* t, ImportOutcome* outcome) {
+bool Import(const QString& path, bool vehicles, const QString& key, int company, Timing* t,
+            ImportOutcome* outcome) {
     ImportOptions options;
     options.vehicles = vehicles;
     options.keyField = key;
@@ -128,7 +143,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config")));
     QCoreApplication app(argc, argv);
     QDir().mkpath(folder);
-    for (const QString& f : {QStringLiteral("Krb2015.mdb"), QStringLiteral("bare.db")}) QFile::remove(folder + u'/' + f);
+    for (const QString& f : {QStringLiteral("Krb2015.mdb"), QStringLiteral("bare.db")})
+        QFile::remove(folder + u'/' + f);
     // The vehicles' taxes come from the rate files of the program folder.
     for (const QString& f : {QStringLiteral("PROV2015.ini"), QStringLiteral("PROV2016.ini")}) {
         QFile::remove(folder + u'/' + f);
@@ -144,19 +160,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The import files cannot be written in %s.\n", qPrintable(folder));
         return 1;
     }
-    std::printf("files: %lld employee bytes, %lld vehicle bytes\n", QFile(employeeFile).size(), QFile(vehicleFile).size());
+    std::printf("files: %lld employee bytes, %lld vehicle bytes\n", QFile(employeeFile).size(),
+                QFile(vehicleFile).size());
 
     ProgramState state;
     state.ProgramFolder = folder;
     OpenDatabase();
-    state.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Prov, PayPeriods, Language) VALUES ('Big Fleet Inc.', 'ON', 26, 'E')"));
+    state.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Prov, PayPeriods, Language) "
+                                    "VALUES ('Big Fleet Inc.', 'ON', 26, 'E')"));
     const int company = int(state.Db.lastInsertId());
     OpenDatabase(); // the new company becomes the current one, as at start-up
 
     Timing employees, vehicles;
     ImportOutcome employeeOutcome, vehicleOutcome;
-    if (!Import(employeeFile, false, QStringLiteral("FILENUMBER"), company, &employees, &employeeOutcome) ||
-        !Import(vehicleFile, true, QStringLiteral("SERIALNUMBER"), company, &vehicles, &vehicleOutcome)) {
+    if (!Import(employeeFile, false, QStringLiteral("FILENUMBER"), company, &employees,
+                &employeeOutcome) ||
+        !Import(vehicleFile, true, QStringLiteral("SERIALNUMBER"), company, &vehicles,
+                &vehicleOutcome)) {
         std::fprintf(stderr, "The import failed.\n");
         return 1;
     }
@@ -166,15 +186,17 @@ int main(int argc, char** argv) {
     timer.start();
     QProcess sqlite;
     sqlite.start(QStringLiteral("sqlite3"),
-                 {folder + QStringLiteral("/bare.db"), QStringLiteral(".import --csv ") + vehicleFile + QStringLiteral(" vehicle")});
+                 {folder + QStringLiteral("/bare.db"),
+                  QStringLiteral(".import --csv ") + vehicleFile + QStringLiteral(" vehicle")});
     if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0) {
         std::fprintf(stderr, "sqlite3 failed: %s\n", sqlite.readAllStandardError().constData());
         return 1;
     }
     const double bareSeconds = timer.nsecsElapsed() / 1e9;
 
-    std::printf("employees: %lld imported, %lld added; vehicles: %lld imported, %lld added\n", employeeOutcome.imported,
-                employeeOutcome.added, vehicleOutcome.imported, vehicleOutcome.added);
+    std::printf("employees: %lld imported, %lld added; vehicles: %lld imported, %lld added\n",
+                employeeOutcome.imported, employeeOutcome.added, vehicleOutcome.imported,
+                vehicleOutcome.added);
     std::printf("employee file, check:              %.3f s\n", employees.check);
     std::printf("employee file, import:             %.3f s\n", employees.import);
     std::printf("employee file, check + import:     %.3f s\n", employees.total());

@@ -30,12 +30,15 @@ void Build(Database& db, int employees, int vehicles) {
     QRandomGenerator rng(2015);
     const char* provinces[] = {"ON", "QC", "AB", "BC", "NS"};
     Database::Transaction tx(db);
-    db.execute(QStringLiteral("INSERT INTO Company (Name1, Prov, Language) VALUES ('Big Fleet Inc.', 'ON', 'E')"));
+    db.execute(QStringLiteral(
+        "INSERT INTO Company (Name1, Prov, Language) VALUES ('Big Fleet Inc.', 'ON', 'E')"));
     for (int e = 1; e <= employees; ++e)
-        db.execute(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, Department, "
-                                  "UseOptionalCalc, PayPeriods) VALUES (1, ?, ?, ?, ?, ?, 26)"),
-                   {QStringLiteral("Employee %1").arg(e, 5, 10, QLatin1Char('0')), QStringLiteral("F%1").arg(e),
-                    QLatin1String(provinces[e % 5]), QStringLiteral("D%1").arg(e % 7), e % 3 == 0});
+        db.execute(QStringLiteral(
+                       "INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, Department, "
+                       "UseOptionalCalc, PayPeriods) VALUES (1, ?, ?, ?, ?, ?, 26)"),
+                   {QStringLiteral("Employee %1").arg(e, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("F%1").arg(e), QLatin1String(provinces[e % 5]),
+                    QStringLiteral("D%1").arg(e % 7), e % 3 == 0});
     for (int v = 0; v < vehicles; ++v) {
         const int employee = v % employees + 1;
         // Half the employees drive two vehicles one after the other; some of them
@@ -44,13 +47,17 @@ void Build(Database& db, int employees, int vehicles) {
         const bool leased = second && employee % 4 == 0;
         const QDate from = second ? QDate(2015, 7, 1) : QDate(2015, 1, 1);
         const QVariant to = second ? QVariant(QDate(100, 1, 1)) : QVariant(QDate(2015, 6, 30));
-        db.execute(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, Leased, CostType, "
-                                  "Cost, GST, PST, DateAvailable, DateReturned, DaysAvailableCur, DaysAvailablePlan, "
-                                  "TotalKmCur, PersonalKmCur) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {employee, QStringLiteral("Vehicle %1").arg(v), leased, leased ? QStringLiteral("M") : QStringLiteral("C"),
-                    qlonglong(leased ? 5000000 : 250000000 + rng.bounded(100000) * 10000), qlonglong(12500000),
-                    qlonglong(20000000), from, to, second ? 184 : 181, second ? 366 : 0,
-                    int(10000 + rng.bounded(20000)), int(rng.bounded(9000))});
+        db.execute(
+            QStringLiteral(
+                "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, Leased, "
+                "CostType, "
+                "Cost, GST, PST, DateAvailable, DateReturned, DaysAvailableCur, DaysAvailablePlan, "
+                "TotalKmCur, PersonalKmCur) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {employee, QStringLiteral("Vehicle %1").arg(v), leased,
+             leased ? QStringLiteral("M") : QStringLiteral("C"),
+             qlonglong(leased ? 5000000 : 250000000 + rng.bounded(100000) * 10000),
+             qlonglong(12500000), qlonglong(20000000), from, to, second ? 184 : 181,
+             second ? 366 : 0, int(10000 + rng.bounded(20000)), int(rng.bounded(9000))});
     }
     tx.commit();
 }
@@ -73,7 +80,8 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     Build(state.Db, employees, vehicles);
-    std::printf("built %d employees and %d vehicles in %.2f s\n", employees, vehicles, timer.elapsed() / 1000.0);
+    std::printf("built %d employees and %d vehicles in %.2f s\n", employees, vehicles,
+                timer.elapsed() / 1000.0);
 
     const Row company = state.Db.select(QStringLiteral("SELECT * FROM Company")).first();
     RunOptions o;
@@ -108,11 +116,14 @@ int main(int argc, char** argv) {
     timer.restart();
     QProcess sqlite;
     sqlite.setStandardOutputFile(QStringLiteral("/dev/null"));
-    sqlite.start(QStringLiteral("sqlite3"),
-                 {folder + QStringLiteral("/Krb2015.mdb"),
-                  QStringLiteral("SELECT Employee.*, Vehicle.* FROM Employee JOIN Vehicle ON Employee.EmployeeNumber = "
-                                 "Vehicle.EmployeeNumber WHERE Employee.CompanyNumber = 1 AND Vehicle.DaysAvailableCur > 0 "
-                                 "ORDER BY Employee.Name, Employee.EmployeeNumber;")});
+    sqlite.start(
+        QStringLiteral("sqlite3"),
+        {folder + QStringLiteral("/Krb2015.mdb"),
+         QStringLiteral(
+             "SELECT Employee.*, Vehicle.* FROM Employee JOIN Vehicle ON Employee.EmployeeNumber = "
+             "Vehicle.EmployeeNumber WHERE Employee.CompanyNumber = 1 AND Vehicle.DaysAvailableCur "
+             "> 0 "
+             "ORDER BY Employee.Name, Employee.EmployeeNumber;")});
     sqlite.waitForFinished(600000);
     const double bareSeconds = timer.elapsed() / 1000.0;
 

@@ -78,16 +78,23 @@ QVector<int> FindCompanies(const QString& which, QString* error) {
     ProgramState& s = State();
     QVector<int> out;
     if (which.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
-        for (const Row& r : s.Db.select(QStringLiteral("SELECT CompanyNumber FROM Company ORDER BY Name1 COLLATE KRNAME")))
+        for (const Row& r : s.Db.select(
+                 QStringLiteral("SELECT CompanyNumber FROM Company ORDER BY Name1 COLLATE KRNAME")))
             out << CLngX(r.at(0));
         return out;
     }
     bool isNumber = false;
     const int number = which.toInt(&isNumber);
     const QVector<Row> rows =
-        isNumber ? s.Db.select(QStringLiteral("SELECT CompanyNumber FROM Company WHERE CompanyNumber = ?"), {number})
-                 : s.Db.select(QStringLiteral("SELECT CompanyNumber FROM Company WHERE Name1 = ? COLLATE KRNAME"), {which});
-    for (const Row& r : rows) out << CLngX(r.at(0));
+        isNumber
+            ? s.Db.select(
+                  QStringLiteral("SELECT CompanyNumber FROM Company WHERE CompanyNumber = ?"),
+                  {number})
+            : s.Db.select(QStringLiteral(
+                              "SELECT CompanyNumber FROM Company WHERE Name1 = ? COLLATE KRNAME"),
+                          {which});
+    for (const Row& r : rows)
+        out << CLngX(r.at(0));
     if (out.isEmpty()) *error = QStringLiteral("No company '%1'.").arg(which);
     return out;
 }
@@ -112,13 +119,15 @@ int CompanyAdd(const Args& a) {
         const QString v = a.value(QLatin1String(key), QStringLiteral("0"));
         bool ok = false;
         *out = v.toInt(&ok);
-        if (!ok || *out < 0 || *out > 99) Err(QStringLiteral("--%1 takes a whole number from 0 to 99.").arg(QLatin1String(key)));
+        if (!ok || *out < 0 || *out > 99)
+            Err(QStringLiteral("--%1 takes a whole number from 0 to 99.").arg(QLatin1String(key)));
         return ok && *out >= 0 && *out <= 99;
     };
     auto amount = [&](const char* key, Currency* out) {
         const QString v = a.value(QLatin1String(key), QStringLiteral("0"));
         const auto c = Currency::parseDecimal(v);
-        if (!c) Err(QStringLiteral("--%1 takes an amount such as 31250.50.").arg(QLatin1String(key)));
+        if (!c)
+            Err(QStringLiteral("--%1 takes an amount such as 31250.50.").arg(QLatin1String(key)));
         if (c) *out = *c;
         return c.has_value();
     };
@@ -131,11 +140,14 @@ int CompanyAdd(const Args& a) {
     ProgramState& s = State();
     try {
         Database::Transaction tx(s.Db);
-        s.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Name2, FileNumber, Prov, PayPeriods, PayPeriodsToDateCur, "
-                                    "PayPeriodsToDatePlan, Dealership, LargeBusiness, AveCostCurr, AveCostPlan, Language) "
+        s.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Name2, FileNumber, Prov, "
+                                    "PayPeriods, PayPeriodsToDateCur, "
+                                    "PayPeriodsToDatePlan, Dealership, LargeBusiness, AveCostCurr, "
+                                    "AveCostPlan, Language) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {name, a.value(QStringLiteral("name2")), a.value(QStringLiteral("file-number")), prov, periods,
-                      toDateCur, toDatePlan, a.has(QStringLiteral("dealership")), a.has(QStringLiteral("large-business")),
+                     {name, a.value(QStringLiteral("name2")),
+                      a.value(QStringLiteral("file-number")), prov, periods, toDateCur, toDatePlan,
+                      a.has(QStringLiteral("dealership")), a.has(QStringLiteral("large-business")),
                       QVariant::fromValue(aveCur), QVariant::fromValue(avePlan), language});
         const qint64 number = s.Db.lastInsertId();
         tx.commit();
@@ -149,7 +161,8 @@ int CompanyAdd(const Args& a) {
 
 int CompanyList(const Args&) {
     for (const Row& r : State().Db.select(QStringLiteral(
-             "SELECT CompanyNumber, Name1, Prov, (SELECT count(*) FROM Employee e WHERE e.CompanyNumber = "
+             "SELECT CompanyNumber, Name1, Prov, (SELECT count(*) FROM Employee e WHERE "
+             "e.CompanyNumber = "
              "c.CompanyNumber) AS Employees FROM Company c ORDER BY Name1 COLLATE KRNAME")))
         Out(QStringLiteral("%1\t%2\t%3\t%4 employees")
                 .arg(CLngX(r.at(0)))
@@ -159,18 +172,21 @@ int CompanyList(const Args&) {
 }
 
 const QHash<QString, int>& ReportNames() {
-    static const QHash<QString, int> names = {
-        {QStringLiteral("summary"), RunOptions::Summary}, {QStringLiteral("list"), RunOptions::List},
-        {QStringLiteral("payperiod"), RunOptions::PayPeriod}, {QStringLiteral("gst"), RunOptions::Gst},
-        {QStringLiteral("qst"), RunOptions::Qst}, {QStringLiteral("employees"), RunOptions::Employees},
-        {QStringLiteral("vehicles"), RunOptions::Vehicles}};
+    static const QHash<QString, int> names = {{QStringLiteral("summary"), RunOptions::Summary},
+                                              {QStringLiteral("list"), RunOptions::List},
+                                              {QStringLiteral("payperiod"), RunOptions::PayPeriod},
+                                              {QStringLiteral("gst"), RunOptions::Gst},
+                                              {QStringLiteral("qst"), RunOptions::Qst},
+                                              {QStringLiteral("employees"), RunOptions::Employees},
+                                              {QStringLiteral("vehicles"), RunOptions::Vehicles}};
     return names;
 }
 
 // Whether a company report is part of the program, for printing or exporting.
 bool Available(int report, bool exporting) {
     const ReportProcedures& p = Procedures();
-    if (report == RunOptions::Gst || report == RunOptions::Qst) return bool(exporting ? p.exportTax : p.printTax);
+    if (report == RunOptions::Gst || report == RunOptions::Qst)
+        return bool(exporting ? p.exportTax : p.printTax);
     return bool(exporting ? p.exportTo[report] : p.print[report]);
 }
 
@@ -188,9 +204,11 @@ bool CommonOptions(const Args& a, RunOptions* o) {
     o->choices.combined = a.has(QStringLiteral("combined"));
     const QString sort = a.value(QStringLiteral("sort"), QStringLiteral("name"));
     static const QHash<QString, ReportChoices::Sort> sorts = {
-        {QStringLiteral("name"), ReportChoices::Sort::Name}, {QStringLiteral("file"), ReportChoices::Sort::FileNumber},
+        {QStringLiteral("name"), ReportChoices::Sort::Name},
+        {QStringLiteral("file"), ReportChoices::Sort::FileNumber},
         {QStringLiteral("prov"), ReportChoices::Sort::ProvinceName},
-        {QStringLiteral("dept"), ReportChoices::Sort::DepartmentName}, {QStringLiteral("cost"), ReportChoices::Sort::Cost}};
+        {QStringLiteral("dept"), ReportChoices::Sort::DepartmentName},
+        {QStringLiteral("cost"), ReportChoices::Sort::Cost}};
     if (!sorts.contains(sort)) {
         Err(QStringLiteral("--sort takes name, file, prov, dept or cost."));
         return false;
@@ -212,7 +230,8 @@ bool CommonOptions(const Args& a, RunOptions* o) {
 }
 
 // Runs the reports for each company; exit status 0 when every run went through.
-int RunForCompanies(const QVector<int>& companies, RunOptions& o, PrintTarget* target, const QString& employeeName) {
+int RunForCompanies(const QVector<int>& companies, RunOptions& o, PrintTarget* target,
+                    const QString& employeeName) {
     ProgramState& s = State();
     int status = 0;
     for (int company : companies) {
@@ -220,8 +239,10 @@ int RunForCompanies(const QVector<int>& companies, RunOptions& o, PrintTarget* t
         OpenEmployeeRecordset();
         int employee = s.currentEmployeeNumber();
         if (!employeeName.isEmpty()) {
-            if (!s.rsEmployee->FindFirst(QStringLiteral("Name = ? COLLATE KRNAME"), {employeeName})) {
-                Err(QStringLiteral("No employee '%1' in %2.").arg(employeeName, CStrX(s.rsCompany->value(QStringLiteral("Name1")))));
+            if (!s.rsEmployee->FindFirst(QStringLiteral("Name = ? COLLATE KRNAME"),
+                                         {employeeName})) {
+                Err(QStringLiteral("No employee '%1' in %2.")
+                        .arg(employeeName, CStrX(s.rsCompany->value(QStringLiteral("Name1")))));
                 return 1;
             }
             employee = s.currentEmployeeNumber();
@@ -244,7 +265,8 @@ int Export(const Args& a) {
     o.kind = 1;
     o.exportMode = true;
     if (!CommonOptions(a, &o)) return 1;
-    const QStringList reports = a.value(QStringLiteral("reports")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList reports =
+        a.value(QStringLiteral("reports")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (reports.isEmpty()) {
         Err(QStringLiteral("export needs --reports."));
         return 1;
@@ -273,7 +295,8 @@ int Export(const Args& a) {
         Err(error.isEmpty() ? QStringLiteral("There are no companies on file.") : error);
         return 1;
     }
-    if (!a.has(QStringLiteral("append")) && QFileInfo::exists(o.exportPath) && !QFile::remove(o.exportPath)) {
+    if (!a.has(QStringLiteral("append")) && QFileInfo::exists(o.exportPath) &&
+        !QFile::remove(o.exportPath)) {
         Err(QStringLiteral("The file '%1' cannot be replaced.").arg(o.exportPath));
         return 1;
     }
@@ -284,16 +307,19 @@ int Print(const Args& a) {
     RunOptions o;
     if (!CommonOptions(a, &o)) return 1;
     const QString report = a.value(QStringLiteral("report")).toLower();
-    static const QHash<QString, int> kinds = {{QStringLiteral("detail"), 2}, {QStringLiteral("dataentry"), 3},
+    static const QHash<QString, int> kinds = {{QStringLiteral("detail"), 2},
+                                              {QStringLiteral("dataentry"), 3},
                                               {QStringLiteral("mileage"), 4}};
     if (kinds.contains(report)) {
         o.kind = kinds.value(report);
         const ReportProcedures& p = Procedures();
-        if ((o.kind == 2 && !p.detail) || (o.kind == 3 && !p.dataEntry) || (o.kind == 4 && !p.mileage)) {
+        if ((o.kind == 2 && !p.detail) || (o.kind == 3 && !p.dataEntry) ||
+            (o.kind == 4 && !p.mileage)) {
             Err(QStringLiteral("The %1 report is not available yet.").arg(report));
             return 2;
         }
-    } else if (ReportNames().contains(report) && report != QLatin1String("employees") && report != QLatin1String("vehicles")) {
+    } else if (ReportNames().contains(report) && report != QLatin1String("employees") &&
+               report != QLatin1String("vehicles")) {
         o.kind = 1;
         const int r = ReportNames().value(report);
         if (!Available(r, false)) {
@@ -302,7 +328,8 @@ int Print(const Args& a) {
         }
         o.reports[r] = true;
     } else {
-        Err(QStringLiteral("--report takes summary, list, payperiod, gst, qst, detail, dataentry or mileage."));
+        Err(QStringLiteral(
+            "--report takes summary, list, payperiod, gst, qst, detail, dataentry or mileage."));
         return 1;
     }
     const QString quebec = a.value(QStringLiteral("quebec"), QStringLiteral("federal"));
@@ -317,11 +344,13 @@ int Print(const Args& a) {
         return 1;
     }
     if (o.kind >= 3) o.quebec = RunOptions::Quebec::FederalOnly;
-    o.blankForm = a.has(o.kind == 2 ? QStringLiteral("election-forms") : QStringLiteral("blank-form"));
+    o.blankForm =
+        a.has(o.kind == 2 ? QStringLiteral("election-forms") : QStringLiteral("blank-form"));
     const QString employee = a.value(QStringLiteral("employee"));
     o.choices.currentEmployeeOnly = o.kind >= 2 && !employee.isEmpty();
 
-    const QString pdf = a.value(QStringLiteral("pdf")), printer = a.value(QStringLiteral("printer"));
+    const QString pdf = a.value(QStringLiteral("pdf")),
+                  printer = a.value(QStringLiteral("printer"));
     if (pdf.isEmpty() == printer.isEmpty()) {
         Err(QStringLiteral("print needs either --pdf FILE or --printer NAME."));
         return 1;
@@ -375,7 +404,8 @@ int RollForwardCommand(const Args& a) {
     }
     const QString source = QDir(from).filePath(QStringLiteral("Krb2014.mdb"));
     if (!QFileInfo(source).isFile()) {
-        Err(QStringLiteral("The selected folder does not contain a 2014 Korimbo Ruva database file."));
+        Err(QStringLiteral(
+            "The selected folder does not contain a 2014 Korimbo Ruva database file."));
         return 1;
     }
     if (!PrepareForCommand()) return 1;
@@ -425,12 +455,14 @@ int RollForwardCommand(const Args& a) {
     if (replacing) {
         backup = BackupPath(target);
         if (!QFile::copy(target, backup)) {
-            Err(QStringLiteral("'%1' cannot be kept as '%2'.").arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(backup)));
+            Err(QStringLiteral("'%1' cannot be kept as '%2'.")
+                    .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(backup)));
             RemoveWithLock(temp);
             return 1;
         }
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
+        0) {
         Err(QStringLiteral("'%1' cannot be replaced.").arg(QDir::toNativeSeparators(target)));
         RemoveWithLock(temp);
         return 1;
@@ -462,8 +494,9 @@ int ImportCommand(const Args& a) {
         return 1;
     }
     const bool vehicles = type == QLatin1String("vehicles");
-    const QStringList keys = vehicles ? QStringList{QStringLiteral("serialnumber"), QStringLiteral("description")}
-                                      : QStringList{QStringLiteral("filenumber"), QStringLiteral("name")};
+    const QStringList keys =
+        vehicles ? QStringList{QStringLiteral("serialnumber"), QStringLiteral("description")}
+                 : QStringList{QStringLiteral("filenumber"), QStringLiteral("name")};
     if (!keys.contains(key)) {
         Err(QStringLiteral("--key takes %1 for %2.").arg(keys.join(QStringLiteral(" or ")), type));
         return 1;
@@ -518,7 +551,8 @@ int ImportCommand(const Args& a) {
     Out(QStringLiteral("Records imported: %1").arg(outcome.imported));
     Out(QStringLiteral("Records added: %1").arg(outcome.added));
     if (outcome.withoutEmployee > 0)
-        Err(QStringLiteral("%1 vehicle(s) could not be added or updated because the associated employee could not "
+        Err(QStringLiteral("%1 vehicle(s) could not be added or updated because the associated "
+                           "employee could not "
                            "be found using the linking field:\n%2")
                 .arg(outcome.withoutEmployee)
                 .arg(outcome.unmatched.trimmed()));
@@ -532,7 +566,8 @@ int RepairCommand(const Args&) {
     ProgramState& s = State();
     s.DbPath = s.programFile(DatabaseFileName());
     if (!QFileInfo::exists(s.DbPath)) {
-        Err(QStringLiteral("There is no database file '%1'.").arg(QDir::toNativeSeparators(s.DbPath)));
+        Err(QStringLiteral("There is no database file '%1'.")
+                .arg(QDir::toNativeSeparators(s.DbPath)));
         return 1;
     }
     RepairCallbacks callbacks;
@@ -570,10 +605,12 @@ struct CommandSpec {
 const QVector<CommandSpec>& Commands() {
     static const QByteArray years =
         QByteArray(CoreState::CurrentYear) + '|' + QByteArray(CoreState::PlanningYear);
-    static const OptionSpec sortOption{"sort", "name|file|prov|dept|cost", "order of the employees (default: name)"};
+    static const OptionSpec sortOption{"sort", "name|file|prov|dept|cost",
+                                       "order of the employees (default: name)"};
     static const OptionSpec provOption{"prov", "XX", "only employees of this province"};
     static const OptionSpec deptOption{"dept", "D", "only employees of this department"};
-    static const OptionSpec combinedOption{"combined", nullptr, "an employee's vehicles combined in one figure"};
+    static const OptionSpec combinedOption{"combined", nullptr,
+                                           "an employee's vehicles combined in one figure"};
     static const QVector<CommandSpec> commands = {
         {{QStringLiteral("company"), QStringLiteral("add")},
          "adds a company and prints its number",
@@ -589,66 +626,94 @@ const QVector<CommandSpec>& Commands() {
           {"ave-cost-cur", "AMOUNT", "salespersons' average vehicle cost this year, as 31250.50"},
           {"ave-cost-plan", "AMOUNT", "salespersons' average vehicle cost in the planning year"},
           {"language", "E|F", "the language of the company's reports (default: E)"}},
-         nullptr, true, CompanyAdd},
+         nullptr,
+         true,
+         CompanyAdd},
         {{QStringLiteral("company"), QStringLiteral("list")},
          "lists the companies: number, name, province and employees",
          {},
-         nullptr, true, CompanyList},
+         nullptr,
+         true,
+         CompanyList},
         {{QStringLiteral("export")},
          "writes company reports to a comma-separated file",
          {{"company", "NAME|NUMBER|all", "the company, or all of them", true},
-          {"year", years.constData(), "the year of the figures: the current or the planning year", true},
-          {"reports", "summary[,list,payperiod,gst,qst,employees,vehicles]", "the reports, separated by commas", true},
+          {"year", years.constData(), "the year of the figures: the current or the planning year",
+           true},
+          {"reports", "summary[,list,payperiod,gst,qst,employees,vehicles]",
+           "the reports, separated by commas", true},
           {"out", "FILE", "the file written", true},
           {"append", nullptr, "add to the end of FILE instead of replacing it"},
-          combinedOption, sortOption, provOption, deptOption},
-         nullptr, true, Export},
+          combinedOption,
+          sortOption,
+          provOption,
+          deptOption},
+         nullptr,
+         true,
+         Export},
         {{QStringLiteral("print")},
          "prints a report to a PDF file or a printer",
          {{"company", "NAME|NUMBER|all", "the company, or all of them", true},
           {"report", "summary|list|payperiod|gst|qst|detail|dataentry|mileage", "the report", true},
-          {"year", years.constData(), "the year of the figures: the current or the planning year", true},
+          {"year", years.constData(), "the year of the figures: the current or the planning year",
+           true},
           {"pdf", "FILE", "the PDF file written (or --printer)"},
           {"printer", "NAME", "the print queue (or --pdf)"},
           {"employee", "NAME", "only this employee (detail, dataentry and mileage)"},
-          combinedOption, sortOption, provOption, deptOption,
-          {"quebec", "both|federal|quebec", "federal or Quebec figures, or both (default: federal)"},
+          combinedOption,
+          sortOption,
+          provOption,
+          deptOption,
+          {"quebec", "both|federal|quebec",
+           "federal or Quebec figures, or both (default: federal)"},
           {"blank-form", nullptr, "a blank form (dataentry and mileage)"},
           {"election-forms", nullptr, "the election forms with the detail report"}},
-         nullptr, true, Print},
+         nullptr,
+         true,
+         Print},
         {{QStringLiteral("import")},
          "imports employees or vehicles into one company; the whole file is checked first and "
          "a refused file changes nothing",
          {{"company", "NAME|NUMBER", "the company", true},
           {"type", "employees|vehicles", "what the file holds", true},
-          {"key", "filenumber|name|serialnumber|description", "the field that finds existing records", true},
+          {"key", "filenumber|name|serialnumber|description",
+           "the field that finds existing records", true},
           {"action", "add|skip", "for records not found: add them or skip them (default: add)"},
           {"calc-days", nullptr, "work out the vehicles' days available"},
           {"calc-taxes", nullptr, "work out the vehicles' GST/HST and PST"}},
-         "FILE", true, ImportCommand},
+         "FILE",
+         true,
+         ImportCommand},
         {{QStringLiteral("repair")},
          "removes records without a number, repairs a damaged file (keeping it beside the rebuilt "
          "one), compacts the file and replaces empty Yes/No and number fields",
          {},
-         nullptr, false, RepairCommand},
+         nullptr,
+         false,
+         RepairCommand},
         {{QStringLiteral("rollforward")},
          "makes Krb2015.mdb from DIR/Krb2014.mdb; an existing Krb2015.mdb is kept as "
          "Krb2015-backup-yyyyMMdd-HHmmss.mdb, whose name is printed",
          {{"from", "DIR", "the folder of last year's file", true},
           {"planning", "yes|no", "whether last year's planning figures become this year's", true}},
-         nullptr, false, RollForwardCommand},
+         nullptr,
+         false,
+         RollForwardCommand},
         {{QStringLiteral("copy-to-planning")},
          "copies the kilometres (and reimbursements) of the vehicles still available at the end of "
          "the current year to the planning year",
          {{"reimbursements", nullptr, "copy the reimbursements too"}},
-         nullptr, true, CopyToPlanningCommand},
+         nullptr,
+         true,
+         CopyToPlanningCommand},
     };
     return commands;
 }
 
 // The command as it is written, in parts that a line break never splits.
 QStringList Synopsis(const CommandSpec& c) {
-    QStringList parts{QStringLiteral("korimbo-ruva"), QStringLiteral("[--folder DIR]"), c.words.join(QLatin1Char(' '))};
+    QStringList parts{QStringLiteral("korimbo-ruva"), QStringLiteral("[--folder DIR]"),
+                      c.words.join(QLatin1Char(' '))};
     for (const OptionSpec& o : c.options) {
         QString part = QStringLiteral("--") + QLatin1String(o.name);
         if (o.valueName) part += QLatin1Char(' ') + QLatin1String(o.valueName);
@@ -674,7 +739,8 @@ QString Wrapped(const QStringList& parts, int indent, int more = 0) {
     if (!line.isEmpty()) lines << line;
     QString text;
     for (int i = 0; i < lines.size(); ++i)
-        text += QString(i == 0 ? indent : indent + more, QLatin1Char(' ')) + lines[i] + QLatin1Char('\n');
+        text += QString(i == 0 ? indent : indent + more, QLatin1Char(' ')) + lines[i] +
+                QLatin1Char('\n');
     return text;
 }
 QString Wrapped(const char* text, int indent) {
@@ -687,8 +753,10 @@ const char* kFolderHelp =
     "and the exit status is 0 on success.\n";
 
 QString ProgramHelp() {
-    QString text = QStringLiteral("Usage:\n  korimbo-ruva [--folder DIR]\n      starts the program\n");
-    for (const CommandSpec& c : Commands()) text += Wrapped(Synopsis(c), 2, 6) + Wrapped(c.summary, 6);
+    QString text =
+        QStringLiteral("Usage:\n  korimbo-ruva [--folder DIR]\n      starts the program\n");
+    for (const CommandSpec& c : Commands())
+        text += Wrapped(Synopsis(c), 2, 6) + Wrapped(c.summary, 6);
     return text + QStringLiteral("\nRun korimbo-ruva COMMAND --help for what each option does.\n") +
            QLatin1Char('\n') + QLatin1String(kFolderHelp);
 }
@@ -724,10 +792,12 @@ int RunCommand(const QStringList& args) {
             return 0;
         }
         // korimbo-ruva --help export: the command's own help.
-        if (args.first() == QLatin1String("--help") && args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-')))
+        if (args.first() == QLatin1String("--help") && args.size() > 1 &&
+            !args.at(1).startsWith(QLatin1Char('-')))
             return RunCommand(args.mid(1) << QStringLiteral("--help"));
-        Err(QStringLiteral("The command comes first: korimbo-ruva [--folder DIR] COMMAND [OPTIONS]. "
-                           "Run korimbo-ruva --help for the commands."));
+        Err(QStringLiteral(
+            "The command comes first: korimbo-ruva [--folder DIR] COMMAND [OPTIONS]. "
+            "Run korimbo-ruva --help for the commands."));
         return 1;
     }
     // The command whose words the arguments begin with.
@@ -750,10 +820,12 @@ int RunCommand(const QStringList& args) {
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     parser.addOption(QCommandLineOption(QStringLiteral("help")));
     for (const OptionSpec& o : command->options)
-        parser.addOption(o.valueName ? QCommandLineOption(QLatin1String(o.name), QString(), QLatin1String(o.valueName))
+        parser.addOption(o.valueName ? QCommandLineOption(QLatin1String(o.name), QString(),
+                                                          QLatin1String(o.valueName))
                                      : QCommandLineOption(QLatin1String(o.name)));
     if (!parser.parse(QStringList{QStringLiteral("korimbo-ruva")} + args)) {
-        Err(parser.errorText() + QStringLiteral(" Run korimbo-ruva %1 --help for its options.").arg(name));
+        Err(parser.errorText() +
+            QStringLiteral(" Run korimbo-ruva %1 --help for its options.").arg(name));
         return 1;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -770,7 +842,8 @@ int RunCommand(const QStringList& args) {
     }
     for (const OptionSpec& o : command->options) {
         if (o.required && !parser.isSet(QLatin1String(o.name))) {
-            Err(QStringLiteral("%1 needs --%2 %3.").arg(name, QLatin1String(o.name), QLatin1String(o.valueName)));
+            Err(QStringLiteral("%1 needs --%2 %3.")
+                    .arg(name, QLatin1String(o.name), QLatin1String(o.valueName)));
             return 1;
         }
     }

@@ -1,12 +1,12 @@
 #include "command_line.h"
 #include "editor_factory.h"
 #include "gui_prompts.h"
-#include "program_state.h"
+#include "import_window.h"
 #include "preview_window.h"
+#include "program_state.h"
+#include "repair_window.h"
 #include "report_window.h"
 #include "startup.h"
-#include "import_window.h"
-#include "repair_window.h"
 #include "yearend_window.h"
 
 #include <QApplication>
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         // The toolkit's own notices are not the command's output.
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(text));
         });
     }
 

@@ -46,7 +46,8 @@ constexpr char16_t kLatinEnd = 0x0250;
 const std::array<QString, kLatinEnd>& LatinKeys() {
     static const std::array<QString, kLatinEnd> keys = [] {
         std::array<QString, kLatinEnd> k;
-        for (char16_t c = 0; c < kLatinEnd; ++c) k[c] = slowBaseKey(QString(QChar(c)));
+        for (char16_t c = 0; c < kLatinEnd; ++c)
+            k[c] = slowBaseKey(QString(QChar(c)));
         return k;
     }();
     return keys;
@@ -57,7 +58,8 @@ const std::array<QString, kLatinEnd>& LatinKeys() {
 const std::array<QString, kLatinEnd>& LatinFolds() {
     static const std::array<QString, kLatinEnd> folds = [] {
         std::array<QString, kLatinEnd> f;
-        for (char16_t c = 0; c < kLatinEnd; ++c) f[c] = QString(QChar(c)).toCaseFolded();
+        for (char16_t c = 0; c < kLatinEnd; ++c)
+            f[c] = QString(QChar(c)).toCaseFolded();
         return f;
     }();
     return folds;
@@ -144,14 +146,14 @@ int compareLatin(const std::array<QString, kLatinEnd>& table, const Text& ta, co
 }
 
 // Keys first; where they are equal, the case-folded names break the tie.
-template <typename Text>
-int compareLatinNames(const Text& a, const Text& b) {
+template <typename Text> int compareLatinNames(const Text& a, const Text& b) {
     const int c = compareLatin(LatinKeys(), a, b);
     return c == 0 ? compareLatin(LatinFolds(), a, b) : c;
 }
 
 int compareNames(const QString& a, const QString& b) {
-    int c = compareLatinNames(Utf16Text{a.constData(), int(a.size())}, Utf16Text{b.constData(), int(b.size())});
+    int c = compareLatinNames(Utf16Text{a.constData(), int(a.size())},
+                              Utf16Text{b.constData(), int(b.size())});
     if (c != 2) return c;
     c = baseKey(a).compare(baseKey(b));
     if (c == 0) c = a.toCaseFolded().compare(b.toCaseFolded());
@@ -164,8 +166,10 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
     // Plain ASCII on both sides (most names): letters compare without case, and
     // names that differ in case alone are equal.
     bool ascii = true;
-    for (int i = 0; i < la && ascii; ++i) ascii = pa[i] < 0x80;
-    for (int i = 0; i < lb && ascii; ++i) ascii = pb[i] < 0x80;
+    for (int i = 0; i < la && ascii; ++i)
+        ascii = pa[i] < 0x80;
+    for (int i = 0; i < lb && ascii; ++i)
+        ascii = pb[i] < 0x80;
     if (ascii) {
         const int n = la < lb ? la : lb;
         for (int i = 0; i < n; ++i) {
@@ -182,11 +186,16 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
 
 QString typeDecl(const FieldDef& f) {
     switch (f.type) {
-    case FieldType::Boolean: return QStringLiteral("BOOLEAN DEFAULT 0");
-    case FieldType::Integer: return QStringLiteral("SMALLINT DEFAULT 0");
-    case FieldType::Long: return QStringLiteral("INTEGER DEFAULT 0");
-    case FieldType::Currency: return QStringLiteral("CURRENCY DEFAULT 0");
-    case FieldType::Date: return QStringLiteral("DATETIME");
+    case FieldType::Boolean:
+        return QStringLiteral("BOOLEAN DEFAULT 0");
+    case FieldType::Integer:
+        return QStringLiteral("SMALLINT DEFAULT 0");
+    case FieldType::Long:
+        return QStringLiteral("INTEGER DEFAULT 0");
+    case FieldType::Currency:
+        return QStringLiteral("CURRENCY DEFAULT 0");
+    case FieldType::Date:
+        return QStringLiteral("DATETIME");
     case FieldType::Text:
         return QStringLiteral("VARCHAR(%1) COLLATE NOCASE CHECK (length(%2) <= %1)")
             .arg(f.size)
@@ -245,15 +254,21 @@ int FailureNumberFor(const QString& nativeCode, const QString& text) {
     if (t.contains(QLatin1String("check constraint"))) return FailureNo::FieldTooSmall;
     switch (code) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return 3260;
+    case SQLITE_LOCKED:
+        return 3260;
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return FailureNo::NotADatabase;
+    case SQLITE_CORRUPT:
+        return FailureNo::NotADatabase;
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
-    case SQLITE_PERM: return 3051;
-    case SQLITE_FULL: return 3026;
-    case SQLITE_IOERR: return 3043;
-    default: return FailureNo::Generic;
+    case SQLITE_PERM:
+        return 3051;
+    case SQLITE_FULL:
+        return 3026;
+    case SQLITE_IOERR:
+        return 3043;
+    default:
+        return FailureNo::Generic;
     }
 }
 
@@ -288,7 +303,8 @@ void Database::Create(const QString& path) {
                       QStringLiteral("The database '%1' cannot be created: the folder '%2' does "
                                      "not exist or cannot be written.")
                           .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(folder)));
-    const QString name = QStringLiteral("kr-create-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
+    const QString name =
+        QStringLiteral("kr-create-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
@@ -327,7 +343,8 @@ void Database::open(const QString& path, Mode mode) {
                       QStringLiteral("Unrecognized database format '%1'. The file is not a "
                                      "Korimbo Ruva database, or it is damaged.")
                           .arg(native));
-    case DbFileKind::Ours: break;
+    case DbFileKind::Ours:
+        break;
     }
     QFileInfo info(path);
     if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
@@ -354,7 +371,8 @@ void Database::open(const QString& path, Mode mode) {
         const QString err = db_.lastError().text();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connName_);
-        throw Failure(3051, QStringLiteral("The database '%1' cannot be opened: %2").arg(native, err));
+        throw Failure(3051,
+                      QStringLiteral("The database '%1' cannot be opened: %2").arg(native, err));
     }
     path_ = path;
     mode_ = mode;
@@ -396,15 +414,16 @@ void Database::checkReadable() {
         execute(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
 }
 
-int Database::CompareNames(const QString& a, const QString& b) { return compareNames(a, b); }
+int Database::CompareNames(const QString& a, const QString& b) {
+    return compareNames(a, b);
+}
 
 void Database::registerCollation() {
     QVariant v = db_.driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
         sqlite3* handle = *static_cast<sqlite3**>(v.data());
-        if (handle &&
-            sqlite3_create_collation(handle, NameCollation, SQLITE_UTF8, nullptr, collate) ==
-                SQLITE_OK)
+        if (handle && sqlite3_create_collation(handle, NameCollation, SQLITE_UTF8, nullptr,
+                                               collate) == SQLITE_OK)
             return;
     }
     throw Failure(FailureNo::Internal, QStringLiteral("The name collation cannot be registered."));
@@ -441,7 +460,9 @@ void Database::restoreShared() {
         lock_->lockShared();
 }
 
-QString Database::errorText() const { return db_.lastError().text(); }
+QString Database::errorText() const {
+    return db_.lastError().text();
+}
 
 void Database::fail(const QSqlError& e, const QString& sql) const {
     QString text = e.databaseText();
@@ -470,15 +491,18 @@ void Database::fail(const QSqlError& e, const QString& sql) const {
         description = QStringLiteral("Couldn't update; the database is currently locked by "
                                      "another user.");
         break;
-    default: description = text; break;
+    default:
+        description = text;
+        break;
     }
     Q_UNUSED(sql);
     throw Failure(no, description);
 }
 
 QSqlQuery& Database::prepared(const QString& sql) {
-    if (!open_) throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
-                                                   "is not open."));
+    if (!open_)
+        throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
+                                           "is not open."));
     auto it = cache_.find(sql);
     if (it == cache_.end()) {
         QSqlQuery q(db_);
@@ -493,12 +517,17 @@ QSqlQuery& Database::prepared(const QString& sql) {
 namespace {
 QVariant bindable(const QVariant& v) {
     if (!v.isValid() || v.isNull()) return QVariant();
-    if (v.metaType() == QMetaType::fromType<Currency>()) return qlonglong(v.value<Currency>().raw());
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return qlonglong(v.value<Currency>().raw());
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? 1 : 0;
-    case QMetaType::QDate: return isoDate(v.toDate());
-    case QMetaType::QDateTime: return isoDate(v.toDateTime().date());
-    default: return v;
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::QDate:
+        return isoDate(v.toDate());
+    case QMetaType::QDateTime:
+        return isoDate(v.toDateTime().date());
+    default:
+        return v;
     }
 }
 } // namespace
@@ -507,8 +536,9 @@ QVariant bindable(const QVariant& v) {
 // Qt driver spends more on binding each value than the engine spends on the
 // statement, which shows on files of many thousand lines.
 int Database::execute(const QString& sql, const QVariantList& params) {
-    if (!open_) throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
-                                                   "is not open."));
+    if (!open_)
+        throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
+                                           "is not open."));
     sqlite3* h = rawHandle();
     sqlite3_stmt* st = nullptr;
     auto it = rawCache_.find(sql);
@@ -520,7 +550,8 @@ int Database::execute(const QString& sql, const QVariantList& params) {
             const QString message = QString::fromUtf8(sqlite3_errmsg(h));
             const int code = sqlite3_extended_errcode(h);
             sqlite3_finalize(st);
-            fail(QSqlError(QString(), message, QSqlError::StatementError, QString::number(code)), sql);
+            fail(QSqlError(QString(), message, QSqlError::StatementError, QString::number(code)),
+                 sql);
         }
         if (rawCache_.size() > 200) clearStatements();
         rawCache_.insert(sql, st);
@@ -567,8 +598,8 @@ int Database::execute(const QString& sql, const QVariantList& params) {
         if (rc != SQLITE_OK) {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
-            fail(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)), QSqlError::StatementError,
-                           QString::number(rc)),
+            fail(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(h)),
+                           QSqlError::StatementError, QString::number(rc)),
                  sql);
         }
     }
@@ -599,13 +630,15 @@ sqlite3* Database::rawHandle() const {
 }
 
 void Database::clearStatements() {
-    for (void* st : std::as_const(rawCache_)) sqlite3_finalize(static_cast<sqlite3_stmt*>(st));
+    for (void* st : std::as_const(rawCache_))
+        sqlite3_finalize(static_cast<sqlite3_stmt*>(st));
     rawCache_.clear();
 }
 
 QVector<Row> Database::select(const QString& sql, const QVariantList& params, bool typed) {
     QSqlQuery& q = prepared(sql);
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, bindable(params[i]));
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, bindable(params[i]));
     if (!q.exec()) {
         const QSqlError e = q.lastError();
         q.finish();
@@ -651,7 +684,10 @@ void Database::beginTrans() {
 }
 
 void Database::commitTrans() {
-    if (depth_ <= 0) throw Failure(3034, QStringLiteral("You tried to commit or rollback without first beginning a transaction."));
+    if (depth_ <= 0)
+        throw Failure(
+            3034, QStringLiteral(
+                      "You tried to commit or rollback without first beginning a transaction."));
     --depth_;
     if (depth_ == 0)
         execute(QStringLiteral("COMMIT"));
@@ -660,7 +696,10 @@ void Database::commitTrans() {
 }
 
 void Database::rollback() {
-    if (depth_ <= 0) throw Failure(3034, QStringLiteral("You tried to commit or rollback without first beginning a transaction."));
+    if (depth_ <= 0)
+        throw Failure(
+            3034, QStringLiteral(
+                      "You tried to commit or rollback without first beginning a transaction."));
     --depth_;
     if (depth_ == 0) {
         execute(QStringLiteral("ROLLBACK"));
@@ -675,7 +714,8 @@ QStringList Database::tableNames() const {
     QSqlQuery q(db_);
     if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
                               "LIKE 'sqlite%' ORDER BY rowid")))
-        while (q.next()) out << q.value(0).toString();
+        while (q.next())
+            out << q.value(0).toString();
     return out;
 }
 
@@ -691,7 +731,9 @@ QString Database::storedTableName(const QString& name) const {
     return {};
 }
 
-bool Database::hasTable(const QString& name) const { return !storedTableName(name).isEmpty(); }
+bool Database::hasTable(const QString& name) const {
+    return !storedTableName(name).isEmpty();
+}
 
 QVector<FieldDef> Database::tableFields(const QString& name) const {
     QVector<FieldDef> out;
@@ -729,7 +771,8 @@ void Database::createTable(const QString& name, const FieldList& fields, const Q
 void Database::renameTable(const QString& from, const QString& to) {
     const QString stored = storedTableName(from);
     if (stored.isEmpty())
-        throw Failure(FailureNo::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        throw Failure(FailureNo::ItemNotFound,
+                      QStringLiteral("Item not found in this collection."));
     cache_.clear();
     clearStatements();
     execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(stored), quoted(to)));
@@ -738,7 +781,8 @@ void Database::renameTable(const QString& from, const QString& to) {
 void Database::dropTable(const QString& name) {
     const QString stored = storedTableName(name);
     if (stored.isEmpty())
-        throw Failure(FailureNo::ItemNotFound, QStringLiteral("Item not found in this collection."));
+        throw Failure(FailureNo::ItemNotFound,
+                      QStringLiteral("Item not found in this collection."));
     cache_.clear();
     clearStatements();
     execute(QStringLiteral("DROP TABLE %1").arg(quoted(stored)));
@@ -746,10 +790,13 @@ void Database::dropTable(const QString& name) {
 
 void Database::ensureIndexes() {
     if (hasTable(QStringLiteral("Employee")))
-        execute(QStringLiteral("CREATE INDEX IF NOT EXISTS EmployeeCompany ON Employee (CompanyNumber)"));
+        execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS EmployeeCompany ON Employee (CompanyNumber)"));
     if (hasTable(QStringLiteral("Vehicle"))) {
-        execute(QStringLiteral("CREATE INDEX IF NOT EXISTS VehicleEmployee ON Vehicle (EmployeeNumber)"));
-        execute(QStringLiteral("CREATE INDEX IF NOT EXISTS VehicleCompany ON Vehicle (CompanyNumber)"));
+        execute(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS VehicleEmployee ON Vehicle (EmployeeNumber)"));
+        execute(
+            QStringLiteral("CREATE INDEX IF NOT EXISTS VehicleCompany ON Vehicle (CompanyNumber)"));
     }
 }
 
@@ -826,9 +873,11 @@ QVariant Database::toStored(FieldType type, int size, const QVariant& value) {
 QVariant Database::fromStored(FieldType type, const QVariant& stored) {
     if (!stored.isValid() || stored.isNull()) return QVariant();
     switch (type) {
-    case FieldType::Boolean: return stored.toLongLong() != 0;
+    case FieldType::Boolean:
+        return stored.toLongLong() != 0;
     case FieldType::Integer:
-    case FieldType::Long: return stored.toInt();
+    case FieldType::Long:
+        return stored.toInt();
     case FieldType::Currency:
         if (stored.typeId() == QMetaType::Double)
             return QVariant::fromValue(Currency::fromDouble(stored.toDouble() / Currency::Scale));
@@ -839,7 +888,8 @@ QVariant Database::fromStored(FieldType type, const QVariant& stored) {
         if (!d.isValid()) d = ParseDateText(t);
         return d.isValid() ? QVariant(d) : QVariant();
     }
-    case FieldType::Text: return stored.toString();
+    case FieldType::Text:
+        return stored.toString();
     }
     return stored;
 }

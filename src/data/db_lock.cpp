@@ -41,8 +41,9 @@ bool DbLock::setLock(short type) {
     // Open-file-description locks: a failed upgrade keeps the lock already held.
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EAGAIN || errno == EACCES) return false;
-    throw Failure(FailureNo::PathAccess, QStringLiteral("The lock file '%1' cannot be locked (%2).")
-                                             .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
+    throw Failure(FailureNo::PathAccess,
+                  QStringLiteral("The lock file '%1' cannot be locked (%2).")
+                      .arg(path_, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 bool DbLock::lockShared() {

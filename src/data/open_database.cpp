@@ -127,7 +127,8 @@ void OpenDatabase() {
 
         long long number = 0;
         try {
-            number = GetSettingNumber(QStringLiteral("CurrentCompany"), QStringLiteral("Number"), 0);
+            number =
+                GetSettingNumber(QStringLiteral("CurrentCompany"), QStringLiteral("Number"), 0);
         } catch (const std::exception& e) {
             // A remembered company that cannot be read is reported; the first
             // company is used instead.

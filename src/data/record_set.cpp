@@ -43,7 +43,8 @@ void RecordSet::Requery() {
     sql += QStringLiteral(" ORDER BY ") +
            (orderBy_.isEmpty() ? QStringLiteral("rowid") : orderBy_ + QStringLiteral(", rowid"));
     keys_.clear();
-    for (const Row& r : db_->select(sql, params_)) keys_.append(r.at(0).toLongLong());
+    for (const Row& r : db_->select(sql, params_))
+        keys_.append(r.at(0).toLongLong());
     editMode_ = EditNone;
     onGap_ = false;
     pos_ = keys_.isEmpty() ? -1 : 0;
@@ -62,13 +63,13 @@ void RecordSet::loadCurrent() {
     current_.clear();
     currentDeleted_ = false;
     if (!hasCurrent()) return;
-    const QVector<Row> rows =
-        db_->select(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table_)),
-                    {keys_[pos_]});
+    const QVector<Row> rows = db_->select(
+        QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table_)), {keys_[pos_]});
     if (rows.isEmpty()) {
         // Deleted by another workstation since the keys were read.
         currentDeleted_ = true;
-        for (const FieldDef& f : fields_) current_.set(f.name, QVariant());
+        for (const FieldDef& f : fields_)
+            current_.set(f.name, QVariant());
         return;
     }
     current_ = rows.first();
@@ -144,7 +145,8 @@ QVector<qint64> RecordSet::matching(const QString& criterion, const QVariantList
         all = params + params_;
     }
     QVector<qint64> out;
-    for (const Row& r : db_->select(sql, all)) out.append(r.at(0).toLongLong());
+    for (const Row& r : db_->select(sql, all))
+        out.append(r.at(0).toLongLong());
     return out;
 }
 
@@ -187,7 +189,9 @@ QVariant RecordSet::value(const QString& name) const {
     return current_.value(name);
 }
 
-void RecordSet::refresh() { loadCurrent(); }
+void RecordSet::refresh() {
+    loadCurrent();
+}
 
 void RecordSet::AddNew() {
     editMode_ = EditAdd;
@@ -236,11 +240,10 @@ void RecordSet::Update() {
             params << buffer_.value(name);
         }
         const QString sql =
-            cols.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_))
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(table_), cols.join(QStringLiteral(", ")),
-                           marks.join(QStringLiteral(", ")));
+            cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_))
+                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(quoted(table_), cols.join(QStringLiteral(", ")),
+                                      marks.join(QStringLiteral(", ")));
         db_->execute(sql, params);
         const qint64 id = db_->lastInsertId();
         tx.commit();
@@ -248,8 +251,8 @@ void RecordSet::Update() {
         lastModified_ = id;
     } else {
         const qint64 key = keys_[pos_];
-        const QVector<Row> now =
-            db_->select(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table_)), {key});
+        const QVector<Row> now = db_->select(
+            QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table_)), {key});
         if (now.isEmpty()) throw Failure(3167, QStringLiteral("Record is deleted."));
         for (int i = 0; i < original_.count(); ++i)
             if (!sameValue(original_.at(i), now.first().value(original_.name(i))))
@@ -287,7 +290,8 @@ void RecordSet::CancelUpdate() {
 
 void RecordSet::Delete() {
     requireCurrent();
-    db_->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)), {keys_[pos_]});
+    db_->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)),
+                 {keys_[pos_]});
     keys_.removeAt(pos_);
     onGap_ = true;
     current_.clear();

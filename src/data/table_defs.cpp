@@ -129,7 +129,8 @@ bool FieldTypeByName(const QString& name, FieldType* type, int* size) {
         QHash<QString, FieldDef> h;
         for (const char* t : {"Company", "Employee", "Vehicle"}) {
             FieldList list = TblStruct(QString::fromLatin1(t));
-            for (const FieldDef& f : list.fields()) h.insert(f.name.toLower(), f);
+            for (const FieldDef& f : list.fields())
+                h.insert(f.name.toLower(), f);
         }
         return h;
     }();

@@ -17,7 +17,7 @@ enum class FieldType : int {
 struct FieldDef {
     QString name;
     FieldType type;
-    int size; // Text length; 0 for the other types
+    int size;                // Text length; 0 for the other types
     bool autoNumber = false; // read from a stored table: the engine numbers it
 };
 

@@ -8,9 +8,9 @@
 
 #include <QDateTime>
 
-#include <cstdlib>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdlib>
 
 namespace {
 
@@ -41,8 +41,7 @@ QString quoted(const QString& identifier) {
 // Runs one step of the setup with the failure handling every step has: a missing
 // item is ignored, a locked table ends the program, anything else is reported
 // and the user's answer repeats the step, goes on, or abandons this table.
-template <typename F>
-void step(Database& db, F&& body) {
+template <typename F> void step(Database& db, F&& body) {
     for (;;) {
         try {
             body();
@@ -96,10 +95,12 @@ void copyRecordByRecord(Database& db, const QString& oldTable, const FieldList& 
                         const QString& autoField) {
     const QVector<FieldDef> oldFields = db.tableFields(oldTable);
     QStringList oldCols;
-    for (const FieldDef& f : oldFields) oldCols << quoted(f.name);
-    const QVector<Row> rows = db.select(
-        QStringLiteral("SELECT %1 FROM %2").arg(oldCols.join(QStringLiteral(", ")), quoted(oldTable)),
-        {}, false);
+    for (const FieldDef& f : oldFields)
+        oldCols << quoted(f.name);
+    const QVector<Row> rows =
+        db.select(QStringLiteral("SELECT %1 FROM %2")
+                      .arg(oldCols.join(QStringLiteral(", ")), quoted(oldTable)),
+                  {}, false);
     for (const Row& r : rows) {
         QStringList cols;
         QVariantList values;
@@ -123,11 +124,13 @@ void copyRecordByRecord(Database& db, const QString& oldTable, const FieldList& 
         }
         auto insert = [&](const QStringList& c, const QVariantList& v) {
             QStringList marks;
-            for (int i = 0; i < c.size(); ++i) marks << QStringLiteral("?");
-            db.execute(c.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(kTemp))
-                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(quoted(kTemp), c.join(QStringLiteral(", ")),
-                                              marks.join(QStringLiteral(", "))),
+            for (int i = 0; i < c.size(); ++i)
+                marks << QStringLiteral("?");
+            db.execute(c.isEmpty()
+                           ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(kTemp))
+                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(quoted(kTemp), c.join(QStringLiteral(", ")),
+                                      marks.join(QStringLiteral(", "))),
                        v);
         };
         try {
@@ -173,7 +176,8 @@ void TblSetup(Database& db, const QString& table) {
 
         step(db, [&] {
             if (db.hasTable(kTemp)) {
-                if (!db.tryExclusive()) throw Failure(FailureNo::TableLocked, QStringLiteral("Table locked."));
+                if (!db.tryExclusive())
+                    throw Failure(FailureNo::TableLocked, QStringLiteral("Table locked."));
                 db.dropTable(kTemp);
             }
         });
@@ -182,15 +186,17 @@ void TblSetup(Database& db, const QString& table) {
         QString oldTable;
         step(db, [&] {
             oldTable = db.storedTableName(table);
-            same = !oldTable.isEmpty() && sameStructure(db.tableFields(oldTable), want, AutoNumberField(table));
+            same = !oldTable.isEmpty() &&
+                   sameStructure(db.tableFields(oldTable), want, AutoNumberField(table));
         });
         if (same) return;
 
         // The structure changes: nobody else may have the file open.
         step(db, [&] {
             if (!db.tryExclusive())
-                throw Failure(FailureNo::TableLocked,
-                              QStringLiteral("The table '%1' is locked by another user.").arg(table));
+                throw Failure(
+                    FailureNo::TableLocked,
+                    QStringLiteral("The table '%1' is locked by another user.").arg(table));
         });
         if (!oldTable.isEmpty()) step(db, [&] { keepCopyBeforeUpgrade(db); });
 
@@ -213,10 +219,12 @@ void TblSetup(Database& db, const QString& table) {
                 }
                 if (!bulkFailed) return;
                 if (failure == FailureNo::DuplicateValue)
-                    MsgBox(QStringLiteral("An error has occurred while updating the structure of the "
-                                          "database. Please check ") +
-                               table + QStringLiteral(" for duplicate records.  Press OK to continue."),
-                           Buttons::Ok, Icon::Warning, QStringLiteral("Error"));
+                    MsgBox(
+                        QStringLiteral("An error has occurred while updating the structure of the "
+                                       "database. Please check ") +
+                            table +
+                            QStringLiteral(" for duplicate records.  Press OK to continue."),
+                        Buttons::Ok, Icon::Warning, QStringLiteral("Error"));
                 copyRecordByRecord(db, oldTable, want, autoField);
             });
             // Never drop the old table unless its records have somewhere to be.
@@ -234,7 +242,8 @@ void TblSetup(Database& db, const QString& table) {
 }
 
 void TblSetupAll(Database& db) {
-    for (const QString& t : TableNames()) TblSetup(db, t);
+    for (const QString& t : TableNames())
+        TblSetup(db, t);
     GuardedVoid(QStringLiteral("KrbW.TblSetup"), [&] { db.ensureIndexes(); });
     db.restoreShared();
 }

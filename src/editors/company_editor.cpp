@@ -42,7 +42,8 @@ CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, 
         txt_[i]->setMaxLength(lengths[i]);
         Watch(txt_[i]);
     }
-    for (int i : {7, 8, 9, 10, 11}) txt_[i]->setAlignment(Qt::AlignRight);
+    for (int i : {7, 8, 9, 10, 11})
+        txt_[i]->setAlignment(Qt::AlignRight);
     FilterKeys(txt_[7], QStringLiteral("NZ+"));
     FilterKeys(txt_[8], QStringLiteral("N"));
     FilterKeys(txt_[9], QStringLiteral("N"));
@@ -57,7 +58,8 @@ CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, 
     chkDealership->setObjectName(QStringLiteral("chkDealership"));
     Watch(chkDealership);
     connect(chkDealership, &QCheckBox::clicked, this, [this] { ConfigureForm(); });
-    chkLargeBusiness = new QCheckBox(QStringLiteral("Large business required to recapture ITCs"), this);
+    chkLargeBusiness =
+        new QCheckBox(QStringLiteral("Large business required to recapture ITCs"), this);
     chkLargeBusiness->setObjectName(QStringLiteral("chkLargeBusiness"));
     Watch(chkLargeBusiness);
 
@@ -67,7 +69,8 @@ CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, 
         lblToDate[i] = new QLabel(this);
         lblToDate[i]->setObjectName(QStringLiteral("lblToDate%1").arg(i));
     }
-    for (QLineEdit* f : {txt_[1], txt_[8], txt_[9]}) f->installEventFilter(this);
+    for (QLineEdit* f : {txt_[1], txt_[8], txt_[9]})
+        f->installEventFilter(this);
 
     auto label = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
@@ -136,11 +139,14 @@ CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, 
     ConfigureForm();
 }
 
-RecordSet* CompanyEditor::Records() const { return State().rsCompany.get(); }
+RecordSet* CompanyEditor::Records() const {
+    return State().rsCompany.get();
+}
 
 QString CompanyEditor::SaveQuestion() const {
-    return Tr(QStringLiteral("Do you want to save changes to Company record?"),
-              QStringLiteral("Voulez-vous enregistrer les modifications apportées à la compagnie?"));
+    return Tr(
+        QStringLiteral("Do you want to save changes to Company record?"),
+        QStringLiteral("Voulez-vous enregistrer les modifications apportées à la compagnie?"));
 }
 
 bool CompanyEditor::LoadFields() {
@@ -150,19 +156,29 @@ bool CompanyEditor::LoadFields() {
         RecordSet& rs = *s.rsCompany;
         {
             Loading guard(this);
-            static const char* const fields[12] = {
-                "FileNumber", "Name1",       "Name2",       "Address1",            "Address2",
-                "City",       "Postal",      "PayPeriods",  "AveCostCurr",         "AveCostPlan",
-                "PayPeriodsToDateCur", "PayPeriodsToDatePlan"};
-            for (int i = 0; i < 12; ++i) txt_[i]->setText(CStrX(rs.value(QLatin1String(fields[i]))));
+            static const char* const fields[12] = {"FileNumber",
+                                                   "Name1",
+                                                   "Name2",
+                                                   "Address1",
+                                                   "Address2",
+                                                   "City",
+                                                   "Postal",
+                                                   "PayPeriods",
+                                                   "AveCostCurr",
+                                                   "AveCostPlan",
+                                                   "PayPeriodsToDateCur",
+                                                   "PayPeriodsToDatePlan"};
+            for (int i = 0; i < 12; ++i)
+                txt_[i]->setText(CStrX(rs.value(QLatin1String(fields[i]))));
             comProv->setCurrentIndex(-1);
             comProv->setEditText(CStrX(rs.value(QStringLiteral("Prov"))));
             chkDealership->setChecked(CB2Chk(rs.value(QStringLiteral("Dealership"))) == 1);
             chkLargeBusiness->setChecked(CB2Chk(rs.value(QStringLiteral("LargeBusiness"))) == 1);
             const QString language = UpperAllTrim(rs.value(QStringLiteral("Language")));
-            comLanguage->setCurrentIndex(language == QLatin1String("F") ? 1
-                                         : (language == QLatin1String("A") || language == QLatin1String("E")) ? 0
-                                                                                                               : -1);
+            comLanguage->setCurrentIndex(
+                language == QLatin1String("F")                                       ? 1
+                : (language == QLatin1String("A") || language == QLatin1String("E")) ? 0
+                                                                                     : -1);
         }
         setDirty(false);
         // A company without a language takes the interface's, and a nameless one
@@ -184,13 +200,16 @@ void CompanyEditor::ConfigureForm() {
         for (int i = 0; i < 2; ++i) {
             txt_[8 + i]->setEnabled(dealer);
             lblAveCost[i]->setEnabled(dealer);
-            lblAveCost[i]->setText(QStringLiteral("Average cost (") + (i ? kYearPlan : kYearCur) + QLatin1Char(')'));
-            lblToDate[i]->setText(QStringLiteral("Pay periods to date (") + (i ? kYearPlan : kYearCur) +
-                                  QLatin1Char(')'));
+            lblAveCost[i]->setText(QStringLiteral("Average cost (") + (i ? kYearPlan : kYearCur) +
+                                   QLatin1Char(')'));
+            lblToDate[i]->setText(QStringLiteral("Pay periods to date (") +
+                                  (i ? kYearPlan : kYearCur) + QLatin1Char(')'));
         }
         FixLanguageCaptions(this);
         // Not among the shared captions; the French window still reads French.
-        if (Core().French) chkLargeBusiness->setText(QStringLiteral("Grande entreprise tenue de récupérer les CTI"));
+        if (Core().French)
+            chkLargeBusiness->setText(
+                QStringLiteral("Grande entreprise tenue de récupérer les CTI"));
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Company.ConfigureForm"));
     }
@@ -198,7 +217,8 @@ void CompanyEditor::ConfigureForm() {
 
 void CompanyEditor::FormatData() {
     Formatting guard(this);
-    for (int i : {8, 9}) txt_[i]->setText(FormatCur0(txt_[i]->text()));
+    for (int i : {8, 9})
+        txt_[i]->setText(FormatCur0(txt_[i]->text()));
 }
 
 bool CompanyEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -244,21 +264,27 @@ QString CompanyEditor::LanguageLetter() const {
 
 void CompanyEditor::FixEmployeeRecords() {
     ProgramState& s = State();
-    if (!(CB2Chk(s.rsCompany->value(QStringLiteral("Dealership"))) == 1 && !chkDealership->isChecked()))
+    if (!(CB2Chk(s.rsCompany->value(QStringLiteral("Dealership"))) == 1 &&
+          !chkDealership->isChecked()))
         return;
     const int company = s.currentCompanyNumber();
-    if (s.Db.scalar(QStringLiteral("SELECT count(*) FROM Employee WHERE CompanyNumber = ? AND Salesperson <> 0"),
-                    {company})
+    if (s.Db.scalar(
+                QStringLiteral(
+                    "SELECT count(*) FROM Employee WHERE CompanyNumber = ? AND Salesperson <> 0"),
+                {company})
             .toInt() == 0)
         return;
     const QString text =
-        Core().French ? QStringLiteral("Puisque cette compagnie n'est plus une concessionaire automobile, ") +
-                            QStringLiteral("des employés doivent être changés en non-vendeurs. Cliquetez Oui pour ") +
-                            QStringLiteral("accepter ce changement, ou Non pour annuler ce changement.")
-                      : QStringLiteral("Because this company is no longer an auto dealership ") +
-                            QStringLiteral("or leasing business, employees must be changed to ") +
-                            QStringLiteral("non-salespeople.  Click Yes to accept this change, No to leave ") +
-                            QStringLiteral("this company as a dealership/leasing business.");
+        Core().French
+            ? QStringLiteral("Puisque cette compagnie n'est plus une concessionaire automobile, ") +
+                  QStringLiteral(
+                      "des employés doivent être changés en non-vendeurs. Cliquetez Oui pour ") +
+                  QStringLiteral("accepter ce changement, ou Non pour annuler ce changement.")
+            : QStringLiteral("Because this company is no longer an auto dealership ") +
+                  QStringLiteral("or leasing business, employees must be changed to ") +
+                  QStringLiteral(
+                      "non-salespeople.  Click Yes to accept this change, No to leave ") +
+                  QStringLiteral("this company as a dealership/leasing business.");
     if (ConfirmNo(text, Tr(QStringLiteral("Change All Employees to Non-Salespeople?"),
                            QStringLiteral("Changer tous les employés?"))))
         return; // the employees change with the company, in the same transaction
@@ -284,22 +310,25 @@ bool CompanyEditor::Update() {
         const QVariant storedAveCost = rs.value(QStringLiteral("AveCostCurr"));
         const Currency aveCost = CCurX(txt_[8]->text());
         const bool hasEmployees = s.rsEmployee && !s.rsEmployee->isEmpty();
-        const bool newAverage = hasEmployees && !storedAveCost.isNull() && CCurX(storedAveCost) != aveCost;
-        const bool nameChanged =
-            CStrX(rs.value(QStringLiteral("Name1"))).compare(txt_[1]->text(), Qt::CaseInsensitive) != 0;
+        const bool newAverage =
+            hasEmployees && !storedAveCost.isNull() && CCurX(storedAveCost) != aveCost;
+        const bool nameChanged = CStrX(rs.value(QStringLiteral("Name1")))
+                                     .compare(txt_[1]->text(), Qt::CaseInsensitive) != 0;
 
         {
             Database::Transaction tx(s.Db);
             if (stopSelling)
-                s.Db.execute(QStringLiteral("UPDATE Employee SET Salesperson = 0 WHERE CompanyNumber = ? "
-                                            "AND Salesperson <> 0"),
-                             {company});
+                s.Db.execute(
+                    QStringLiteral("UPDATE Employee SET Salesperson = 0 WHERE CompanyNumber = ? "
+                                   "AND Salesperson <> 0"),
+                    {company});
             // A salesperson's vehicles always carry the company's average cost.
             if (newAverage)
-                s.Db.execute(QStringLiteral("UPDATE Vehicle SET Cost = ? WHERE CompanyNumber = ? AND "
-                                            "EmployeeNumber IN (SELECT EmployeeNumber FROM Employee WHERE "
-                                            "CompanyNumber = ? AND Salesperson <> 0)"),
-                             {QVariant::fromValue(aveCost), company, company});
+                s.Db.execute(
+                    QStringLiteral("UPDATE Vehicle SET Cost = ? WHERE CompanyNumber = ? AND "
+                                   "EmployeeNumber IN (SELECT EmployeeNumber FROM Employee WHERE "
+                                   "CompanyNumber = ? AND Salesperson <> 0)"),
+                    {QVariant::fromValue(aveCost), company, company});
             rs.Edit();
             rs.setValue(QStringLiteral("FileNumber"), txt_[0]->text());
             rs.setValue(QStringLiteral("Name1"), txt_[1]->text());
@@ -357,7 +386,8 @@ void CompanyEditor::NewRecord() {
         ProgramState& s = State();
         if (!s.rsCompany) return;
         s.rsCompany->AddNew();
-        s.rsCompany->setValue(QStringLiteral("Language"), Core().French ? QStringLiteral("F") : QStringLiteral("E"));
+        s.rsCompany->setValue(QStringLiteral("Language"),
+                              Core().French ? QStringLiteral("F") : QStringLiteral("E"));
         s.rsCompany->Update();
         s.rsCompany->setBookmark(s.rsCompany->LastModified());
         LoadFields();

@@ -20,7 +20,9 @@
 #include <QTimer>
 #include <QToolBar>
 
-QString FieldText(const QVariant& value) { return CStrX(value); }
+QString FieldText(const QVariant& value) {
+    return CStrX(value);
+}
 
 EditorBase::EditorBase(EditorKind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -30,9 +32,12 @@ EditorBase::EditorBase(EditorKind kind, QWidget* parent) : QWidget(parent), kind
 
 QString EditorBase::Module() const {
     switch (kind_) {
-    case EditorKind::Company: return QStringLiteral("Company");
-    case EditorKind::Employee: return QStringLiteral("Employee");
-    case EditorKind::Vehicle: return QStringLiteral("Vehicle");
+    case EditorKind::Company:
+        return QStringLiteral("Company");
+    case EditorKind::Employee:
+        return QStringLiteral("Employee");
+    case EditorKind::Vehicle:
+        return QStringLiteral("Vehicle");
     }
     return {};
 }
@@ -40,9 +45,9 @@ QString EditorBase::Module() const {
 void EditorBase::AddShortcut(int key, const std::function<void()>& action, bool alt) {
     // A Ctrl shortcut works with Shift or Alt held too; an Alt one with Shift or Ctrl.
     const Qt::KeyboardModifiers base = alt ? Qt::AltModifier : Qt::ControlModifier;
-    const Qt::KeyboardModifiers extra[] = {Qt::NoModifier, Qt::ShiftModifier,
-                                           alt ? Qt::ControlModifier : Qt::AltModifier,
-                                           Qt::ShiftModifier | (alt ? Qt::ControlModifier : Qt::AltModifier)};
+    const Qt::KeyboardModifiers extra[] = {
+        Qt::NoModifier, Qt::ShiftModifier, alt ? Qt::ControlModifier : Qt::AltModifier,
+        Qt::ShiftModifier | (alt ? Qt::ControlModifier : Qt::AltModifier)};
     for (Qt::KeyboardModifiers m : extra) {
         auto* s = new QShortcut(QKeySequence(QKeyCombination(base | m, Qt::Key(key))), this);
         s->setContext(Qt::WidgetWithChildrenShortcut);
@@ -59,14 +64,15 @@ void EditorBase::BuildToolBar() {
             if (MainScrn* m = MainWindow()) m->runCommand(QLatin1String(command));
         };
     };
-    const char* print = kind_ == EditorKind::Company ? "mnuReportsCompanySummaries" : "mnuReportsEmployeeDetail";
+    const char* print =
+        kind_ == EditorKind::Company ? "mnuReportsCompanySummaries" : "mnuReportsEmployeeDetail";
     const char* del = kind_ == EditorKind::Company    ? "mnuCompanyDelete"
                       : kind_ == EditorKind::Employee ? "mnuEmployeeDelete"
                                                       : "mnuVehiclesDelete";
     struct Button {
         const char* key;
         const char* tip;
-        int shortcut;  // 0: none; keys added below
+        int shortcut; // 0: none; keys added below
         bool alt;
         std::function<void()> action;
         bool present;
@@ -75,12 +81,16 @@ void EditorBase::BuildToolBar() {
         {"New", "New (Ctrl+N)", Qt::Key_N, false, [this] { NewRecord(); }, true},
         {"Save", "Save (Ctrl+S)", Qt::Key_S, false, [this] { Save(); }, true},
         {"Print", "Print (Ctrl+P)", Qt::Key_P, false, run(print), true},
-        {"Companies", "Companies (Alt+C)", Qt::Key_C, true, run("mnuCompanyEdit"), kind_ != EditorKind::Company},
-        {"Employees", "Employees (Alt+E)", Qt::Key_E, true, run("mnuEmployeeEdit"), kind_ != EditorKind::Employee},
-        {"Vehicles", "Vehicles (Alt+V)", Qt::Key_V, true, run("mnuVehiclesEdit"), kind_ != EditorKind::Vehicle},
+        {"Companies", "Companies (Alt+C)", Qt::Key_C, true, run("mnuCompanyEdit"),
+         kind_ != EditorKind::Company},
+        {"Employees", "Employees (Alt+E)", Qt::Key_E, true, run("mnuEmployeeEdit"),
+         kind_ != EditorKind::Employee},
+        {"Vehicles", "Vehicles (Alt+V)", Qt::Key_V, true, run("mnuVehiclesEdit"),
+         kind_ != EditorKind::Vehicle},
         {"Delete", "Delete (Ctrl+D)", Qt::Key_D, false, run(del), true},
         {"First", "First (Ctrl+F)", Qt::Key_F, false, [this] { MoveTo(Move::First); }, true},
-        {"Previous", "Previous (Ctrl+<)", Qt::Key_Comma, false, [this] { MoveTo(Move::Previous); }, true},
+        {"Previous", "Previous (Ctrl+<)", Qt::Key_Comma, false, [this] { MoveTo(Move::Previous); },
+         true},
         {"Next", "Next (Ctrl+>)", Qt::Key_Period, false, [this] { MoveTo(Move::Next); }, true},
         {"Last", "Last (Ctrl+L)", Qt::Key_L, false, [this] { MoveTo(Move::Last); }, true},
     };
@@ -99,11 +109,18 @@ void EditorBase::BuildToolBar() {
     AddShortcut(Qt::Key_Less, [this] { MoveTo(Move::Previous); });
     AddShortcut(Qt::Key_Greater, [this] { MoveTo(Move::Next); });
     // Alt+X and Escape close the window.
-    AddShortcut(Qt::Key_X, [this] { QTimer::singleShot(0, this, [this] { parentWidget() ? parentWidget()->close() : close(); }); }, true);
+    AddShortcut(
+        Qt::Key_X,
+        [this] {
+            QTimer::singleShot(0, this,
+                               [this] { parentWidget() ? parentWidget()->close() : close(); });
+        },
+        true);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this,
-            [this] { QTimer::singleShot(0, this, [this] { parentWidget() ? parentWidget()->close() : close(); }); });
+    connect(escape, &QShortcut::activated, this, [this] {
+        QTimer::singleShot(0, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+    });
     FixLanguageToolBar(toolBar_);
 }
 
@@ -196,7 +213,8 @@ int EditorBase::AskSave() {
         }
         return Answer::Cancel;
     } catch (const std::exception& e) {
-        const char* names[] = {"KrbW.AskSaveCompany", "KrbW.AskSaveEmployee", "KrbW.AskSaveVehicle"};
+        const char* names[] = {"KrbW.AskSaveCompany", "KrbW.AskSaveEmployee",
+                               "KrbW.AskSaveVehicle"};
         HandleError(e, QLatin1String(names[int(kind_)]));
         return NothingToSave;
     }
@@ -221,7 +239,8 @@ bool EditorBase::AskSavesBeforeMove() {
                AskSave() != Answer::Cancel;
     case EditorKind::Employee:
         return AskSaveVehicle() != Answer::Cancel && AskSave() != Answer::Cancel;
-    case EditorKind::Vehicle: return AskSave() != Answer::Cancel;
+    case EditorKind::Vehicle:
+        return AskSave() != Answer::Cancel;
     }
     return false;
 }
@@ -239,15 +258,20 @@ void EditorBase::MoveTo(Move move) {
         auto atEnd = [&] {
             if (!rs || rs->isEmpty() || rs->isBOF() || rs->isEOF()) return true;
             const bool back = move == Move::First || move == Move::Previous;
-            return back ? rs->AbsolutePosition() == 0 : rs->AbsolutePosition() == rs->RecordCount() - 1;
+            return back ? rs->AbsolutePosition() == 0
+                        : rs->AbsolutePosition() == rs->RecordCount() - 1;
         };
         if (atEnd()) return;
         if (!AskSavesBeforeMove()) return;
         rs = Records(); // answering No may have changed the records
         if (atEnd()) return;
         switch (move) {
-        case Move::First: rs->MoveFirst(); break;
-        case Move::Last: rs->MoveLast(); break;
+        case Move::First:
+            rs->MoveFirst();
+            break;
+        case Move::Last:
+            rs->MoveLast();
+            break;
         case Move::Previous:
             rs->MovePrevious();
             if (rs->isBOF()) {

@@ -6,9 +6,12 @@
 
 RecordEditor* CreateEditor(EditorKind kind) {
     switch (kind) {
-    case EditorKind::Company: return new CompanyEditor;
-    case EditorKind::Employee: return new EmployeeEditor;
-    case EditorKind::Vehicle: return new VehicleEditor;
+    case EditorKind::Company:
+        return new CompanyEditor;
+    case EditorKind::Employee:
+        return new EmployeeEditor;
+    case EditorKind::Vehicle:
+        return new VehicleEditor;
     }
     return nullptr;
 }

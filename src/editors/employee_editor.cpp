@@ -46,20 +46,24 @@ QString UnnamedEmployee() {
 // itself (a large amount with its separators) widens it for the time being.
 const char* const kTypingLength = "typingLength";
 
-bool IsFrench(const QString& letter) { return letter.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0; }
+bool IsFrench(const QString& letter) {
+    return letter.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+}
 bool IsEnglish(const QString& letter) {
     return letter.compare(QLatin1String("E"), Qt::CaseInsensitive) == 0 ||
            letter.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
 }
 
-QVariant Money(Currency c) { return QVariant::fromValue(c); }
+QVariant Money(Currency c) {
+    return QVariant::fromValue(c);
+}
 
 // Above the vehicle list, in its columns.
 QString VehicleHeading() {
-    return Core().French ? PadR(QStringLiteral("Véhicules"), 35) + PadR(QStringLiteral("Disponible"), 12) +
-                               QStringLiteral("Retourné")
-                         : PadR(QStringLiteral("Vehicles"), 36) + PadR(QStringLiteral("Available"), 11) +
-                               QStringLiteral("Returned");
+    return Core().French ? PadR(QStringLiteral("Véhicules"), 35) +
+                               PadR(QStringLiteral("Disponible"), 12) + QStringLiteral("Retourné")
+                         : PadR(QStringLiteral("Vehicles"), 36) +
+                               PadR(QStringLiteral("Available"), 11) + QStringLiteral("Returned");
 }
 
 } // namespace
@@ -125,7 +129,8 @@ void EmployeeEditor::BuildForm() {
     txt[0]->setFixedWidth(charWidth * 10 + 12);
     txt[1]->setFixedWidth(charWidth * 17 + 12);
     txt[3]->setFixedWidth(charWidth * 5 + 12);
-    for (int i : {2, 4, 9}) txt[i]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("0000")) + 14);
+    for (int i : {2, 4, 9})
+        txt[i]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("0000")) + 14);
 
     comProv = MakeProvinceBox();
     comProv->setFixedWidth(fm.horizontalAdvance(QStringLiteral("WW")) + 48);
@@ -137,7 +142,8 @@ void EmployeeEditor::BuildForm() {
 
     chkSalesperson = new QCheckBox(QStringLiteral("Salesperson"), this);
     chkSalesperson->setObjectName(QStringLiteral("chkSalesperson"));
-    chkUseOptionalCalc = new QCheckBox(QStringLiteral("Use optional calculation, if beneficial"), this);
+    chkUseOptionalCalc =
+        new QCheckBox(QStringLiteral("Use optional calculation, if beneficial"), this);
     chkUseOptionalCalc->setObjectName(QStringLiteral("chkUseOptionalCalc"));
     chkMultipleVehicle = new QCheckBox(QStringLiteral("Show combined vehicles"), this);
     chkMultipleVehicle->setObjectName(QStringLiteral("chkMultipleVehicle"));
@@ -161,12 +167,14 @@ void EmployeeEditor::BuildForm() {
     lstVehicles->setSelectionMode(QAbstractItemView::SingleSelection);
     lstVehicles->installEventFilter(this);
     lstVehicles->setMinimumHeight(QFontMetrics(listFont).lineSpacing() * 5 + 8);
-    connect(lstVehicles, &QListWidget::currentRowChanged, this, [this](int row) { VehicleSelected(row); });
+    connect(lstVehicles, &QListWidget::currentRowChanged, this,
+            [this](int row) { VehicleSelected(row); });
     connect(lstVehicles, &QListWidget::itemDoubleClicked, this, [this] {
         if (MainScrn* m = MainWindow()) m->runCommand(QStringLiteral("mnuVehiclesEdit"));
     });
 
-    for (int i = 1; i <= 8; ++i) lblTB[i] = Figure(QStringLiteral("lblTB%1").arg(i));
+    for (int i = 1; i <= 8; ++i)
+        lblTB[i] = Figure(QStringLiteral("lblTB%1").arg(i));
     lblTBTotalCur = Figure(QStringLiteral("lblTBTotalCur"));
     lblTBTotalQCur = Figure(QStringLiteral("lblTBTotalQCur"));
     lblTBTotalPlan = Figure(QStringLiteral("lblTBTotalPlan"));
@@ -176,13 +184,15 @@ void EmployeeEditor::BuildForm() {
     lblTBPerPdPlan = Figure(QStringLiteral("lblTBPerPdPlan"));
     lblTBPerPdQPlan = Figure(QStringLiteral("lblTBPerPdQPlan"));
     // The amounts included stand in the columns of the figures.
-    for (QLineEdit* amount : {txt[5], txt[6], txt[7], txt[8]}) amount->setFixedWidth(FigureWidth());
+    for (QLineEdit* amount : {txt[5], txt[6], txt[7], txt[8]})
+        amount->setFixedWidth(FigureWidth());
 
     // Editing: leaving a field.
     connect(txt[1], &QLineEdit::editingFinished, this, [this] {
         if (MainScrn* m = MainWindow()) m->employeeLabel()->setText(txt[1]->text());
     });
-    for (int i : {2, 4, 9}) connect(txt[i], &QLineEdit::editingFinished, this, [this] { PayPeriodsLeft(); });
+    for (int i : {2, 4, 9})
+        connect(txt[i], &QLineEdit::editingFinished, this, [this] { PayPeriodsLeft(); });
     for (int i : {5, 6, 7, 8})
         connect(txt[i], &QLineEdit::editingFinished, this, [this, i] { AmountLeft(txt[i]); });
 
@@ -194,9 +204,12 @@ void EmployeeEditor::BuildForm() {
         const char* caption;
         QWidget* field;
     };
-    const Line lines[] = {{"Employee file number", txt[0]},   {"Employee name", txt[1]},
-                          {"Department", txt[3]},             {"Province of employment", comProv},
-                          {"Language (E / F)", comLanguage},  {"Pay periods per year", txt[2]}};
+    const Line lines[] = {{"Employee file number", txt[0]},
+                          {"Employee name", txt[1]},
+                          {"Department", txt[3]},
+                          {"Province of employment", comProv},
+                          {"Language (E / F)", comLanguage},
+                          {"Pay periods per year", txt[2]}};
     int row = 0;
     for (const Line& l : lines) {
         QLabel* label = caption(QLatin1String(l.caption));
@@ -252,8 +265,10 @@ void EmployeeEditor::BuildForm() {
     pp->addWidget(txt[4], 1, 1, Qt::AlignRight);
     pp->addWidget(txt[9], 1, 3, Qt::AlignRight);
     for (int y = 0; y < 2; ++y) {
-        lblPerPdFed[y] = centred(QStringLiteral("Federal"), y == 0 ? QStringLiteral("lblFedCur") : QStringLiteral("lblFedPlan"));
-        lblPerPdQue[y] = centred(QStringLiteral("Quebec"), y == 0 ? QStringLiteral("lblQueCur") : QStringLiteral("lblQuePlan"));
+        lblPerPdFed[y] = centred(QStringLiteral("Federal"), y == 0 ? QStringLiteral("lblFedCur")
+                                                                   : QStringLiteral("lblFedPlan"));
+        lblPerPdQue[y] = centred(QStringLiteral("Quebec"), y == 0 ? QStringLiteral("lblQueCur")
+                                                                  : QStringLiteral("lblQuePlan"));
         pp->addWidget(lblPerPdFed[y], 2, 1 + 2 * y);
         pp->addWidget(lblPerPdQue[y], 2, 2 + 2 * y);
     }
@@ -263,7 +278,8 @@ void EmployeeEditor::BuildForm() {
     pp->addWidget(lblTBTotalPlan, 3, 3);
     pp->addWidget(lblTBTotalQPlan, 3, 4);
     pp->addWidget(caption(QStringLiteral("Amount included to date")), 4, 0);
-    for (int i = 0; i < 4; ++i) pp->addWidget(txt[5 + i], 4, 1 + i);
+    for (int i = 0; i < 4; ++i)
+        pp->addWidget(txt[5 + i], 4, 1 + i);
     pp->addWidget(caption(QStringLiteral("Amount per remaining pay period")), 5, 0);
     pp->addWidget(lblTBPerPdCur, 5, 1);
     pp->addWidget(lblTBPerPdQCur, 5, 2);
@@ -291,10 +307,25 @@ void EmployeeEditor::BuildForm() {
     outer->addLayout(body, 1);
 
     // Tab order: the employee, the options, the pay periods and amounts, the list.
-    QWidget* order[] = {txt[0], txt[1], txt[3], comProv, comLanguage, txt[2], chkSalesperson,
-                        chkUseOptionalCalc, chkMultipleVehicle, cmdRefresh, lstVehicles,
-                        txt[4], txt[9], txt[5], txt[6], txt[7], txt[8]};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    QWidget* order[] = {txt[0],
+                        txt[1],
+                        txt[3],
+                        comProv,
+                        comLanguage,
+                        txt[2],
+                        chkSalesperson,
+                        chkUseOptionalCalc,
+                        chkMultipleVehicle,
+                        cmdRefresh,
+                        lstVehicles,
+                        txt[4],
+                        txt[9],
+                        txt[5],
+                        txt[6],
+                        txt[7],
+                        txt[8]};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     lblVehicleHeading->setText(VehicleHeading());
 }
@@ -323,7 +354,9 @@ QString EmployeeEditor::SaveQuestion() const {
               QStringLiteral("Voulez-vous enregistrer les modifications apportées à l'employé?"));
 }
 
-RecordSet* EmployeeEditor::Records() const { return State().rsEmployee.get(); }
+RecordSet* EmployeeEditor::Records() const {
+    return State().rsEmployee.get();
+}
 
 void EmployeeEditor::SelectLanguage(const QString& letter) {
     comLanguage->setCurrentIndex(IsFrench(letter) ? 1 : IsEnglish(letter) ? 0 : -1);
@@ -367,7 +400,8 @@ bool EmployeeEditor::LoadFields() {
         // No language of its own: the company's, else the interface's. This counts
         // as a change, so that the choice gets stored.
         if (comLanguage->currentIndex() < 0) {
-            const QString company = s.hasCompany() ? CStrX(s.rsCompany->value(QStringLiteral("Language"))) : QString();
+            const QString company =
+                s.hasCompany() ? CStrX(s.rsCompany->value(QStringLiteral("Language"))) : QString();
             if (IsFrench(company))
                 comLanguage->setCurrentIndex(1);
             else if (IsEnglish(company))
@@ -387,7 +421,8 @@ bool EmployeeEditor::LoadFields() {
 void EmployeeEditor::FormatData() {
     try {
         Formatting formatting(this);
-        for (int i : {5, 6, 7, 8}) SetFieldText(txt[i], FormatCur0(txt[i]->text()));
+        for (int i : {5, 6, 7, 8})
+            SetFieldText(txt[i], FormatCur0(txt[i]->text()));
     } catch (const std::exception& e) {
         HandleError(e, kProc + QStringLiteral("FormatData"));
     }
@@ -408,11 +443,13 @@ bool EmployeeEditor::EditsOK() {
 
 bool EmployeeEditor::AskFixVehicleRecords() {
     ProgramState& s = State();
-    if (CIntX(s.rsEmployee->value(QStringLiteral("Salesperson"))) != 0 || !chkSalesperson->isChecked())
+    if (CIntX(s.rsEmployee->value(QStringLiteral("Salesperson"))) != 0 ||
+        !chkSalesperson->isChecked())
         return false;
     bool available = false;
     for (const Row& v : VehicleRows()) {
-        const QVariant from = v.value(QStringLiteral("DateAvailable")), to = v.value(QStringLiteral("DateReturned"));
+        const QVariant from = v.value(QStringLiteral("DateAvailable")),
+                       to = v.value(QStringLiteral("DateReturned"));
         if (DaysAvailCur(from, to) > 0 || DaysAvailNext(from, to) > 0) available = true;
     }
     if (!available) return false;
@@ -423,7 +460,8 @@ bool EmployeeEditor::AskFixVehicleRecords() {
                QStringLiteral("the changes, No to leave this employee as a non-salesperson."),
            QStringLiteral("Vous avez demandé de changer cet employé en vendeur. ") +
                QStringLiteral("Les coûts de véhicule doivent être mis à jour. Cliquetez ") +
-               QStringLiteral("Oui pour faire les changements ou Non pour laisser cet employé en tant que non-vendeur")),
+               QStringLiteral("Oui pour faire les changements ou Non pour laisser cet employé en "
+                              "tant que non-vendeur")),
         Tr(QStringLiteral("Update Vehicle Information for Salesperson?"),
            QStringLiteral("Changer Les Renseignements des Véhicules?")));
     if (!yes) {
@@ -442,7 +480,8 @@ void EmployeeEditor::FixVehicleRecords() {
     const Currency average = CCurX(s.rsCompany->value(QStringLiteral("AveCostCurr")));
     std::unique_ptr<RecordSet> v = s.rsVehicle->Clone();
     for (v->MoveFirst(); !v->isEOF(); v->MoveNext()) {
-        const QVariant from = v->value(QStringLiteral("DateAvailable")), to = v->value(QStringLiteral("DateReturned"));
+        const QVariant from = v->value(QStringLiteral("DateAvailable")),
+                       to = v->value(QStringLiteral("DateReturned"));
         if (DaysAvailCur(from, to) <= 0 && DaysAvailNext(from, to) <= 0) continue;
         v->Edit();
         v->setValue(QStringLiteral("Description"), QStringLiteral("Vehicle at average cost"));
@@ -463,9 +502,10 @@ bool EmployeeEditor::Update() {
     try {
         if (txt[1]->text().isEmpty()) txt[1]->setText(UnnamedEmployee());
         const bool nameChanged =
-            CStrX(rs->value(QStringLiteral("Name"))).compare(txt[1]->text(), Qt::CaseInsensitive) != 0;
-        const bool becomesSalesperson = CIntX(rs->value(QStringLiteral("Salesperson"))) == 0 &&
-                                      chkSalesperson->isChecked();
+            CStrX(rs->value(QStringLiteral("Name"))).compare(txt[1]->text(), Qt::CaseInsensitive) !=
+            0;
+        const bool becomesSalesperson =
+            CIntX(rs->value(QStringLiteral("Salesperson"))) == 0 && chkSalesperson->isChecked();
         const bool fixVehicles = AskFixVehicleRecords();
         const QVariant vehicleWas = s.rsVehicle && s.rsVehicle->AbsolutePosition() >= 0
                                         ? s.rsVehicle->value(QStringLiteral("VehicleNumber"))
@@ -530,7 +570,8 @@ void EmployeeEditor::NewRecord() {
         if (AskSaveVehicle() == Answer::Cancel || AskSave() == Answer::Cancel ||
             AskSaveCompany() == Answer::Cancel) {
             // Nothing is created; a window holding edits the user kept stays open.
-            if (!Dirty() && m) QTimer::singleShot(0, m, [m] { m->closeEditor(EditorKind::Employee); });
+            if (!Dirty() && m)
+                QTimer::singleShot(0, m, [m] { m->closeEditor(EditorKind::Employee); });
             return;
         }
         if (!s.hasCompany() || !s.rsEmployee) return;
@@ -543,7 +584,8 @@ void EmployeeEditor::NewRecord() {
                                       "PayPeriodsToDatePlan", "Language"})
                 rs->setValue(QLatin1String(field), company.value(QLatin1String(field)));
             // Every new employee of a dealership starts as a salesperson.
-            rs->setValue(QStringLiteral("Salesperson"), CIntX(company.value(QStringLiteral("Dealership"))) != 0);
+            rs->setValue(QStringLiteral("Salesperson"),
+                         CIntX(company.value(QStringLiteral("Dealership"))) != 0);
             rs->setValue(QStringLiteral("UseOptionalCalc"), true);
             rs->setValue(QStringLiteral("MultipleVehicle"), false);
             rs->Update();
@@ -572,7 +614,9 @@ void EmployeeEditor::AfterMove() {
     if (MainScrn* m = MainWindow()) m->leftPanel()->AlignTreeView();
 }
 
-void EmployeeEditor::SaveDeclined() { LoadFields(); }
+void EmployeeEditor::SaveDeclined() {
+    LoadFields();
+}
 
 void EmployeeEditor::closeEvent(QCloseEvent* e) {
     EditorBase::closeEvent(e);
@@ -589,7 +633,8 @@ void EmployeeEditor::ConfigureForm(int mode) {
     const auto done = qScopeGuard([this] { configuring_ = false; });
     try {
         ProgramState& s = State();
-        const bool dealership = s.hasCompany() && CIntX(s.rsCompany->value(QStringLiteral("Dealership"))) != 0;
+        const bool dealership =
+            s.hasCompany() && CIntX(s.rsCompany->value(QStringLiteral("Dealership"))) != 0;
         chkSalesperson->setEnabled(dealership);
         if (!dealership && chkSalesperson->isChecked()) chkSalesperson->setChecked(false);
         ShowTB(mode);
@@ -607,7 +652,8 @@ QVector<Row> EmployeeEditor::VehicleRows() const {
     const ProgramState& s = State();
     if (!s.rsVehicle || s.rsVehicle->isEmpty()) return rows;
     std::unique_ptr<RecordSet> v = s.rsVehicle->Clone();
-    for (v->MoveFirst(); !v->isEOF(); v->MoveNext()) rows.append(v->row());
+    for (v->MoveFirst(); !v->isEOF(); v->MoveNext())
+        rows.append(v->row());
     return rows;
 }
 
@@ -630,8 +676,8 @@ void EmployeeEditor::ShowTB(int mode) {
     try {
         if (!s.hasEmployee()) return;
         const Row employee = s.rsEmployee->row();
-        const bool quebec =
-            CStrX(employee.value(QStringLiteral("Prov"))).compare(QLatin1String("QC"), Qt::CaseInsensitive) == 0;
+        const bool quebec = CStrX(employee.value(QStringLiteral("Prov")))
+                                .compare(QLatin1String("QC"), Qt::CaseInsensitive) == 0;
         const QVector<Row> vehicles = VehicleRows();
         const bool hasVehicle = !vehicles.isEmpty();
 
@@ -644,20 +690,26 @@ void EmployeeEditor::ShowTB(int mode) {
 
         for (QWidget* w : {static_cast<QWidget*>(lblTB[1]), static_cast<QWidget*>(lblTB[2])})
             w->setVisible(hasVehicle);
-        for (QWidget* w : {lblTB[3], lblTB[4], lblSingleFed, lblSingleQue}) w->setVisible(hasVehicle && quebec);
-        for (QWidget* w : {lblTB[5], lblTB[6], lblSingle, lblCombined}) w->setVisible(combined);
-        for (QWidget* w : {lblTB[7], lblTB[8], lblCombinedFed, lblCombinedQue}) w->setVisible(combined && quebec);
-        for (QWidget* w : {lblTBTotalCur, lblTBTotalPlan, lblTBPerPdCur, lblTBPerPdPlan}) w->setVisible(hasVehicle);
-        for (QWidget* w : {static_cast<QWidget*>(lblPerPdFed[0]), static_cast<QWidget*>(lblPerPdFed[1]),
-                           static_cast<QWidget*>(lblPerPdQue[0]), static_cast<QWidget*>(lblPerPdQue[1]),
-                           static_cast<QWidget*>(lblTBTotalQCur), static_cast<QWidget*>(lblTBTotalQPlan),
-                           static_cast<QWidget*>(lblTBPerPdQCur), static_cast<QWidget*>(lblTBPerPdQPlan),
-                           static_cast<QWidget*>(txt[6]), static_cast<QWidget*>(txt[8])})
+        for (QWidget* w : {lblTB[3], lblTB[4], lblSingleFed, lblSingleQue})
+            w->setVisible(hasVehicle && quebec);
+        for (QWidget* w : {lblTB[5], lblTB[6], lblSingle, lblCombined})
+            w->setVisible(combined);
+        for (QWidget* w : {lblTB[7], lblTB[8], lblCombinedFed, lblCombinedQue})
+            w->setVisible(combined && quebec);
+        for (QWidget* w : {lblTBTotalCur, lblTBTotalPlan, lblTBPerPdCur, lblTBPerPdPlan})
+            w->setVisible(hasVehicle);
+        for (QWidget* w :
+             {static_cast<QWidget*>(lblPerPdFed[0]), static_cast<QWidget*>(lblPerPdFed[1]),
+              static_cast<QWidget*>(lblPerPdQue[0]), static_cast<QWidget*>(lblPerPdQue[1]),
+              static_cast<QWidget*>(lblTBTotalQCur), static_cast<QWidget*>(lblTBTotalQPlan),
+              static_cast<QWidget*>(lblTBPerPdQCur), static_cast<QWidget*>(lblTBPerPdQPlan),
+              static_cast<QWidget*>(txt[6]), static_cast<QWidget*>(txt[8])})
             w->setVisible(hasVehicle && quebec);
         if (!hasVehicle) return;
 
         const Row company = s.rsCompany->row();
-        const Row& vehicle = s.rsVehicle->AbsolutePosition() >= 0 ? s.rsVehicle->row() : vehicles.first();
+        const Row& vehicle =
+            s.rsVehicle->AbsolutePosition() >= 0 ? s.rsVehicle->row() : vehicles.first();
         const QString single[2] = {FormatCur0(Money(CalcTB(vehicle, employee, company, true))),
                                    FormatCur0(Money(CalcTB(vehicle, employee, company, false)))};
         lblTB[1]->setText(single[0]);
@@ -681,7 +733,8 @@ void EmployeeEditor::ShowTB(int mode) {
         QLabel* perPay[2] = {lblTBPerPdCur, lblTBPerPdPlan};
         QLabel* perPayQ[2] = {lblTBPerPdQCur, lblTBPerPdQPlan};
         for (int y = 0; y < 2; ++y) {
-            const YearBenefit b = EmployeeYearBenefit(vehicles, employee, company, y == 0, combined);
+            const YearBenefit b =
+                EmployeeYearBenefit(vehicles, employee, company, y == 0, combined);
             const QString amount = FormatCur0(Money(b.amount));
             if (combined) {
                 lblTB[5 + y]->setText(amount);
@@ -709,14 +762,16 @@ void EmployeeEditor::ShowVehicleList() {
         if (!s.rsVehicle || s.rsVehicle->isEmpty()) return;
         std::unique_ptr<RecordSet> v = s.rsVehicle->Clone();
         for (v->MoveFirst(); !v->isEOF(); v->MoveNext()) {
-            const QString line = PadR(v->value(QStringLiteral("Description")), 35) + u' ' +
-                                 PadR(FormatDateMedium(v->value(QStringLiteral("DateAvailable"))), 11) +
-                                 FormatDateMedium(v->value(QStringLiteral("DateReturned")));
+            const QString line =
+                PadR(v->value(QStringLiteral("Description")), 35) + u' ' +
+                PadR(FormatDateMedium(v->value(QStringLiteral("DateAvailable"))), 11) +
+                FormatDateMedium(v->value(QStringLiteral("DateReturned")));
             auto* item = new QListWidgetItem(line, lstVehicles);
             item->setData(Qt::UserRole, CLngX(v->value(QStringLiteral("VehicleNumber"))));
         }
-        const int current =
-            s.hasEmployee() ? CLngX(s.rsEmployee->value(QStringLiteral("CurrentVehicleNumber"))) : 0;
+        const int current = s.hasEmployee()
+                                ? CLngX(s.rsEmployee->value(QStringLiteral("CurrentVehicleNumber")))
+                                : 0;
         int row = 0;
         for (int i = 0; i < lstVehicles->count(); ++i)
             if (lstVehicles->item(i)->data(Qt::UserRole).toInt() == current) {

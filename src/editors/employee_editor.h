@@ -103,6 +103,6 @@ private:
     QGridLayout* tbGrid_ = nullptr;
     QGridLayout* ppGrid_ = nullptr;
 
-    bool configuring_ = false;  // a check box unticked by ConfigureForm does not reconfigure
-    bool fillingList_ = false;  // selecting a line while the list is built is no click
+    bool configuring_ = false; // a check box unticked by ConfigureForm does not reconfigure
+    bool fillingList_ = false; // selecting a line while the list is built is no click
 };

@@ -12,12 +12,14 @@ bool IsValidKey(QChar key, const QString& keyTemplate) {
         if (t.contains(QLatin1Char('F')) && c >= 32 &&
             !QStringLiteral(" :;,./\\|<>*?").contains(key))
             return true;
-        if ((t.contains(QLatin1Char('N')) || t.contains(QLatin1Char('P')) || t.contains(QLatin1Char('Z'))) &&
+        if ((t.contains(QLatin1Char('N')) || t.contains(QLatin1Char('P')) ||
+             t.contains(QLatin1Char('Z'))) &&
             (key == QLatin1Char(' ') || (c >= '0' && c <= '9')))
             return true;
         if (t.contains(QLatin1Char('P')) && QStringLiteral("-()").contains(key)) return true;
         if (!t.contains(QLatin1Char('+')) && key == QLatin1Char('-')) return true;
-        if (!t.contains(QLatin1Char('Z')) && (key == QLatin1Char('.') || key == QLatin1Char(','))) return true;
+        if (!t.contains(QLatin1Char('Z')) && (key == QLatin1Char('.') || key == QLatin1Char(',')))
+            return true;
         if (t.contains(QLatin1Char('Y')) && QStringLiteral("YyNn").contains(key)) return true;
         return false;
     } catch (const std::exception& e) {

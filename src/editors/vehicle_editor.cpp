@@ -53,7 +53,9 @@ Currency StoredRate(const QString& percentText) {
 }
 
 // A stored fraction shown as a percentage with two decimals.
-QString PercentText(const Currency& fraction) { return FormatCur(QVariant::fromValue(fraction * 100)); }
+QString PercentText(const Currency& fraction) {
+    return FormatCur(QVariant::fromValue(fraction * 100));
+}
 
 // A date field: the date it holds, the empty date when it holds none.
 QDate DateOrEmpty(const QString& text) {
@@ -61,7 +63,9 @@ QDate DateOrEmpty(const QString& text) {
     return d.isValid() ? d : EmptyDate();
 }
 
-QVariant Cur(const QString& text) { return QVariant::fromValue(CCurX(text)); }
+QVariant Cur(const QString& text) {
+    return QVariant::fromValue(CCurX(text));
+}
 
 QLabel* Caption(const QString& text, const char* name) {
     auto* label = new QLabel(text);
@@ -102,7 +106,8 @@ QLineEdit* VehicleEditor::AddField(int index, Kind kind, int maxLength) {
 
     const QFontMetrics fm(field->font());
     switch (kind) {
-    case Kind::Text: break;
+    case Kind::Text:
+        break;
     case Kind::Rate:
         field->setAlignment(Qt::AlignRight);
         field->setFixedWidth(fm.horizontalAdvance(QStringLiteral("99,999.99")) + 16);
@@ -125,13 +130,18 @@ void VehicleEditor::BuildForm() {
     AddField(1, Kind::Text, 20);
     AddField(2, Kind::Date, 32767);
     AddField(3, Kind::Date, 32767);
-    for (int i : {4, 5, 6, 10, 11, 12, 16, 17, 18, 20, 21}) AddField(i, Kind::Money, 10);
+    for (int i : {4, 5, 6, 10, 11, 12, 16, 17, 18, 20, 21})
+        AddField(i, Kind::Money, 10);
     AddField(22, Kind::Display, 10);
-    for (int i : {7, 13}) AddField(i, Kind::Days, 3);
-    for (int i : {8, 9, 14, 15}) AddField(i, Kind::Km, 9);
-    for (int i : {19, 23}) AddField(i, Kind::Rate, 10);
+    for (int i : {7, 13})
+        AddField(i, Kind::Days, 3);
+    for (int i : {8, 9, 14, 15})
+        AddField(i, Kind::Km, 9);
+    for (int i : {19, 23})
+        AddField(i, Kind::Rate, 10);
     txt_[0]->setMinimumWidth(QFontMetrics(txt_[0]->font()).averageCharWidth() * 40);
-    txt_[1]->setMinimumWidth(QFontMetrics(txt_[1]->font()).horizontalAdvance(QString(20, u'8')) + 16);
+    txt_[1]->setMinimumWidth(QFontMetrics(txt_[1]->font()).horizontalAdvance(QString(20, u'8')) +
+                             16);
     txt_[22]->setEnabled(false);
 
     chkLeased = new QCheckBox(QStringLiteral("Vehicle is leased"));
@@ -152,8 +162,9 @@ void VehicleEditor::BuildForm() {
     lblGSTPercent = Caption(QStringLiteral("%"), "lblGSTPercent");
     lblPSTPercent = Caption(QStringLiteral("%"), "lblPSTPercent");
     // Hidden for a lease, the rates keep their place so the year columns stay put.
-    for (QWidget* w : {static_cast<QWidget*>(txt_[19]), static_cast<QWidget*>(txt_[23]),
-                       static_cast<QWidget*>(lblGSTPercent), static_cast<QWidget*>(lblPSTPercent)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(txt_[19]), static_cast<QWidget*>(txt_[23]),
+          static_cast<QWidget*>(lblGSTPercent), static_cast<QWidget*>(lblPSTPercent)}) {
         QSizePolicy policy = w->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         w->setSizePolicy(policy);
@@ -170,7 +181,8 @@ void VehicleEditor::BuildForm() {
                                {"Reimbursements re. standby charge", "lblSBCReimb"},
                                {"Reimbursements re. operating cost", "lblOpCostReimb"},
                                {"Actual operating cost", "lblActualCost"}};
-    for (int r = 0; r < 6; ++r) lblUsage[r] = Caption(QLatin1String(usage[r][0]), usage[r][1]);
+    for (int r = 0; r < 6; ++r)
+        lblUsage[r] = Caption(QLatin1String(usage[r][0]), usage[r][1]);
 
     // Description and serial number.
     topGrid_ = new QGridLayout;
@@ -256,11 +268,13 @@ void VehicleEditor::BuildForm() {
     root->addWidget(scroll);
 
     // Tab order: the cost frame row by row, then each year's column of the usage.
-    QWidget* order[] = {txt_[0],  txt_[1],  chkLeased, optCostType[0], optCostType[1], txt_[4],  txt_[19],
-                        txt_[6],  txt_[21], txt_[23],  txt_[5],        txt_[20],       cmdCalcTax, txt_[2],
-                        txt_[3],  txt_[7],  txt_[8],   txt_[9],        txt_[10],       txt_[11], txt_[12],
-                        txt_[13], txt_[14], txt_[15],  txt_[16],       txt_[17],       txt_[18]};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    QWidget* order[] = {txt_[0],    txt_[1],  chkLeased, optCostType[0], optCostType[1], txt_[4],
+                        txt_[19],   txt_[6],  txt_[21],  txt_[23],       txt_[5],        txt_[20],
+                        cmdCalcTax, txt_[2],  txt_[3],   txt_[7],        txt_[8],        txt_[9],
+                        txt_[10],   txt_[11], txt_[12],  txt_[13],       txt_[14],       txt_[15],
+                        txt_[16],   txt_[17], txt_[18]};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     // Edits.
     Watch(chkLeased);
@@ -291,14 +305,16 @@ void VehicleEditor::AlignColumns() {
     // percent signs of the cost frame, so both frames' year columns line up.
     auto width = [](QWidget* w) { return w->sizeHint().width(); };
     int usageCaptions = std::max(width(lblDateAvailable), width(lblDateReturned));
-    for (QLabel* l : lblUsage) usageCaptions = std::max(usageCaptions, width(l));
+    for (QLabel* l : lblUsage)
+        usageCaptions = std::max(usageCaptions, width(l));
 
     const QFontMetrics fm(lblCost->font());
     int costCaptions = 0;
-    for (const char* text : {"Acquisition cost", "Lease cost", "Average cost", "GST", "HST", "PST"}) {
+    for (const char* text :
+         {"Acquisition cost", "Lease cost", "Average cost", "GST", "HST", "PST"}) {
         const QString english = QLatin1String(text);
-        costCaptions = std::max(costCaptions,
-                                fm.horizontalAdvance(State().French ? FrenchCaption(english) : english));
+        costCaptions = std::max(
+            costCaptions, fm.horizontalAdvance(State().French ? FrenchCaption(english) : english));
     }
     const int spacing = costGrid_->horizontalSpacing();
     const int rates = txt_[19]->minimumWidth() + spacing + width(lblGSTPercent) + spacing;
@@ -310,8 +326,10 @@ void VehicleEditor::AlignColumns() {
     int column = txt_[4]->minimumWidth();
     for (QLabel* l : {lblCostYear[0], lblCostYear[1], lblUsageYear[0], lblUsageYear[1]})
         column = std::max(column, width(l));
-    for (int c : {3, 4}) costGrid_->setColumnMinimumWidth(c, column);
-    for (int c : {1, 2}) usageGrid_->setColumnMinimumWidth(c, column);
+    for (int c : {3, 4})
+        costGrid_->setColumnMinimumWidth(c, column);
+    for (int c : {1, 2})
+        usageGrid_->setColumnMinimumWidth(c, column);
 
     // Description and serial number start where the year columns start.
     fraCost->ensurePolished();
@@ -370,8 +388,9 @@ bool VehicleEditor::LoadFields() {
             const bool leased = CB2Chk(field("Leased")) == 1;
             chkLeased->setChecked(leased);
             SetText(4, CStrX(field("Cost")));
-            SetText(22, Salesperson() && s.hasCompany() ? CStrX(s.rsCompany->value(QStringLiteral("AveCostPlan")))
-                                                     : CStrX(field("Cost")));
+            SetText(22, Salesperson() && s.hasCompany()
+                            ? CStrX(s.rsCompany->value(QStringLiteral("AveCostPlan")))
+                            : CStrX(field("Cost")));
             const struct {
                 int index;
                 const char* name;
@@ -391,14 +410,17 @@ bool VehicleEditor::LoadFields() {
                          {17, "OpCostReimbPlan"},
                          {12, "ActualCostCur"},
                          {18, "ActualCostPlan"}};
-            for (const auto& p : plain) SetText(p.index, CStrX(field(p.name)));
+            for (const auto& p : plain)
+                SetText(p.index, CStrX(field(p.name)));
 
             // A vehicle that is not leased has neither way of paying chosen.
             const QString costType = CStrX(field("CostType")).trimmed().toUpper();
-            for (QRadioButton* option : optCostType) option->setAutoExclusive(false);
+            for (QRadioButton* option : optCostType)
+                option->setAutoExclusive(false);
             optCostType[0]->setChecked(leased && costType == QLatin1String("M"));
             optCostType[1]->setChecked(leased && costType == QLatin1String("P"));
-            for (QRadioButton* option : optCostType) option->setAutoExclusive(true);
+            for (QRadioButton* option : optCostType)
+                option->setAutoExclusive(true);
 
             // A rate never stored shows the province's rate of the current year.
             const QVariant prov = Province();
@@ -407,7 +429,8 @@ bool VehicleEditor::LoadFields() {
                 if (stored != Currency())
                     SetText(index, PercentText(stored));
                 else
-                    SetText(index, QLocale().toString(static_cast<double>(provinceRate * 100.0f), 'g', 6));
+                    SetText(index,
+                            QLocale().toString(static_cast<double>(provinceRate * 100.0f), 'g', 6));
             };
             showRate(19, "GSTRate", GSTRate(prov));
             showRate(23, "PSTRate", PSTRate(prov));
@@ -432,27 +455,30 @@ void VehicleEditor::ConfigureForm() {
 
         setWindowTitle(QStringLiteral("Vehicle Information - ") + EmployeeName());
 
-        for (QRadioButton* option : optCostType) option->setEnabled(leased);
+        for (QRadioButton* option : optCostType)
+            option->setEnabled(leased);
         if (leased && !optCostType[0]->isChecked() && !optCostType[1]->isChecked())
             optCostType[0]->setChecked(true);
 
-        lblCost->setText(leased  ? QStringLiteral("Lease cost")
+        lblCost->setText(leased ? QStringLiteral("Lease cost")
                          : sman ? QStringLiteral("Average cost")
                                 : QStringLiteral("Acquisition cost"));
 
         // A lease pays each year's rates, so only a purchase keeps its own.
-        for (QWidget* w : {static_cast<QWidget*>(txt_[19]), static_cast<QWidget*>(txt_[23]),
-                           static_cast<QWidget*>(lblGSTPercent), static_cast<QWidget*>(lblPSTPercent)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(txt_[19]), static_cast<QWidget*>(txt_[23]),
+              static_cast<QWidget*>(lblGSTPercent), static_cast<QWidget*>(lblPSTPercent)})
             w->setVisible(!leased);
 
         // A salesperson's vehicle is taken at the company's average cost.
-        for (QWidget* w : {static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(txt_[1]),
-                           static_cast<QWidget*>(lblCost), static_cast<QWidget*>(txt_[4]),
-                           static_cast<QWidget*>(lblGST), static_cast<QWidget*>(lblPST),
-                           static_cast<QWidget*>(txt_[6]), static_cast<QWidget*>(txt_[5]),
-                           static_cast<QWidget*>(chkLeased), static_cast<QWidget*>(cmdCalcTax),
-                           static_cast<QWidget*>(txt_[19]), static_cast<QWidget*>(txt_[23]),
-                           static_cast<QWidget*>(lblGSTPercent), static_cast<QWidget*>(lblPSTPercent)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(txt_[1]),
+              static_cast<QWidget*>(lblCost), static_cast<QWidget*>(txt_[4]),
+              static_cast<QWidget*>(lblGST), static_cast<QWidget*>(lblPST),
+              static_cast<QWidget*>(txt_[6]), static_cast<QWidget*>(txt_[5]),
+              static_cast<QWidget*>(chkLeased), static_cast<QWidget*>(cmdCalcTax),
+              static_cast<QWidget*>(txt_[19]), static_cast<QWidget*>(txt_[23]),
+              static_cast<QWidget*>(lblGSTPercent), static_cast<QWidget*>(lblPSTPercent)})
             w->setEnabled(!sman);
         txt_[22]->setEnabled(false);
         txt_[21]->setEnabled(!leased && !sman);
@@ -467,10 +493,11 @@ void VehicleEditor::ConfigureForm() {
         lblPST->setText(QStringLiteral("PST"));
 
         cmdCalcTax->setToolTip(
-            State().French ? QStringLiteral("Calculez TVP à ") + PSTStr(prov) + QStringLiteral(" et ") +
-                                 (hst ? QStringLiteral("TVH à ") : QStringLiteral("TPS à ")) + GSTStr(prov)
-                           : QStringLiteral("Calculate PST at ") + PSTStr(prov) + QStringLiteral(" and ") +
-                                 (hst ? QStringLiteral("HST at ") : QStringLiteral("GST at ")) + GSTStr(prov));
+            State().French
+                ? QStringLiteral("Calculez TVP à ") + PSTStr(prov) + QStringLiteral(" et ") +
+                      (hst ? QStringLiteral("TVH à ") : QStringLiteral("TPS à ")) + GSTStr(prov)
+                : QStringLiteral("Calculate PST at ") + PSTStr(prov) + QStringLiteral(" and ") +
+                      (hst ? QStringLiteral("HST at ") : QStringLiteral("GST at ")) + GSTStr(prov));
 
         // The actual operating cost counts only when the employee reimbursed operating costs.
         bool anyReimbursed = false;
@@ -479,7 +506,8 @@ void VehicleEditor::ConfigureForm() {
             anyReimbursed = anyReimbursed || reimbursed;
             QLineEdit* actual = txt_[year ? 18 : 12];
             actual->setEnabled(reimbursed);
-            if (!reimbursed && actual->text() != QLatin1String("0")) SetText(year ? 18 : 12, QStringLiteral("0"));
+            if (!reimbursed && actual->text() != QLatin1String("0"))
+                SetText(year ? 18 : 12, QStringLiteral("0"));
         }
         lblUsage[5]->setEnabled(anyReimbursed);
 
@@ -498,9 +526,14 @@ void VehicleEditor::FormatData() {
                 if (const QDate d = ParseDateText(text); d.isValid()) SetText(i, FormatDate(d));
                 break;
             case Kind::Money:
-            case Kind::Display: SetText(i, FormatCur0(text)); break;
-            case Kind::Km: SetText(i, FormatLong(text)); break;
-            default: break;
+            case Kind::Display:
+                SetText(i, FormatCur0(text));
+                break;
+            case Kind::Km:
+                SetText(i, FormatLong(text));
+                break;
+            default:
+                break;
             }
         }
     });
@@ -565,17 +598,19 @@ bool VehicleEditor::LeaveField(QLineEdit* field) {
         if (CLngX(text) >= 1000000) {
             ErrorSound();
             if (State().French)
-                MsgBox(QStringLiteral("Les kilomètres doivent être de 0 à 999.999"), Buttons::Ok, Icon::Warning);
+                MsgBox(QStringLiteral("Les kilomètres doivent être de 0 à 999.999"), Buttons::Ok,
+                       Icon::Warning);
             else
-                MsgBox(QStringLiteral("Kilometres must be from 0 to 999,999"), Buttons::Ok, Icon::Warning,
-                       QStringLiteral("Invalid Entry"));
+                MsgBox(QStringLiteral("Kilometres must be from 0 to 999,999"), Buttons::Ok,
+                       Icon::Warning, QStringLiteral("Invalid Entry"));
             return false;
         }
         Formatting mark(this);
         SetText(index, FormatLong(text));
         return true;
     }
-    default: return true;
+    default:
+        return true;
     }
 }
 
@@ -607,7 +642,8 @@ void VehicleEditor::FocusField(int index) {
     entered_ = txt_[index];
 }
 
-bool VehicleEditor::Refuse(const QString& text, const std::optional<QString>& title, int focusIndex) {
+bool VehicleEditor::Refuse(const QString& text, const std::optional<QString>& title,
+                           int focusIndex) {
     MsgBox(text, Buttons::Ok, Icon::Warning, title);
     FocusField(focusIndex);
     return false;
@@ -617,28 +653,35 @@ bool VehicleEditor::EditsOK() {
     return Guarded(QStringLiteral("Vehicle.EditsOK"), false, [&] {
         if (!FinishEdit()) return false;
         const bool french = State().French;
-        const QString example = QStringLiteral("May 31, 1999 as 5-31-99, 5/31/99, 31-may-99 or 31/may/99.");
+        const QString example =
+            QStringLiteral("May 31, 1999 as 5-31-99, 5/31/99, 31-may-99 or 31/may/99.");
         auto invalidTitle = [&] {
-            return french ? QStringLiteral("La date est inadmissible") : QStringLiteral("Invalid Date");
+            return french ? QStringLiteral("La date est inadmissible")
+                          : QStringLiteral("Invalid Date");
         };
 
         const QDate available = ParseDateText(txt_[2]->text());
         if (!available.isValid())
-            return Refuse(Tr(QStringLiteral("Enter a valid date available. For example, enter ") + example,
-                             QStringLiteral("Écrivez la date disponible dans un format valide.")),
-                          invalidTitle(), 2);
+            return Refuse(
+                Tr(QStringLiteral("Enter a valid date available. For example, enter ") + example,
+                   QStringLiteral("Écrivez la date disponible dans un format valide.")),
+                invalidTitle(), 2);
 
         const QString returnedText = txt_[3]->text().trimmed();
         const QDate returned = returnedText.isEmpty() ? EmptyDate() : ParseDateText(returnedText);
         if (!returned.isValid())
-            return Refuse(Tr(QStringLiteral("Enter a valid date returned. For example, enter ") + example,
-                             QStringLiteral("Écrivez la date de retour dans un format valide.")),
-                          invalidTitle(), 3);
+            return Refuse(
+                Tr(QStringLiteral("Enter a valid date returned. For example, enter ") + example,
+                   QStringLiteral("Écrivez la date de retour dans un format valide.")),
+                invalidTitle(), 3);
 
         if (!IsEmptyDate(returned) && returned < available)
-            return Refuse(Tr(QStringLiteral("Date returned may not be earlier than date available."),
-                             QStringLiteral("La date de retour peut ne pas être antérieure à la date disponible.")),
-                          french ? std::nullopt : std::optional<QString>(QStringLiteral("Date Out of Range")), 2);
+            return Refuse(
+                Tr(QStringLiteral("Date returned may not be earlier than date available."),
+                   QStringLiteral(
+                       "La date de retour peut ne pas être antérieure à la date disponible.")),
+                french ? std::nullopt : std::optional<QString>(QStringLiteral("Date Out of Range")),
+                2);
 
         // Days: no more than the dates allow; fewer are accepted.
         const struct {
@@ -653,12 +696,15 @@ bool VehicleEditor::EditsOK() {
             if (CIntX(txt_[y.field]->text()) <= most) continue;
             const QString m = QLatin1Char(' ') + QString::number(most);
             const QString text =
-                french ? QStringLiteral("A basé la date de mise en disponibilité et la date de retour, "
-                                        "le nombre maximum des jours de la disponibilité en ") +
+                french ? QStringLiteral(
+                             "A basé la date de mise en disponibilité et la date de retour, "
+                             "le nombre maximum des jours de la disponibilité en ") +
                              y.year + QStringLiteral(" est") + m
-                       : QStringLiteral("Based on the dates available and returned, the maximum days available in ") +
+                       : QStringLiteral("Based on the dates available and returned, the maximum "
+                                        "days available in ") +
                              y.year + QStringLiteral(" is") + m + QLatin1Char('.');
-            MsgBox(text, Buttons::Ok, Icon::Warning, french ? std::nullopt : std::optional<QString>(y.title));
+            MsgBox(text, Buttons::Ok, Icon::Warning,
+                   french ? std::nullopt : std::optional<QString>(y.title));
             SetText(y.field, QString::number(most));
             FocusField(y.field);
             return false;
@@ -668,10 +714,13 @@ bool VehicleEditor::EditsOK() {
             const int total = year ? 14 : 8, personal = year ? 15 : 9;
             const int32_t totalKm = CLngX(txt_[total]->text());
             if (CLngX(txt_[personal]->text()) <= totalKm) continue;
-            return Refuse(Tr(QStringLiteral("Personal kilometres may not be more than total kilometres."),
-                             QStringLiteral("Les kilomètres personnels peuvent ne pas être plus des kilomètres totaux.")),
-                          french ? std::nullopt : std::optional<QString>(QStringLiteral("Personal Kilometres")),
-                          totalKm != 0 ? personal : total);
+            return Refuse(
+                Tr(QStringLiteral("Personal kilometres may not be more than total kilometres."),
+                   QStringLiteral("Les kilomètres personnels peuvent ne pas être plus des "
+                                  "kilomètres totaux.")),
+                french ? std::nullopt
+                       : std::optional<QString>(QStringLiteral("Personal Kilometres")),
+                totalKm != 0 ? personal : total);
         }
         return true;
     });
@@ -690,7 +739,9 @@ bool VehicleEditor::Update() {
             Database::Transaction tx(s.Db);
             try {
                 rs->Edit();
-                auto set = [rs](const char* name, const QVariant& v) { rs->setValue(QLatin1String(name), v); };
+                auto set = [rs](const char* name, const QVariant& v) {
+                    rs->setValue(QLatin1String(name), v);
+                };
                 auto text = [this](int i) { return txt_[i]->text(); };
                 const bool leased = chkLeased->isChecked();
                 set("Description", text(0));
@@ -699,9 +750,9 @@ bool VehicleEditor::Update() {
                 set("DateReturned", DateOrEmpty(text(3)));
                 set("Leased", leased);
                 set("Cost", Cur(text(4)));
-                set("CostType", !leased                     ? QStringLiteral("C")
-                                 : optCostType[0]->isChecked() ? QStringLiteral("M")
-                                                               : QStringLiteral("P"));
+                set("CostType", !leased                       ? QStringLiteral("C")
+                                : optCostType[0]->isChecked() ? QStringLiteral("M")
+                                                              : QStringLiteral("P"));
                 set("PST", Cur(text(5)));
                 set("GST", Cur(text(6)));
                 set("PSTPlan", Cur(text(20)));
@@ -769,12 +820,17 @@ void VehicleEditor::NewRecord() {
             rs->setValue(QStringLiteral("CostType"), QStringLiteral("C"));
             rs->setValue(QStringLiteral("DateAvailable"), firstDay);
             rs->setValue(QStringLiteral("DateReturned"), EmptyDate());
-            rs->setValue(QStringLiteral("DaysAvailableCur"), int(DaysAvailCur(firstDay, EmptyDate())));
-            rs->setValue(QStringLiteral("DaysAvailablePlan"), int(DaysAvailNext(firstDay, EmptyDate())));
+            rs->setValue(QStringLiteral("DaysAvailableCur"),
+                         int(DaysAvailCur(firstDay, EmptyDate())));
+            rs->setValue(QStringLiteral("DaysAvailablePlan"),
+                         int(DaysAvailNext(firstDay, EmptyDate())));
             if (Salesperson()) {
                 rs->setValue(QStringLiteral("Description"),
-                             Tr(QStringLiteral("Vehicle at average cost"), QStringLiteral("Véhicule au coût moyen")));
-                rs->setValue(QStringLiteral("Cost"), QVariant::fromValue(CCurX(s.rsCompany->value(QStringLiteral("AveCostCurr")))));
+                             Tr(QStringLiteral("Vehicle at average cost"),
+                                QStringLiteral("Véhicule au coût moyen")));
+                rs->setValue(
+                    QStringLiteral("Cost"),
+                    QVariant::fromValue(CCurX(s.rsCompany->value(QStringLiteral("AveCostCurr")))));
             }
             rs->Update();
         } catch (...) {
@@ -817,7 +873,9 @@ QString VehicleEditor::SaveQuestion() const {
               QStringLiteral("Voulez-vous enregistrer les modifications apportées au véhicle?"));
 }
 
-RecordSet* VehicleEditor::Records() const { return State().rsVehicle.get(); }
+RecordSet* VehicleEditor::Records() const {
+    return State().rsVehicle.get();
+}
 
 void VehicleEditor::AfterMove() {
     LoadFields();

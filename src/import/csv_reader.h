@@ -12,14 +12,14 @@
 #include <QVector>
 
 struct CsvFile {
-    QString encoding;               // "UTF-8" or "Windows-1252"
-    QVector<QStringList> records;   // items exactly as written, quotes removed
-    QVector<qint64> lineOf;         // first physical line of each record, 1-based
+    QString encoding;             // "UTF-8" or "Windows-1252"
+    QVector<QStringList> records; // items exactly as written, quotes removed
+    QVector<qint64> lineOf;       // first physical line of each record, 1-based
 };
 
 struct CsvError {
-    qint64 line = 0;                // 1-based; 0 when the fault is not on a line
-    QString message;                // English, a whole sentence
+    qint64 line = 0; // 1-based; 0 when the fault is not on a line
+    QString message; // English, a whole sentence
     QString frenchMessage;
 };
 

@@ -56,7 +56,8 @@ private:
 };
 
 Currency TaxOn(Currency base, float rate) {
-    return RoundCur(QVariant::fromValue(Currency::fromDouble(base.toDouble() * static_cast<double>(rate))));
+    return RoundCur(
+        QVariant::fromValue(Currency::fromDouble(base.toDouble() * static_cast<double>(rate))));
 }
 
 // A province's rates, read from the rate files once per import rather than
@@ -105,9 +106,11 @@ public:
 
     void CalcDays(bool current, bool planning) {
         Values changes;
-        const QVariant from = v_.value(QStringLiteral("DateAvailable")), to = v_.value(QStringLiteral("DateReturned"));
+        const QVariant from = v_.value(QStringLiteral("DateAvailable")),
+                       to = v_.value(QStringLiteral("DateReturned"));
         if (current) changes.set(QStringLiteral("DaysAvailableCur"), int(DaysAvailCur(from, to)));
-        if (planning) changes.set(QStringLiteral("DaysAvailablePlan"), int(DaysAvailNext(from, to)));
+        if (planning)
+            changes.set(QStringLiteral("DaysAvailablePlan"), int(DaysAvailNext(from, to)));
         keep(changes);
     }
 
@@ -117,13 +120,16 @@ public:
     void UpdateVehicleRequiredFields(bool copyGst, bool copyPst, int number) {
         Values changes;
         if (number != 0 && NeedsName())
-            changes.set(QStringLiteral("Description"), QStringLiteral("Vehicle ") + QString::number(number));
+            changes.set(QStringLiteral("Description"),
+                        QStringLiteral("Vehicle ") + QString::number(number));
         if (copyGst) changes.set(QStringLiteral("GSTPlan"), v_.value(QStringLiteral("GST")));
         if (copyPst) changes.set(QStringLiteral("PSTPlan"), v_.value(QStringLiteral("PST")));
         keep(changes);
     }
 
-    bool NeedsName() const { return CStrX(v_.value(QStringLiteral("Description"))).trimmed().isEmpty(); }
+    bool NeedsName() const {
+        return CStrX(v_.value(QStringLiteral("Description"))).trimmed().isEmpty();
+    }
     const Values& changes() const { return changes_; }
 
 private:
@@ -141,8 +147,7 @@ private:
 };
 
 // A step that fails is reported and ends only that step.
-template <typename F>
-void Step(const char* procedure, F&& body) {
+template <typename F> void Step(const char* procedure, F&& body) {
     try {
         body();
     } catch (const std::exception& e) {
@@ -152,7 +157,8 @@ void Step(const char* procedure, F&& body) {
 
 QString Placeholders(qsizetype n) {
     QStringList marks;
-    for (qsizetype i = 0; i < n; ++i) marks << QStringLiteral("?");
+    for (qsizetype i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
     return marks.join(u',');
 }
 
@@ -162,7 +168,8 @@ public:
         : data_(data), run_(run), out_(out), s_(State()), db_(s_.Db),
           fields_(ImportableFields(run.vehicles)), key_(fields_.value(data.keyField)),
           table_(run.vehicles ? QStringLiteral("Vehicle") : QStringLiteral("Employee")),
-          numberField_(run.vehicles ? QStringLiteral("VehicleNumber") : QStringLiteral("EmployeeNumber")) {
+          numberField_(run.vehicles ? QStringLiteral("VehicleNumber")
+                                    : QStringLiteral("EmployeeNumber")) {
         company_ = run.companyNumber;
         const QVector<Row> rows =
             db_.select(QStringLiteral("SELECT * FROM Company WHERE CompanyNumber = ?"), {company_});
@@ -170,7 +177,8 @@ public:
             throw Failure(FailureNo::NoCurrentRecord, QStringLiteral("No current record."));
         companyRow_ = rows.first();
         index_ = std::make_unique<ImportIndex>(db_, company_, run.vehicles, key_.name);
-        for (const QString& heading : data_.headings) columnFields_ << fields_.value(heading);
+        for (const QString& heading : data_.headings)
+            columnFields_ << fields_.value(heading);
     }
 
     // typed: the row's values as the check read them (empty to read them here).
@@ -202,8 +210,8 @@ public:
             employee = index_->findEmployee(fileNumber, name);
             if (!employee) {
                 ++out_.withoutEmployee;
-                out_.unmatched += QStringLiteral("Name: ") + name + QStringLiteral(" / FileNumber: ") + fileNumber +
-                                  u'\n';
+                out_.unmatched += QStringLiteral("Name: ") + name +
+                                  QStringLiteral(" / FileNumber: ") + fileNumber + u'\n';
                 return;
             }
         }
@@ -221,8 +229,8 @@ public:
             // Every record the key names takes the line's values.
             const QString& sql = statement(update_, values.names(), [&] {
                 return QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") +
-                       values.names().join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ? WHERE ") + numberField_ +
-                       QStringLiteral(" = ?");
+                       values.names().join(QStringLiteral(" = ?, ")) +
+                       QStringLiteral(" = ? WHERE ") + numberField_ + QStringLiteral(" = ?");
             });
             for (const int number : records) {
                 QVariantList params = values.values();
@@ -261,8 +269,10 @@ private:
             values.set(QStringLiteral("CompanyNumber"), company_);
             values.set(QStringLiteral("Prov"), c[QStringLiteral("Prov")]);
             values.set(QStringLiteral("PayPeriods"), c[QStringLiteral("PayPeriods")]);
-            values.set(QStringLiteral("PayPeriodsToDateCur"), c[QStringLiteral("PayPeriodsToDateCur")]);
-            values.set(QStringLiteral("PayPeriodsToDatePlan"), c[QStringLiteral("PayPeriodsToDatePlan")]);
+            values.set(QStringLiteral("PayPeriodsToDateCur"),
+                       c[QStringLiteral("PayPeriodsToDateCur")]);
+            values.set(QStringLiteral("PayPeriodsToDatePlan"),
+                       c[QStringLiteral("PayPeriodsToDatePlan")]);
             values.set(QStringLiteral("Salesperson"), CIntX(c[QStringLiteral("Dealership")]) != 0);
             values.set(QStringLiteral("UseOptionalCalc"), true);
             values.set(QStringLiteral("MultipleVehicle"), false);
@@ -276,8 +286,9 @@ private:
             values.set(QStringLiteral("PST"), QVariant::fromValue(Currency()));
             values.set(QStringLiteral("Description"), QVariant(QMetaType::fromType<QString>()));
             if (employee->salesperson) {
-                values.set(QStringLiteral("Description"), Tr(QStringLiteral("Vehicle at average cost"),
-                                                             QStringLiteral("Véhicule au coût moyen")));
+                values.set(QStringLiteral("Description"),
+                           Tr(QStringLiteral("Vehicle at average cost"),
+                              QStringLiteral("Véhicule au coût moyen")));
                 values.set(QStringLiteral("Cost"), c[QStringLiteral("AveCostCurr")]);
             }
             values.set(key_.name, key);
@@ -300,17 +311,21 @@ private:
             for (qsizetype i = 0; i < changes.names().size(); ++i)
                 values.set(changes.names()[i], changes.values()[i]);
         }
-        db_.execute(statement(insert_, values.names(), [&] {
-                        return QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
-                               values.names().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                               Placeholders(values.names().size()) + u')';
-                    }),
+        db_.execute(statement(insert_, values.names(),
+                              [&] {
+                                  return QStringLiteral("INSERT INTO ") + table_ +
+                                         QStringLiteral(" (") +
+                                         values.names().join(QStringLiteral(", ")) +
+                                         QStringLiteral(") VALUES (") +
+                                         Placeholders(values.names().size()) + u')';
+                              }),
                     values.values());
         const int number = static_cast<int>(db_.lastInsertId());
         if (steps && steps->NeedsName())
             Step("Import.UpdateVehicleRequiredFields", [&] {
-                db_.execute(QStringLiteral("UPDATE Vehicle SET Description = ? WHERE VehicleNumber = ?"),
-                            {QStringLiteral("Vehicle ") + QString::number(number), number});
+                db_.execute(
+                    QStringLiteral("UPDATE Vehicle SET Description = ? WHERE VehicleNumber = ?"),
+                    {QStringLiteral("Vehicle ") + QString::number(number), number});
             });
         return number;
     }
@@ -339,31 +354,35 @@ private:
         if (run_.calc.taxes) Step("Import.CalcTaxes", [&] { steps.CalcTaxes(); });
         if (run_.calc.daysCur || run_.calc.daysPlan)
             Step("Import.CalcDays", [&] { steps.CalcDays(run_.calc.daysCur, run_.calc.daysPlan); });
-        const bool currentSet = added || given.contains(QStringLiteral("GST")) || given.contains(QStringLiteral("PST"));
+        const bool currentSet =
+            added || given.contains(QStringLiteral("GST")) || given.contains(QStringLiteral("PST"));
         const bool computed = run_.calc.taxes;
         Step("Import.UpdateVehicleRequiredFields", [&] {
-            steps.UpdateVehicleRequiredFields(currentSet && !computed && !given.contains(QStringLiteral("GSTPLAN")),
-                                              currentSet && !computed && !given.contains(QStringLiteral("PSTPLAN")),
-                                              number);
+            steps.UpdateVehicleRequiredFields(
+                currentSet && !computed && !given.contains(QStringLiteral("GSTPLAN")),
+                currentSet && !computed && !given.contains(QStringLiteral("PSTPLAN")), number);
         });
     }
 
     // A stored vehicle the line updated: the steps on it as it now stands.
     void vehicleSteps(int number, const ImportIndex::Employee& employee, const QStringList& given) {
-        const QVector<Row> rows = db_.select(
-            QStringLiteral("SELECT VehicleNumber, Leased, GSTRate, Cost, GST, PST, DateAvailable, DateReturned, "
-                           "Description FROM Vehicle WHERE VehicleNumber = ?"),
-            {number});
+        const QVector<Row> rows =
+            db_.select(QStringLiteral("SELECT VehicleNumber, Leased, GSTRate, Cost, GST, PST, "
+                                      "DateAvailable, DateReturned, "
+                                      "Description FROM Vehicle WHERE VehicleNumber = ?"),
+                       {number});
         if (rows.isEmpty()) return;
         Values stored;
-        for (int i = 0; i < rows.first().count(); ++i) stored.set(rows.first().name(i), rows.first().at(i));
+        for (int i = 0; i < rows.first().count(); ++i)
+            stored.set(rows.first().name(i), rows.first().at(i));
         VehicleSteps steps(stored, ratesFor(employee.prov));
         runSteps(steps, given, false, number);
         const Values& changes = steps.changes();
         if (changes.isEmpty()) return;
         QVariantList params = changes.values();
         params << number;
-        db_.execute(QStringLiteral("UPDATE Vehicle SET ") + changes.names().join(QStringLiteral(" = ?, ")) +
+        db_.execute(QStringLiteral("UPDATE Vehicle SET ") +
+                        changes.names().join(QStringLiteral(" = ?, ")) +
                         QStringLiteral(" = ? WHERE VehicleNumber = ?"),
                     params);
     }
@@ -399,10 +418,12 @@ bool ImportFile(const ImportData& data, const ImportRun& run, ImportOutcome* out
             importer.line(data.rows[at], at < data.typed.size() ? data.typed[at] : QVariantList());
         transaction.commit();
     } catch (const std::exception& e) {
-        const QString where = at < data.lines.size()
-                                  ? QStringLiteral("Line ") + ImportNum(data.lines[at]) + QStringLiteral(". ")
-                                  : QString();
-        HandleError(e, QStringLiteral("Import.ImportFile"), where + QStringLiteral("Nothing was imported."));
+        const QString where =
+            at < data.lines.size()
+                ? QStringLiteral("Line ") + ImportNum(data.lines[at]) + QStringLiteral(". ")
+                : QString();
+        HandleError(e, QStringLiteral("Import.ImportFile"),
+                    where + QStringLiteral("Nothing was imported."));
         return false;
     }
     if (outcome) *outcome = out;
@@ -423,10 +444,13 @@ void ShowImportOutcome(const ImportOutcome& outcome) {
            Buttons::Ok, Icon::Information,
            Tr(QStringLiteral("Import Data"), QStringLiteral("Importer les données")));
     if (!outcome.unmatched.isEmpty())
-        MsgBox(ImportNum(outcome.withoutEmployee) +
-                   QStringLiteral(" vehicle(s) could not be added or updated because the associated employee") +
-                   QStringLiteral(" could not be found using the linking field. The linking fields in the input "
-                                  "file are as follows:") +
-                   u'\n' + outcome.unmatched,
-               Buttons::Ok, Icon::Warning, QStringLiteral("Unable to Add Vehicles"));
+        MsgBox(
+            ImportNum(outcome.withoutEmployee) +
+                QStringLiteral(
+                    " vehicle(s) could not be added or updated because the associated employee") +
+                QStringLiteral(
+                    " could not be found using the linking field. The linking fields in the input "
+                    "file are as follows:") +
+                u'\n' + outcome.unmatched,
+            Buttons::Ok, Icon::Warning, QStringLiteral("Unable to Add Vehicles"));
 }

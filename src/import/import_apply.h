@@ -11,8 +11,8 @@
 struct ImportRun {
     int companyNumber = -9999; // the company the file goes into
     bool vehicles = false;
-    bool addMissing = true;    // a line without a stored record adds one (else it is skipped)
-    ImportCalculations calc;   // what to work out for each vehicle
+    bool addMissing = true;  // a line without a stored record adds one (else it is skipped)
+    ImportCalculations calc; // what to work out for each vehicle
 };
 
 struct ImportOutcome {

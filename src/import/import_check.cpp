@@ -22,10 +22,14 @@ const QString kNull = QStringLiteral("NULL");
 const QString kName = QStringLiteral("NAME");
 const QString kFileNumber = QStringLiteral("FILENUMBER");
 
-bool IsLinkHeading(const QString& heading) { return heading == kName || heading == kFileNumber; }
+bool IsLinkHeading(const QString& heading) {
+    return heading == kName || heading == kFileNumber;
+}
 
 // The import's messages are English in both languages, as its questions are.
-void Stop(const QString& text, const QString& title) { MsgBox(text, Buttons::Ok, Icon::Warning, title); }
+void Stop(const QString& text, const QString& title) {
+    MsgBox(text, Buttons::Ok, Icon::Warning, title);
+}
 
 bool KeyMissing(bool vehicles) {
     QString text = QStringLiteral("The import file requires a key field--either ");
@@ -42,7 +46,8 @@ bool KeyMissing(bool vehicles) {
 }
 
 bool LinkMissing(const QString& required) {
-    const QString which = required.isEmpty() ? QStringLiteral("'NAME' or 'FILENUMBER'") : u'\'' + required + u'\'';
+    const QString which =
+        required.isEmpty() ? QStringLiteral("'NAME' or 'FILENUMBER'") : u'\'' + required + u'\'';
     Stop(QStringLiteral("The Vehicle import file requires a field to link to the related ") +
              QStringLiteral("employee record--either ") + which + u'.',
          QStringLiteral("Employee Linking Field is Missing - Import Stopped"));
@@ -62,8 +67,9 @@ bool ImportStopped(const QString& text) {
     return false;
 }
 
-bool CheckValues(const QStringList& headings, const QStringList& values, qint64 line, const ImportOptions& options,
-                 const QString& keyField, const QVector<const FieldDef*>& fields, QVariantList* typed) {
+bool CheckValues(const QStringList& headings, const QStringList& values, qint64 line,
+                 const ImportOptions& options, const QString& keyField,
+                 const QVector<const FieldDef*>& fields, QVariantList* typed) {
     typed->resize(headings.size());
     for (qsizetype j = 0; j < headings.size(); ++j) {
         const QString& heading = headings[j];
@@ -71,13 +77,14 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         if (heading == kNull) continue;
         // Built only for a value that fails: files have many values.
         const auto at = [&] {
-            return QStringLiteral("Line ") + ImportNum(line) + QStringLiteral(", column ") + ImportNum(j + 1) +
-                   QStringLiteral(" (") + heading + u')';
+            return QStringLiteral("Line ") + ImportNum(line) + QStringLiteral(", column ") +
+                   ImportNum(j + 1) + QStringLiteral(" (") + heading + u')';
         };
 
         if (heading == keyField && value.isEmpty()) {
-            Stop(QStringLiteral("The key field (") + heading + QStringLiteral(") is missing on line ") +
-                     ImportNum(line) + QStringLiteral(". It is required and must be unique."),
+            Stop(QStringLiteral("The key field (") + heading +
+                     QStringLiteral(") is missing on line ") + ImportNum(line) +
+                     QStringLiteral(". It is required and must be unique."),
                  QStringLiteral("Key Field Missing--Import Stopped"));
             return false;
         }
@@ -86,20 +93,20 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         const FieldDef* f = fields[j];
         if (!f) {
             // TestHeading let only known fields through.
-            MsgBox(QStringLiteral("Unexpected error. Contact support for assistance."), Buttons::Ok, Icon::None,
-                   QString());
+            MsgBox(QStringLiteral("Unexpected error. Contact support for assistance."), Buttons::Ok,
+                   Icon::None, QString());
             return false;
         }
         const FieldDef& field = *f;
         switch (field.type) {
         case FieldType::Integer:
         case FieldType::Long:
-        case FieldType::Currency:
-        {
+        case FieldType::Currency: {
             const std::optional<DecimalNumber> number = ImportNumber(value);
             if (!number) return ImportStopped(at() + QStringLiteral(" must be numeric."));
             try {
-                (*typed)[j] = ImportNumberValue(field, *number); // throws for a number too large for its field
+                (*typed)[j] = ImportNumberValue(
+                    field, *number); // throws for a number too large for its field
             } catch (const std::exception& e) {
                 HandleError(e, QStringLiteral("Import.ValidateRecord"));
                 return false;
@@ -108,14 +115,15 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         }
         case FieldType::Text:
             if (value.size() > field.size)
-                return ImportStopped(at() + QStringLiteral(" is too long. Maximum length is ") + ImportNum(field.size) +
-                                     QStringLiteral(" characters."));
+                return ImportStopped(at() + QStringLiteral(" is too long. Maximum length is ") +
+                                     ImportNum(field.size) + QStringLiteral(" characters."));
             if (!value.isEmpty()) (*typed)[j] = value;
             break;
         case FieldType::Date:
             if (!value.isEmpty()) {
                 const QDate d = ParseDateText(value);
-                if (!d.isValid()) return ImportStopped(at() + QStringLiteral(" is not a valid date."));
+                if (!d.isValid())
+                    return ImportStopped(at() + QStringLiteral(" is not a valid date."));
                 (*typed)[j] = d;
             }
             break;
@@ -139,7 +147,8 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
 
     // Headings.
     QStringList headings;
-    for (const QString& h : file.records.first()) headings << h.trimmed().toUpper();
+    for (const QString& h : file.records.first())
+        headings << h.trimmed().toUpper();
     for (const QString& h : headings)
         if (!TestHeading(h, options.vehicles)) return false;
 
@@ -150,7 +159,8 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
     bool hasLink = false;
     for (const QString& h : headings) {
         if (h == wantedKey && h != kNull) keyField = h;
-        if (options.vehicles && IsLinkHeading(h) && (wantedLink.isEmpty() || h == wantedLink)) hasLink = true;
+        if (options.vehicles && IsLinkHeading(h) && (wantedLink.isEmpty() || h == wantedLink))
+            hasLink = true;
     }
     if (keyField.isEmpty()) return KeyMissing(options.vehicles);
     if (options.vehicles && !hasLink) return LinkMissing(wantedLink);
@@ -168,7 +178,8 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
         if (record.size() != n) return Ragged();
         QStringList values;
         values.reserve(n);
-        for (const QString& v : record) values << v.trimmed();
+        for (const QString& v : record)
+            values << v.trimmed();
         result.rows << values;
         result.lines << file.lineOf[r];
     }
@@ -190,7 +201,8 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
         const QStringList& row = result.rows[r];
         const qint64 line = result.lines[r];
         QVariantList typed;
-        if (!CheckValues(headings, row, line, options, keyField, columnFields, &typed)) return false;
+        if (!CheckValues(headings, row, line, options, keyField, columnFields, &typed))
+            return false;
         result.typed << typed;
         if (!ValidateRecord(headings, row, line, options.vehicles)) return false;
 
@@ -199,17 +211,22 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
         int employee = 0;
         if (options.vehicles) {
             const ImportIndex::Employee* e =
-                index ? index->findEmployee(Column(result, row, kFileNumber), Column(result, row, kName)) : nullptr;
+                index ? index->findEmployee(Column(result, row, kFileNumber),
+                                            Column(result, row, kName))
+                      : nullptr;
             if (index && !e) continue; // such a line is reported at the end and changes nothing
             employee = e ? e->number : 0;
-            if (!e) slot += QChar(0x1F) + Column(result, row, kFileNumber).toUpper() + QChar(0x1F) +
-                            Column(result, row, kName).toUpper();
-            else slot += QChar(0x1F) + QString::number(employee);
+            if (!e)
+                slot += QChar(0x1F) + Column(result, row, kFileNumber).toUpper() + QChar(0x1F) +
+                        Column(result, row, kName).toUpper();
+            else
+                slot += QChar(0x1F) + QString::number(employee);
         }
         const auto first = seen.constFind(slot);
         if (first != seen.constEnd()) {
-            Stop(QStringLiteral("The key field (") + keyField + QStringLiteral(") on line ") + ImportNum(line) +
-                     QStringLiteral(" repeats the value of line ") + ImportNum(first.value()) +
+            Stop(QStringLiteral("The key field (") + keyField + QStringLiteral(") on line ") +
+                     ImportNum(line) + QStringLiteral(" repeats the value of line ") +
+                     ImportNum(first.value()) +
                      QStringLiteral(". It is required and must be unique."),
                  QStringLiteral("Key Field Repeated--Import Stopped"));
             return false;
@@ -229,22 +246,30 @@ bool TestHeading(const QString& heading, bool vehicles) {
     if (vehicles && IsLinkHeading(h)) return true;
     if (!h.isEmpty() && ImportableFields(vehicles).contains(h)) return true;
 
-    const QString tail = QStringLiteral("  (To ignore a column in the file, change the heading to the word 'NULL'.)");
+    const QString tail = QStringLiteral(
+        "  (To ignore a column in the file, change the heading to the word 'NULL'.)");
     const QString text =
-        h.isEmpty() ? QStringLiteral("There is a blank heading in the header line.  You must modify the heading in "
-                                     "the import file.") + tail
-                    : QStringLiteral("The heading ") + h + QStringLiteral(" is not valid for a ") +
-                          ImportTableName(vehicles) +
-                          QStringLiteral(" import file . You must modify the heading on line 1 of the file.") + tail;
+        h.isEmpty()
+            ? QStringLiteral(
+                  "There is a blank heading in the header line.  You must modify the heading in "
+                  "the import file.") +
+                  tail
+            : QStringLiteral("The heading ") + h + QStringLiteral(" is not valid for a ") +
+                  ImportTableName(vehicles) +
+                  QStringLiteral(
+                      " import file . You must modify the heading on line 1 of the file.") +
+                  tail;
     MsgBox(text, Buttons::Ok, Icon::None, QStringLiteral("Invalid Heading"));
     return false;
 }
 
-bool ValidateRecord(const QStringList& headings, const QStringList& values, qint64 line, bool vehicles) {
+bool ValidateRecord(const QStringList& headings, const QStringList& values, qint64 line,
+                    bool vehicles) {
     if (!vehicles) return true;
     const qsizetype leasedAt = headings.lastIndexOf(QStringLiteral("LEASED"));
     const qsizetype costTypeAt = headings.lastIndexOf(QStringLiteral("COSTTYPE"));
-    if (leasedAt < 0 || costTypeAt < 0 || leasedAt >= values.size() || costTypeAt >= values.size()) return true;
+    if (leasedAt < 0 || costTypeAt < 0 || leasedAt >= values.size() || costTypeAt >= values.size())
+        return true;
     const QString& leasedText = values[leasedAt];
     const QString& costType = values[costTypeAt];
     if (leasedText.isEmpty() || costType.isEmpty()) return true;
@@ -252,11 +277,14 @@ bool ValidateRecord(const QStringList& headings, const QStringList& values, qint
 
     // The letters are compared as written: the rest of the program knows only capitals.
     if (leased && costType != u"M" && costType != u"P")
-        return ImportStopped(QStringLiteral("Error on line ") + ImportNum(line) +
-                             QStringLiteral(": For leased vehicles, the COSTTYPE must be 'M' (monthly) or 'P' (period)."));
+        return ImportStopped(
+            QStringLiteral("Error on line ") + ImportNum(line) +
+            QStringLiteral(
+                ": For leased vehicles, the COSTTYPE must be 'M' (monthly) or 'P' (period)."));
     if (costType == u"C" || leased) return true;
-    return ImportStopped(QStringLiteral("Error on line ") + ImportNum(line) +
-                         QStringLiteral(": For purchased vehicles (Leased is 'No'), the COSTTYPE must be 'C'."));
+    return ImportStopped(
+        QStringLiteral("Error on line ") + ImportNum(line) +
+        QStringLiteral(": For purchased vehicles (Leased is 'No'), the COSTTYPE must be 'C'."));
 }
 
 bool CheckImportFile(const QString& path, const ImportOptions& options, ImportData* out) {
@@ -270,7 +298,9 @@ bool CheckImportFile(const QString& path, const ImportOptions& options, ImportDa
 
 QString KeyCaption(bool vehicles, const QString& keyField) {
     const QString k = keyField.trimmed().toUpper();
-    if (vehicles) return k == u"DESCRIPTION" ? QStringLiteral("Vehicle Description") : QStringLiteral("Serial#/Unit#");
+    if (vehicles)
+        return k == u"DESCRIPTION" ? QStringLiteral("Vehicle Description")
+                                   : QStringLiteral("Serial#/Unit#");
     return k == kName ? QStringLiteral("Employee Name") : QStringLiteral("Employee File Number");
 }
 
@@ -280,12 +310,14 @@ bool ValidateImportFile(const QString& path, const ImportOptions& options, Impor
     const qint64 lines = data.rows.size();
     const QString table = ImportTableName(options.vehicles).toLower();
     QString prompt = ImportNum(lines) + QStringLiteral(" input lines in total.\n") +
-                     ImportNum(data.matches) + QStringLiteral(" input lines will update a matching ") + table +
-                     QStringLiteral(" record, based on ") + KeyCaption(options.vehicles, data.keyField) +
-                     QStringLiteral(".\n");
+                     ImportNum(data.matches) +
+                     QStringLiteral(" input lines will update a matching ") + table +
+                     QStringLiteral(" record, based on ") +
+                     KeyCaption(options.vehicles, data.keyField) + QStringLiteral(".\n");
     if (options.addMissing && lines - data.matches > 0)
-        prompt += ImportNum(lines - data.matches) + u' ' + table +
-                  QStringLiteral(" records will be added (if the required information is available). ");
+        prompt +=
+            ImportNum(lines - data.matches) + u' ' + table +
+            QStringLiteral(" records will be added (if the required information is available). ");
     prompt += QStringLiteral("\nOK to proceed with import?");
     if (!Confirm(prompt, QStringLiteral("Proceed with Import?"))) return false;
     if (out) *out = std::move(data);
@@ -306,21 +338,27 @@ ImportCalculations AskAboutCalculations(const QStringList& headings) {
     ImportCalculations answers;
     try {
         const ImportCalculations offered = CalculationsOffered(headings);
-        const QString question = QStringLiteral("Would you like to have Korimbo Ruva calculate the days available?");
+        const QString question =
+            QStringLiteral("Would you like to have Korimbo Ruva calculate the days available?");
         if (offered.daysCur)
-            answers.daysCur = Confirm(QStringLiteral("The date available and/or the date returned fields are ") +
-                                          QStringLiteral("being imported, but the days available for the current "
-                                                         "year is not. ") + question,
-                                      QStringLiteral("Calculation Option - Days Available Current Year"));
+            answers.daysCur =
+                Confirm(QStringLiteral("The date available and/or the date returned fields are ") +
+                            QStringLiteral("being imported, but the days available for the current "
+                                           "year is not. ") +
+                            question,
+                        QStringLiteral("Calculation Option - Days Available Current Year"));
         if (offered.daysPlan)
-            answers.daysPlan = Confirm(QStringLiteral("The date available and/or the date returned is ") +
-                                           QStringLiteral("being imported, but the days available for the planning "
-                                                          "year is not. ") + question,
-                                       QStringLiteral("Calculation Option - Days Available Planning Year"));
+            answers.daysPlan = Confirm(
+                QStringLiteral("The date available and/or the date returned is ") +
+                    QStringLiteral("being imported, but the days available for the planning "
+                                   "year is not. ") +
+                    question,
+                QStringLiteral("Calculation Option - Days Available Planning Year"));
         if (offered.taxes)
-            answers.taxes = Confirm(QStringLiteral("The vehicle cost is being imported but the taxes are not. ") +
-                                        QStringLiteral("Would you like to have Korimbo Ruva calculate the taxes?"),
-                                    QStringLiteral("Calculation Option - Taxes"));
+            answers.taxes = Confirm(
+                QStringLiteral("The vehicle cost is being imported but the taxes are not. ") +
+                    QStringLiteral("Would you like to have Korimbo Ruva calculate the taxes?"),
+                QStringLiteral("Calculation Option - Taxes"));
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Import.AskAboutCalculations"));
     }

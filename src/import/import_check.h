@@ -23,9 +23,10 @@ struct ImportData {
     QStringList headings;      // trimmed, in upper case, in file order
     QVector<QStringList> rows; // trimmed values, one list per data line
     QVector<qint64> lines;     // the file line each row starts on
-    QVector<QVariantList> typed; // each row's values as their fields hold them (null where not stored)
-    QString keyField;          // the key heading
-    qint64 matches = 0;        // lines whose record is already stored
+    QVector<QVariantList>
+        typed;          // each row's values as their fields hold them (null where not stored)
+    QString keyField;   // the key heading
+    qint64 matches = 0; // lines whose record is already stored
 };
 
 // Runs every check in order, showing the first fault found with its message
@@ -46,7 +47,8 @@ bool TestHeading(const QString& heading, bool vehicles);
 
 // The per-line check of a vehicle file (leased against the cost type); always
 // true for employees. Shows the fault and returns false.
-bool ValidateRecord(const QStringList& headings, const QStringList& values, qint64 line, bool vehicles);
+bool ValidateRecord(const QStringList& headings, const QStringList& values, qint64 line,
+                    bool vehicles);
 
 // What the program works out for the imported vehicles.
 struct ImportCalculations {

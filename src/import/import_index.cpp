@@ -38,10 +38,14 @@ ImportIndex::ImportIndex(Database& db, int companyNumber, bool vehicles, const Q
 
     // keyField is one of the table's own field names, never text from the file.
     const QString sql =
-        vehicles ? QStringLiteral("SELECT VehicleNumber, %1, EmployeeNumber FROM Vehicle WHERE CompanyNumber = ? "
-                                  "ORDER BY VehicleNumber").arg(keyField)
-                 : QStringLiteral("SELECT EmployeeNumber, %1, 0 FROM Employee WHERE CompanyNumber = ? "
-                                  "ORDER BY EmployeeNumber").arg(keyField);
+        vehicles
+            ? QStringLiteral(
+                  "SELECT VehicleNumber, %1, EmployeeNumber FROM Vehicle WHERE CompanyNumber = ? "
+                  "ORDER BY VehicleNumber")
+                  .arg(keyField)
+            : QStringLiteral("SELECT EmployeeNumber, %1, 0 FROM Employee WHERE CompanyNumber = ? "
+                             "ORDER BY EmployeeNumber")
+                  .arg(keyField);
     for (const Row& r : db.select(sql, {companyNumber}, false)) {
         if (r.at(1).isNull()) continue; // a missing key matches nothing
         records_[slot(r.at(1).toString(), r.at(2).toInt())].append(r.at(0).toInt());
@@ -53,7 +57,8 @@ QString ImportIndex::slot(const QString& key, int employeeNumber) const {
     return vehicles_ ? k + QChar(0x1F) + QString::number(employeeNumber) : k;
 }
 
-const ImportIndex::Employee* ImportIndex::findEmployee(const QString& fileNumber, const QString& name) const {
+const ImportIndex::Employee* ImportIndex::findEmployee(const QString& fileNumber,
+                                                       const QString& name) const {
     if (!fileNumber.isEmpty()) {
         const auto it = byFileNumber_.constFind(fileNumber.toUpper());
         if (it != byFileNumber_.constEnd()) return &employees_[it.value()];

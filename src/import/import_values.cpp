@@ -25,7 +25,9 @@ std::optional<DecimalNumber> ImportNumber(const QString& value) {
 
 namespace {
 
-[[noreturn]] void Overflow() { throw Failure(FailureNo::Overflow, QStringLiteral("Overflow")); }
+[[noreturn]] void Overflow() {
+    throw Failure(FailureNo::Overflow, QStringLiteral("Overflow"));
+}
 
 qint64 WholeNumber(const DecimalNumber& d, qint64 low, qint64 high) {
     // Whole-number fields round as the engine stores them: halves to even.
@@ -57,19 +59,24 @@ QVariant ImportValue(const FieldDef& field, const QString& value) {
 
 QVariant ImportNumberValue(const FieldDef& field, const DecimalNumber& d) {
     if (field.type == FieldType::Integer)
-        return int(WholeNumber(d, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+        return int(WholeNumber(d, std::numeric_limits<int16_t>::min(),
+                               std::numeric_limits<int16_t>::max()));
     if (field.type == FieldType::Long)
-        return int(WholeNumber(d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        return int(WholeNumber(d, std::numeric_limits<int32_t>::min(),
+                               std::numeric_limits<int32_t>::max()));
     const __int128 raw = d.roundedScaled(4);
-    if (raw < std::numeric_limits<int64_t>::min() || raw > std::numeric_limits<int64_t>::max()) Overflow();
+    if (raw < std::numeric_limits<int64_t>::min() || raw > std::numeric_limits<int64_t>::max())
+        Overflow();
     return QVariant::fromValue(Currency::fromRaw(static_cast<int64_t>(raw)));
 }
 
 QHash<QString, FieldDef> ImportableFields(bool vehicles) {
-    static const QStringList numberFields = {QStringLiteral("COMPANYNUMBER"), QStringLiteral("EMPLOYEENUMBER"),
-                                             QStringLiteral("CURRENTVEHICLENUMBER"), QStringLiteral("VEHICLENUMBER")};
+    static const QStringList numberFields = {
+        QStringLiteral("COMPANYNUMBER"), QStringLiteral("EMPLOYEENUMBER"),
+        QStringLiteral("CURRENTVEHICLENUMBER"), QStringLiteral("VEHICLENUMBER")};
     QHash<QString, FieldDef> fields;
-    const FieldList list = TblStruct(vehicles ? QStringLiteral("Vehicle") : QStringLiteral("Employee"));
+    const FieldList list =
+        TblStruct(vehicles ? QStringLiteral("Vehicle") : QStringLiteral("Employee"));
     for (const FieldDef& f : list.fields()) {
         const QString name = f.name.trimmed().toUpper();
         if (name.isEmpty() || numberFields.contains(name)) continue;
@@ -78,6 +85,10 @@ QHash<QString, FieldDef> ImportableFields(bool vehicles) {
     return fields;
 }
 
-QString ImportTableName(bool vehicles) { return vehicles ? QStringLiteral("VEHICLE") : QStringLiteral("EMPLOYEE"); }
+QString ImportTableName(bool vehicles) {
+    return vehicles ? QStringLiteral("VEHICLE") : QStringLiteral("EMPLOYEE");
+}
 
-QString ImportNum(qint64 n) { return n < 0 ? QString::number(n) : u' ' + QString::number(n); }
+QString ImportNum(qint64 n) {
+    return n < 0 ? QString::number(n) : u' ' + QString::number(n);
+}

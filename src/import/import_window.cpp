@@ -46,7 +46,8 @@ void Fill(QComboBox* box, const QString& first, const QString& second) {
 
 frmImport::frmImport(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmImport"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFont(ArialFont(8.25, false));
@@ -92,14 +93,16 @@ frmImport::frmImport(QWidget* parent) : QDialog(parent) {
     grid->addWidget(cboAction, 3, 1);
     grid->setColumnStretch(1, 1);
 
-    QHBoxLayout* buttons = MakeButtonRow(this, cmdStart, QStringLiteral("cmdStart"), cmdClose, QStringLiteral("cmdClose"));
+    QHBoxLayout* buttons = MakeButtonRow(this, cmdStart, QStringLiteral("cmdStart"), cmdClose,
+                                         QStringLiteral("cmdClose"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblInstructions);
     layout->addWidget(fraImportFile);
     layout->addLayout(buttons);
 
     connect(cboDataType, &QComboBox::activated, this, [this] { cboDataType_Change(); });
-    connect(cmdSelectImportFile, &QPushButton::clicked, this, [this] { cmdSelectImportFile_Click(); });
+    connect(cmdSelectImportFile, &QPushButton::clicked, this,
+            [this] { cmdSelectImportFile_Click(); });
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
     // QDialog answers Escape with reject(); Close does the same.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -116,14 +119,19 @@ void frmImport::Form_Load() {
         lblInstructions->setText(
             QStringLiteral(" Import Data will import Employee and Vehicle information into ") +
             QStringLiteral("the current company from a .csv (comma separated values) file. ") +
-            QStringLiteral("The file can be created by saving a spreadsheet file to .csv format. ") +
+            QStringLiteral(
+                "The file can be created by saving a spreadsheet file to .csv format. ") +
             QStringLiteral("See User Guide Appendix D for further information."));
-        setWindowTitle(french ? QStringLiteral("Importer les données") : QStringLiteral("Import Data"));
-        fraImportFile->setTitle(french ? QStringLiteral("Fichier d'importation") : QStringLiteral("Import File"));
-        cmdSelectImportFile->setText(french ? QStringLiteral("C&hoisir") : QStringLiteral("&Select"));
+        setWindowTitle(french ? QStringLiteral("Importer les données")
+                              : QStringLiteral("Import Data"));
+        fraImportFile->setTitle(french ? QStringLiteral("Fichier d'importation")
+                                       : QStringLiteral("Import File"));
+        cmdSelectImportFile->setText(french ? QStringLiteral("C&hoisir")
+                                            : QStringLiteral("&Select"));
         cmdStart->setText(french ? QStringLiteral("&Commencer") : QStringLiteral("S&tart"));
         cmdClose->setText(french ? QStringLiteral("&Fermer") : QStringLiteral("&Close"));
-        lblDataType->setText(french ? QStringLiteral("Le type de données") : QStringLiteral("Type of data"));
+        lblDataType->setText(french ? QStringLiteral("Le type de données")
+                                    : QStringLiteral("Type of data"));
         lblActionType->setText(french ? QStringLiteral("Si les données sont manquantes")
                                       : QStringLiteral("When matching record not found"));
         Fill(cboDataType, french ? QStringLiteral("Employés") : QStringLiteral("Employees"),
@@ -154,17 +162,21 @@ void frmImport::ConfigureControls(bool busy) {
                 Fill(cboLinkOn, QStringLiteral("Numéro de série"), QStringLiteral("Description"));
                 Fill(cboAction, QStringLiteral("Ajouter un véhicule"), QStringLiteral("Sauter"));
             } else {
-                Fill(cboLinkOn, QStringLiteral("Numéro de dossier"), QStringLiteral("Nom de l'employé(e)"));
-                Fill(cboAction, QStringLiteral("Ajouter un(e) employé(e)"), QStringLiteral("Sauter"));
+                Fill(cboLinkOn, QStringLiteral("Numéro de dossier"),
+                     QStringLiteral("Nom de l'employé(e)"));
+                Fill(cboAction, QStringLiteral("Ajouter un(e) employé(e)"),
+                     QStringLiteral("Sauter"));
             }
         } else {
             lblLink->setText(vehicles ? QStringLiteral("Update vehicles with matching")
                                       : QStringLiteral("Update employees with matching"));
             if (vehicles) {
-                Fill(cboLinkOn, QStringLiteral("Serial # / Unit #"), QStringLiteral("Vehicle description"));
+                Fill(cboLinkOn, QStringLiteral("Serial # / Unit #"),
+                     QStringLiteral("Vehicle description"));
                 Fill(cboAction, QStringLiteral("Add vehicle"), QStringLiteral("Skip"));
             } else {
-                Fill(cboLinkOn, QStringLiteral("Employee file number"), QStringLiteral("Employee name"));
+                Fill(cboLinkOn, QStringLiteral("Employee file number"),
+                     QStringLiteral("Employee name"));
                 Fill(cboAction, QStringLiteral("Add employee"), QStringLiteral("Skip"));
             }
         }
@@ -182,7 +194,9 @@ void frmImport::cboDataType_Change() {
     }
 }
 
-QString frmImport::sourceFile() const { return QDir::fromNativeSeparators(lblSourceFile->text()); }
+QString frmImport::sourceFile() const {
+    return QDir::fromNativeSeparators(lblSourceFile->text());
+}
 
 void frmImport::setSourceFile(const QString& path) {
     lblSourceFile->setText(QDir::toNativeSeparators(path));
@@ -217,8 +231,9 @@ ImportOptions frmImport::Options() const {
     ImportOptions o;
     o.vehicles = cboDataType->currentIndex() == 1;
     const bool second = cboLinkOn->currentIndex() == 1;
-    o.keyField = o.vehicles ? (second ? QStringLiteral("DESCRIPTION") : QStringLiteral("SERIALNUMBER"))
-                            : (second ? QStringLiteral("NAME") : QStringLiteral("FILENUMBER"));
+    o.keyField = o.vehicles
+                     ? (second ? QStringLiteral("DESCRIPTION") : QStringLiteral("SERIALNUMBER"))
+                     : (second ? QStringLiteral("NAME") : QStringLiteral("FILENUMBER"));
     o.addMissing = cboAction->currentIndex() == 0;
     o.companyNumber = State().currentCompanyNumber();
     return o;
@@ -237,14 +252,14 @@ void frmImport::cmdStart_Click() {
     try {
         const QString path = sourceFile();
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
-            MsgBox(QStringLiteral("Please select a file to import data from."), Buttons::Ok, Icon::Information,
-                   QString());
+            MsgBox(QStringLiteral("Please select a file to import data from."), Buttons::Ok,
+                   Icon::Information, QString());
             return;
         }
         ProgramState& s = State();
         if (!s.rsCompany || s.rsCompany->RecordCount() == 0 || !s.hasCompany()) {
-            MsgBox(QStringLiteral("You need a company in this database in order to import data."), Buttons::Ok,
-                   Icon::Warning, QString());
+            MsgBox(QStringLiteral("You need a company in this database in order to import data."),
+                   Buttons::Ok, Icon::Warning, QString());
             return;
         }
         const ImportOptions options = Options();
@@ -261,7 +276,8 @@ void frmImport::cmdStart_Click() {
         run.vehicles = options.vehicles;
         run.addMissing = options.addMissing;
         run.calc = AskAboutCalculations(data.headings);
-        if (!Confirm(QStringLiteral("This will update the current company: ") + CStrX(s.rsCompany->value(QStringLiteral("Name1"))) +
+        if (!Confirm(QStringLiteral("This will update the current company: ") +
+                         CStrX(s.rsCompany->value(QStringLiteral("Name1"))) +
                          QStringLiteral("\n\nOK to proceed?"),
                      QStringLiteral("Update Current Company?")))
             return;
@@ -275,12 +291,15 @@ void frmImport::cmdStart_Click() {
 // Every way of closing (Close, Escape, the close box) ends here.
 void frmImport::done(int result) {
     if (MainScrn* main = MainWindow()) main->setEnabled(true);
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
     StatusBox(false, QString());
     QDialog::done(result);
 }
 
-frmImport* frmImport::Instance() { return g_import.data(); }
+frmImport* frmImport::Instance() {
+    return g_import.data();
+}
 
 frmImport* frmImport::Start() {
     if (!g_import) g_import = new frmImport(MainWindow());
@@ -299,7 +318,8 @@ void ImportCommand() {
             main->closeEditor(EditorKind::Company);
             if (main->editor(EditorKind::Vehicle) || main->editor(EditorKind::Employee) ||
                 main->editor(EditorKind::Company)) {
-                MsgBox(Tr(QStringLiteral("Please close Korimbo Ruva windows before running importing data."),
+                MsgBox(Tr(QStringLiteral(
+                              "Please close Korimbo Ruva windows before running importing data."),
                           QStringLiteral("Svp fermer les fenêtres avant de continuer.")));
                 return;
             }

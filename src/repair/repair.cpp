@@ -24,11 +24,13 @@ QString quoted(const QString& identifier) {
 }
 
 // Reports a failure and keeps its text for the caller of the run.
-int Report(const std::exception& e, const QString& procedure, const QString& extra, RepairOutcome* outcome) {
+int Report(const std::exception& e, const QString& procedure, const QString& extra,
+           RepairOutcome* outcome) {
     if (outcome) {
         QString text;
         if (const auto* f = dynamic_cast<const Failure*>(&e))
-            text = f->description() + QStringLiteral(" (") + QString::number(f->number()) + QLatin1Char(')');
+            text = f->description() + QStringLiteral(" (") + QString::number(f->number()) +
+                   QLatin1Char(')');
         else
             text = QString::fromUtf8(e.what());
         if (!extra.isEmpty()) text += QStringLiteral("\n\n") + extra;
@@ -41,7 +43,8 @@ enum class Opened { Yes, Damaged, No };
 
 // damagedIsNoFailure: a file the engine cannot read whole is not reported here
 // but left to the repair step, which says what is wrong with it.
-Opened OpenExclusive(Database& db, const QString& path, RepairOutcome* outcome, bool damagedIsNoFailure) {
+Opened OpenExclusive(Database& db, const QString& path, RepairOutcome* outcome,
+                     bool damagedIsNoFailure) {
     const QString procedure = QStringLiteral("Repair.OpenDbExclusive");
     try {
         db.open(path, Database::Mode::Exclusive);
@@ -50,10 +53,13 @@ Opened OpenExclusive(Database& db, const QString& path, RepairOutcome* outcome, 
         if (damagedIsNoFailure && f.number() == FailureNo::NotADatabase) return Opened::Damaged;
         QString extra;
         if (f.number() == FailureNo::InUse || f.number() == FailureNo::OpenedExclusivelyByUser)
-            extra = Tr(QStringLiteral("No other users may access the database during this operation. Have other "
-                                      "users close the database and try again."),
-                       QStringLiteral("Aucun autre utilisateur peut ne pas accéder à la base de données pendant "
-                                      "cette opération."));
+            extra =
+                Tr(QStringLiteral(
+                       "No other users may access the database during this operation. Have other "
+                       "users close the database and try again."),
+                   QStringLiteral(
+                       "Aucun autre utilisateur peut ne pas accéder à la base de données pendant "
+                       "cette opération."));
         Report(f, procedure, extra, outcome);
     } catch (const std::exception& e) {
         Report(e, procedure, {}, outcome);
@@ -71,11 +77,15 @@ bool Rebuild(const QString& path, RepairOutcome* outcome) {
     return true;
 }
 
-QString Number(qint64 n) { return QLatin1Char(' ') + QString::number(n); }
+QString Number(qint64 n) {
+    return QLatin1Char(' ') + QString::number(n);
+}
 
 } // namespace
 
-QString RepairTitle() { return Tr(QStringLiteral("Database Repair"), QStringLiteral("Réparer la base de données")); }
+QString RepairTitle() {
+    return Tr(QStringLiteral("Database Repair"), QStringLiteral("Réparer la base de données"));
+}
 
 QString CompactTempPath(const QString& dbPath) {
     return QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("_TEMP.MDB"));
@@ -88,9 +98,12 @@ bool OpenDbExclusive(Database& db, const QString& path, RepairOutcome* outcome) 
 bool DeleteBadRecords(const QString& path, RepairOutcome* outcome) {
     Database db;
     switch (OpenExclusive(db, path, outcome, true)) {
-    case Opened::No: return false;
-    case Opened::Damaged: return true;
-    case Opened::Yes: break;
+    case Opened::No:
+        return false;
+    case Opened::Damaged:
+        return true;
+    case Opened::Yes:
+        break;
     }
     const QString procedure = QStringLiteral("Repair.DeleteBadRecords");
     try {
@@ -99,7 +112,8 @@ bool DeleteBadRecords(const QString& path, RepairOutcome* outcome) {
             try {
                 // Plain names: a double-quoted name the table lacks would be taken
                 // for a text and the statement would quietly delete nothing.
-                db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL").arg(table, AutoNumberField(table)));
+                db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL")
+                               .arg(table, AutoNumberField(table)));
             } catch (const Failure& f) {
                 const bool company = table == QLatin1String("Company");
                 if (f.number() == FailureNo::NoSuchTable) continue;
@@ -107,12 +121,15 @@ bool DeleteBadRecords(const QString& path, RepairOutcome* outcome) {
                 // Damaged pages: the repair step rebuilds the file without such records.
                 if (f.number() == FailureNo::NotADatabase) return true;
                 if (f.number() != FailureNo::UnknownField) throw;
-                Report(f, procedure,
-                       Tr(QStringLiteral("There is unrecoverable damage in the Company table. You should restore "
-                                         "the file from a backup.  Database Repair is aborted."),
-                          QStringLiteral("Il y a des dommages irrémédiables dans la table de compagnie. La "
-                                         "réparation de base de données est avortée. ")),
-                       outcome);
+                Report(
+                    f, procedure,
+                    Tr(QStringLiteral(
+                           "There is unrecoverable damage in the Company table. You should restore "
+                           "the file from a backup.  Database Repair is aborted."),
+                       QStringLiteral(
+                           "Il y a des dommages irrémédiables dans la table de compagnie. La "
+                           "réparation de base de données est avortée. ")),
+                    outcome);
                 return false;
             }
         }
@@ -131,18 +148,22 @@ bool RepairDb(const QString& path, RepairOutcome* outcome) {
         QString extra;
         switch (f.number()) {
         case FailureNo::NotADatabase:
-            extra = QStringLiteral("This database cannot be opened. It may not be a database. You should restore "
-                                   "it from a backup.");
+            extra = QStringLiteral(
+                "This database cannot be opened. It may not be a database. You should restore "
+                "it from a backup.");
             break;
         case FailureNo::CannotRepair:
-            extra = QStringLiteral("This database cannot be repaired. You should restore it from a backup.");
+            extra = QStringLiteral(
+                "This database cannot be repaired. You should restore it from a backup.");
             break;
         case FailureNo::InUse:
         case FailureNo::OpenedExclusivelyByUser:
-            extra = QStringLiteral("That database is being accessed by another user. Have other users close the "
-                                   "database and try again.");
+            extra = QStringLiteral(
+                "That database is being accessed by another user. Have other users close the "
+                "database and try again.");
             break;
-        default: break;
+        default:
+            break;
         }
         Report(f, procedure, extra, outcome);
         return false;
@@ -152,18 +173,22 @@ bool RepairDb(const QString& path, RepairOutcome* outcome) {
         try {
             probe.open(path, Database::Mode::Exclusive);
         } catch (const Failure& f) {
-            if (f.number() != FailureNo::NotADatabase || Database::Detect(path) != DbFileKind::Ours) return fail(f);
+            if (f.number() != FailureNo::NotADatabase || Database::Detect(path) != DbFileKind::Ours)
+                return fail(f);
             // An SQLite file that does not open: damaged near its start, or the
             // file of another program, which is never taken over.
             DbLock lock(path);
             if (!lock.lockExclusive())
-                return fail(Failure(FailureNo::InUse, QStringLiteral("The database '%1' is already in use by "
-                                                                     "another person or process.")
-                                                          .arg(QDir::toNativeSeparators(path))));
+                return fail(Failure(FailureNo::InUse,
+                                    QStringLiteral("The database '%1' is already in use by "
+                                                   "another person or process.")
+                                        .arg(QDir::toNativeSeparators(path))));
             bool hasCompany = false;
             switch (InspectFile(path, &hasCompany)) {
-            case FileHealth::SchemaUnreadable: return fail(Failure(FailureNo::CannotRepair, f.description()));
-            case FileHealth::Sound: return fail(f);
+            case FileHealth::SchemaUnreadable:
+                return fail(Failure(FailureNo::CannotRepair, f.description()));
+            case FileHealth::Sound:
+                return fail(f);
             case FileHealth::Damaged:
                 if (!hasCompany) return fail(f);
                 break;
@@ -213,7 +238,8 @@ int FixDbNullFlds(Database& db, bool* cancelled) {
         const QStringList tables = db.tableNames();
         const int total = static_cast<int>(tables.size());
         Database::Transaction tx(db);
-        StatusBox(true, QStringLiteral("Scanning for null values"), true, QStringLiteral("Database Repair"), true);
+        StatusBox(true, QStringLiteral("Scanning for null values"), true,
+                  QStringLiteral("Database Repair"), true);
         qint64 counted = 0;
         bool stop = false;
         for (int t = 0; t < total && !stop; ++t) {
@@ -223,20 +249,24 @@ int FixDbNullFlds(Database& db, bool* cancelled) {
             QStringList fields;
             for (const FieldDef& f : db.tableFields(tables[t])) {
                 if (f.autoNumber) continue;
-                if (f.type == FieldType::Boolean || f.type == FieldType::Integer || f.type == FieldType::Long ||
-                    f.type == FieldType::Currency)
+                if (f.type == FieldType::Boolean || f.type == FieldType::Integer ||
+                    f.type == FieldType::Long || f.type == FieldType::Currency)
                     fields << f.name;
             }
             QStringList cols{QStringLiteral("rowid")};
-            for (const QString& f : fields) cols << quoted(f);
-            const QVector<Row> rows = db.select(
-                QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), quoted(tables[t])), {}, false);
+            for (const QString& f : fields)
+                cols << quoted(f);
+            const QVector<Row> rows =
+                db.select(QStringLiteral("SELECT %1 FROM %2")
+                              .arg(cols.join(QStringLiteral(", ")), quoted(tables[t])),
+                          {}, false);
             for (const Row& r : rows) {
                 ++counted;
                 if (counted % 20 == 0) {
                     Core().status().processEvents();
                     if (StatusCancelled()) {
-                        if (Confirm(QStringLiteral("Do you want to cancel Database Repair?"), QStringLiteral("Cancel"))) {
+                        if (Confirm(QStringLiteral("Do you want to cancel Database Repair?"),
+                                    QStringLiteral("Cancel"))) {
                             stop = true;
                             if (cancelled) *cancelled = true;
                             break;
@@ -328,12 +358,15 @@ RepairOutcome RunRepairSteps(const QString& dbPath, const RepairCallbacks& callb
 QString RebuildNotice(const RepairOutcome& outcome) {
     if (!outcome.rebuilt) return {};
     const QString backup = QDir::toNativeSeparators(outcome.backupPath);
-    QString text = Tr(QStringLiteral("The database was damaged. It has been rebuilt from every record that could "
-                                     "still be read; the damaged file was kept as %1."),
-                      QStringLiteral("La base de données était endommagée. Elle a été reconstruite avec chaque "
-                                     "enregistrement qui pouvait encore être lu; le fichier endommagé est gardé "
-                                     "sous %1."))
-                       .arg(backup);
+    QString text =
+        Tr(QStringLiteral(
+               "The database was damaged. It has been rebuilt from every record that could "
+               "still be read; the damaged file was kept as %1."),
+           QStringLiteral(
+               "La base de données était endommagée. Elle a été reconstruite avec chaque "
+               "enregistrement qui pouvait encore être lu; le fichier endommagé est gardé "
+               "sous %1."))
+            .arg(backup);
     if (outcome.losses.isEmpty())
         text += QLatin1Char('\n') + Tr(QStringLiteral("Every record could be read."),
                                        QStringLiteral("Tous les enregistrements ont pu être lus."));
@@ -354,10 +387,12 @@ QString RebuildNotice(const RepairOutcome& outcome) {
 }
 
 QString RepairDoneText(const RepairOutcome& outcome) {
-    QString text = Tr(QStringLiteral("Procedure complete."), QStringLiteral("Le procédé est fini."));
+    QString text =
+        Tr(QStringLiteral("Procedure complete."), QStringLiteral("Le procédé est fini."));
     if (outcome.nullsReplaced > 0)
         text += QLatin1Char('\n') +
-                Tr(QStringLiteral("Occurences of null values: "), QStringLiteral("Occurences des valeurs nulles : ")) +
+                Tr(QStringLiteral("Occurences of null values: "),
+                   QStringLiteral("Occurences des valeurs nulles : ")) +
                 Number(outcome.nullsReplaced);
     if (outcome.rebuilt) text += QStringLiteral("\n\n") + RebuildNotice(outcome);
     return text;

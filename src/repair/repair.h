@@ -20,8 +20,8 @@ struct TableLoss {
 
 // What a repair run did, for the window's closing message and the command line.
 struct RepairOutcome {
-    bool completed = false;    // all four steps ran
-    QStringList steps;         // the step names, in the order they started
+    bool completed = false; // all four steps ran
+    QStringList steps;      // the step names, in the order they started
     int nullsReplaced = 0;
     bool scanCancelled = false; // the user stopped the null-value scan
     bool rebuilt = false;       // the file was damaged and rebuilt

@@ -42,7 +42,8 @@ bool CloseRecordWindows() {
 Repair::Repair(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Repair"));
     // A fixed dialog of its own, without minimize or maximize buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
@@ -58,7 +59,8 @@ Repair::Repair(QWidget* parent) : QDialog(parent) {
     lblDoneItems->setObjectName(QStringLiteral("lblDoneItems"));
     lblDoneItems->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    QHBoxLayout* buttons = MakeButtonRow(this, cmdStart, QStringLiteral("cmdStart"), cmdClose, QStringLiteral("cmdClose"));
+    QHBoxLayout* buttons = MakeButtonRow(this, cmdStart, QStringLiteral("cmdStart"), cmdClose,
+                                         QStringLiteral("cmdClose"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblIntegrity);
     layout->addWidget(lblDoneItems);
@@ -77,22 +79,27 @@ void Repair::Form_Load() {
         lblDoneItems->hide();
         const QString path = State().DbPath;
         if (Core().French) {
-            lblIntegrity->setText(QStringLiteral("Cette fonction corrige des problèmes dans une base de données."));
+            lblIntegrity->setText(
+                QStringLiteral("Cette fonction corrige des problèmes dans une base de données."));
             cmdStart->setText(QStringLiteral("&Commencer"));
             cmdClose->setText(QStringLiteral("&Fermer"));
             setWindowTitle(path.isEmpty() ? RepairTitle() : QStringLiteral("Réparer ") + path);
         } else {
-            lblIntegrity->setText(QStringLiteral("Database Repair attempts to correct problems in a database."));
+            lblIntegrity->setText(
+                QStringLiteral("Database Repair attempts to correct problems in a database."));
             cmdStart->setText(QStringLiteral("S&tart"));
             cmdClose->setText(QStringLiteral("&Close"));
             setWindowTitle(path.isEmpty() ? RepairTitle()
-                                          : QStringLiteral("Database Repair - ") + QDir::toNativeSeparators(path));
+                                          : QStringLiteral("Database Repair - ") +
+                                                QDir::toNativeSeparators(path));
         }
         setFixedSize(360, 220);
         // 100 twips right of the main window's left edge, 2000 twips below the top of the screen.
         if (MainScrn* main = MainWindow()) {
-            const QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-            const int top = (screen ? screen->geometry().top() : 0) + 2000 / MainScrn::TwipsPerPixelY();
+            const QScreen* screen =
+                main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+            const int top =
+                (screen ? screen->geometry().top() : 0) + 2000 / MainScrn::TwipsPerPixelY();
             move(main->frameGeometry().left() + 100 / MainScrn::TwipsPerPixelX(), top);
         }
     } catch (const std::exception& e) {
@@ -187,7 +194,9 @@ void Repair::Form_Unload() {
     StatusBox(false);
 }
 
-Repair* Repair::Instance() { return g_repair.data(); }
+Repair* Repair::Instance() {
+    return g_repair.data();
+}
 
 Repair* Repair::Start() {
     if (Repair* open = Instance()) {

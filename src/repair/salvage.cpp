@@ -68,13 +68,15 @@ public:
         if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
                                    "name NOT LIKE 'sqlite%' ORDER BY rowid")))
             return false;
-        while (q.next()) out->append({q.value(0).toString(), q.value(1).toString()});
+        while (q.next())
+            out->append({q.value(0).toString(), q.value(1).toString()});
         return !q.lastError().isValid();
     }
     bool columns(const QString& table, QStringList* out) {
         QSqlQuery q(db_);
         if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table)))) return false;
-        while (q.next()) out->append(q.value(1).toString());
+        while (q.next())
+            out->append(q.value(1).toString());
         return !q.lastError().isValid() && !out->isEmpty();
     }
     // The highest number each auto-numbered table has given; empty when unreadable.
@@ -83,7 +85,8 @@ public:
         QSqlQuery q(db_);
         q.setForwardOnly(true);
         if (q.exec(QStringLiteral("SELECT name, seq FROM sqlite_sequence")))
-            while (q.next()) out.insert(q.value(0).toString().toLower(), q.value(1).toLongLong());
+            while (q.next())
+                out.insert(q.value(0).toString().toLower(), q.value(1).toLongLong());
         return out;
     }
     // count(*) goes through an index when the table has one, so it often
@@ -103,10 +106,10 @@ private:
 };
 
 struct ScanStats {
-    bool unreadable = false;   // the table could not be read at all
+    bool unreadable = false; // the table could not be read at all
     qint64 rowsRead = 0;
-    qint64 unreadableIds = 0;  // record numbers in damaged stretches that may have held a record
-    bool tailUnknown = false;  // damage up to the end of the table, with no known last number
+    qint64 unreadableIds = 0; // record numbers in damaged stretches that may have held a record
+    bool tailUnknown = false; // damage up to the end of the table, with no known last number
 };
 
 // Reads a table in record-number order, stepping over what cannot be read. A
@@ -120,14 +123,16 @@ public:
               Take take)
         : db_(db), lastNumber_(lastNumber), take_(std::move(take)) {
         QStringList cols;
-        for (const QString& c : columns) cols << quoted(c);
+        for (const QString& c : columns)
+            cols << quoted(c);
         const QString list = cols.join(QStringLiteral(", "));
         const QString from = QStringLiteral(" FROM ") + quoted(table);
         batchSql_ = QStringLiteral("SELECT rowid, ") + list + from +
                     QStringLiteral(" WHERE rowid > ? ORDER BY rowid LIMIT %1").arg(kBatch);
         firstSql_ = QStringLiteral("SELECT rowid, ") + list + from +
                     QStringLiteral(" WHERE rowid > ? ORDER BY rowid LIMIT 1");
-        pointSql_ = QStringLiteral("SELECT rowid, ") + list + from + QStringLiteral(" WHERE rowid = ?");
+        pointSql_ =
+            QStringLiteral("SELECT rowid, ") + list + from + QStringLiteral(" WHERE rowid = ?");
         width_ = static_cast<int>(columns.size());
     }
 
@@ -169,7 +174,8 @@ private:
         if (!q.next()) return q.lastError().isValid() ? Read::Damaged : Read::NoRow;
         *rowid = q.value(0).toLongLong();
         values->clear();
-        for (int i = 0; i < width_; ++i) values->append(q.value(i + 1));
+        for (int i = 0; i < width_; ++i)
+            values->append(q.value(i + 1));
         return Read::Row;
     }
 
@@ -183,7 +189,8 @@ private:
         QVariantList values;
         while (q.next()) {
             values.clear();
-            for (int i = 0; i < width_; ++i) values.append(q.value(i + 1));
+            for (int i = 0; i < width_; ++i)
+                values.append(q.value(i + 1));
             const qint64 rowid = q.value(0).toLongLong();
             take_(rowid, values);
             ++stats->rowsRead;
@@ -244,12 +251,15 @@ private:
         QVariantList values;
         for (qint64 number = base + 1; number <= last; ++number) {
             switch (readOne(pointSql_, number, &rowid, &values)) {
-            case Read::Damaged: ++stats->unreadableIds; break;
+            case Read::Damaged:
+                ++stats->unreadableIds;
+                break;
             case Read::Row:
                 take_(rowid, values);
                 ++stats->rowsRead;
                 break;
-            case Read::NoRow: break;
+            case Read::NoRow:
+                break;
             }
         }
     }
@@ -280,15 +290,17 @@ struct CopyContext {
     QHash<QString, qint64> sequences;
 };
 
-void Insert(Database& out, const QString& table, const QStringList& cols, const QVariantList& values) {
+void Insert(Database& out, const QString& table, const QStringList& cols,
+            const QVariantList& values) {
     QStringList names, marks;
     for (const QString& c : cols) {
         names << quoted(c);
         marks << QStringLiteral("?");
     }
-    out.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                values);
+    out.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        values);
 }
 
 // Copies one table into the fresh file; returns what could not be read.
@@ -333,28 +345,30 @@ TableLoss CopyTable(CopyContext& cx, const DamagedReader::Table& table) {
 
     qint64 failedInserts = 0;
     const qint64 lastNumber = cx.sequences.value(table.name.toLower(), kNoRow);
-    TableScan scan(cx.in.db(), table.name, source, lastNumber, [&](qint64, const QVariantList& values) {
-        // A record without its number is one the clean-up deletes anyway.
-        if (autoIndex >= 0 && values[autoIndex].isNull()) return;
-        try {
-            Insert(cx.out, target, targetCols, values);
-        } catch (const Failure& f) {
-            if (f.number() != FailureNo::DuplicateValue || autoIndex < 0) {
-                ++failedInserts;
-                return;
-            }
-            // Two records with one number: the second gets a new number rather than be lost.
-            QStringList cols = targetCols;
-            QVariantList rest = values;
-            cols.removeAt(autoIndex);
-            rest.removeAt(autoIndex);
-            try {
-                Insert(cx.out, target, cols, rest);
-            } catch (const Failure&) {
-                ++failedInserts;
-            }
-        }
-    });
+    TableScan scan(cx.in.db(), table.name, source, lastNumber,
+                   [&](qint64, const QVariantList& values) {
+                       // A record without its number is one the clean-up deletes anyway.
+                       if (autoIndex >= 0 && values[autoIndex].isNull()) return;
+                       try {
+                           Insert(cx.out, target, targetCols, values);
+                       } catch (const Failure& f) {
+                           if (f.number() != FailureNo::DuplicateValue || autoIndex < 0) {
+                               ++failedInserts;
+                               return;
+                           }
+                           // Two records with one number: the second gets a new number rather than
+                           // be lost.
+                           QStringList cols = targetCols;
+                           QVariantList rest = values;
+                           cols.removeAt(autoIndex);
+                           rest.removeAt(autoIndex);
+                           try {
+                               Insert(cx.out, target, cols, rest);
+                           } catch (const Failure&) {
+                               ++failedInserts;
+                           }
+                       }
+                   });
     const ScanStats stats = scan.run();
 
     if (stats.unreadable) {
@@ -390,16 +404,20 @@ void KeepNumbersAboveLost(Database& out, const QHash<QString, qint64>& sequences
         qint64 least = sequences.value(table.toLower(), 0);
         for (const auto& child : r.children) {
             if (!child[0] || !out.hasTable(QLatin1String(child[0]))) continue;
-            const QVariant m = out.scalar(QStringLiteral("SELECT max(%1) FROM %2")
-                                              .arg(QLatin1String(child[1]), QLatin1String(child[0])));
+            const QVariant m =
+                out.scalar(QStringLiteral("SELECT max(%1) FROM %2")
+                               .arg(QLatin1String(child[1]), QLatin1String(child[0])));
             if (!m.isNull()) least = qMax(least, m.toLongLong());
         }
         if (least <= 0) continue;
-        if (out.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"),
-                        {least, table, least}) == 0 &&
-            out.scalar(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = ?"), {table})
+        if (out.execute(
+                QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"),
+                {least, table, least}) == 0 &&
+            out.scalar(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = ?"),
+                       {table})
                     .toLongLong() == 0)
-            out.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, least});
+            out.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                        {table, least});
     }
 }
 
@@ -423,14 +441,19 @@ void SyncPath(const QString& path, int flags) {
 
 } // namespace
 
-void SyncFile(const QString& path) { SyncPath(path, O_RDONLY); }
+void SyncFile(const QString& path) {
+    SyncPath(path, O_RDONLY);
+}
 
-void SyncFolderOf(const QString& path) { SyncPath(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY); }
+void SyncFolderOf(const QString& path) {
+    SyncPath(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
+}
 
 void ReplaceFile(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Failure(FailureNo::PathAccess, QStringLiteral("Cannot rename %1 to %2")
-                                                 .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
+        throw Failure(FailureNo::PathAccess,
+                      QStringLiteral("Cannot rename %1 to %2")
+                          .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
 }
 
 void RemoveIfPresent(const QString& path) {
@@ -445,7 +468,8 @@ FileHealth InspectFile(const QString& path, bool* hasCompany) {
     QVector<DamagedReader::Table> tables;
     if (!in.isOpen() || !in.tables(&tables)) return FileHealth::SchemaUnreadable;
     for (const auto& t : tables)
-        if (hasCompany && t.name.compare(QLatin1String("Company"), Qt::CaseInsensitive) == 0) *hasCompany = true;
+        if (hasCompany && t.name.compare(QLatin1String("Company"), Qt::CaseInsensitive) == 0)
+            *hasCompany = true;
     QSqlQuery q(in.db());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next()) return FileHealth::Damaged;
@@ -491,9 +515,10 @@ SalvageResult RebuildDamagedFile(const QString& path) {
     try {
         result.backupPath = DatedBackupPath(path);
         if (!QFile::copy(path, result.backupPath))
-            throw Failure(FailureNo::PathAccess, QStringLiteral("Cannot copy %1 to %2")
-                                                     .arg(QDir::toNativeSeparators(path),
-                                                          QDir::toNativeSeparators(result.backupPath)));
+            throw Failure(FailureNo::PathAccess,
+                          QStringLiteral("Cannot copy %1 to %2")
+                              .arg(QDir::toNativeSeparators(path),
+                                   QDir::toNativeSeparators(result.backupPath)));
         // A journal left beside the damaged file belongs to it: it goes with the
         // kept copy and must never be played back into the rebuilt file.
         const QString journal = path + QStringLiteral("-journal");

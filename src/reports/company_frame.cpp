@@ -6,14 +6,15 @@
 
 #include <QLocale>
 
-void PrintColumnTotal(PrintTarget& t, double x, double y, const QString& amount, const QString& sample) {
+void PrintColumnTotal(PrintTarget& t, double x, double y, const QString& amount,
+                      const QString& sample) {
     UnderLine(t, x, y - LineHt(t, 1.5), sample);
     PrintTextR(t, x, y, amount);
     UnderLineDbl(t, x, y, sample);
 }
 
-CompanyReportFrame::CompanyReportFrame(ReportContext& ctx, QString title, QString yearText, Measures m,
-                                       std::function<void(double& y)> headings)
+CompanyReportFrame::CompanyReportFrame(ReportContext& ctx, QString title, QString yearText,
+                                       Measures m, std::function<void(double& y)> headings)
     : ctx_(ctx), title_(std::move(title)), yearText_(std::move(yearText)), m_(m),
       headings_(std::move(headings)), french_(ctx.French()) {}
 
@@ -38,7 +39,9 @@ void CompanyReportFrame::Header(double& y) {
     t.fontSize = 12;
     t.fontBold = true;
     PrintText(t, m_.left, y, title_);
-    PrintTextR(t, m_.right, y, (french_ ? QStringLiteral("Année Fiscale ") : QStringLiteral("Taxation Year ")) + yearText_);
+    PrintTextR(t, m_.right, y,
+               (french_ ? QStringLiteral("Année Fiscale ") : QStringLiteral("Taxation Year ")) +
+                   yearText_);
     y += LineHt(t, 1.5);
     PrintStandardLine(t, m_.left, y, m_.right, y);
     y += LineHt(t, m_.stepLines);
@@ -56,8 +59,9 @@ QString CompanyReportFrame::FooterText(const QDateTime& when, bool french) {
     const QLocale system = QLocale::system();
     const QString date = system.toString(when.date(), QStringLiteral("dd-MMM-yy"));
     return (french ? QStringLiteral("Imprimé ") : QStringLiteral("Printed on ")) + date +
-           (french ? QStringLiteral(" à ") : QStringLiteral(" at ")) + when.toString(QStringLiteral("HH:mm")) +
-           QStringLiteral(" (Korimbo Ruva ") + AppVersion() + QLatin1Char(')');
+           (french ? QStringLiteral(" à ") : QStringLiteral(" at ")) +
+           when.toString(QStringLiteral("HH:mm")) + QStringLiteral(" (Korimbo Ruva ") +
+           AppVersion() + QLatin1Char(')');
 }
 
 void CompanyReportFrame::Footer() {

@@ -8,7 +8,8 @@
 
 // A company total ending at x on line y: a rule under the last amount above, the
 // total, and a double rule under it, each as long as the sample.
-void PrintColumnTotal(PrintTarget& t, double x, double y, const QString& amount, const QString& sample);
+void PrintColumnTotal(PrintTarget& t, double x, double y, const QString& amount,
+                      const QString& sample);
 
 // The frame the company reports share: the page header with the title, the year
 // and the company, the report's column headings, the footer, and the page cycle.
@@ -17,7 +18,7 @@ public:
     struct Measures {
         double left = 0.5;
         double right = 7.7;
-        double stepLines = 1;   // lines after the second rule
+        double stepLines = 1; // lines after the second rule
         double footerY = 10;
         double pageBottom = 9.8;
         PrintTarget::Orientation orientation = PrintTarget::Orientation::Portrait;

@@ -24,12 +24,20 @@ constexpr double Work = 5.6;     // the amounts that lead to a result
 constexpr double OptionalWork = 7.0;
 const QString Sample = QStringLiteral("9,999");
 
-QString Amount(Currency c) { return FormatCur0(QVariant::fromValue(c)); }
-QString Text(const Row& r, const char* f) { return CStrX(r.value(QLatin1String(f))); }
-QString Tr(bool french, const char* en, const char* fr) { return QString::fromUtf8(french ? fr : en); }
+QString Amount(Currency c) {
+    return FormatCur0(QVariant::fromValue(c));
+}
+QString Text(const Row& r, const char* f) {
+    return CStrX(r.value(QLatin1String(f)));
+}
+QString Tr(bool french, const char* en, const char* fr) {
+    return QString::fromUtf8(french ? fr : en);
+}
 
 // The employee's language decides, not the company's nor the interface's.
-bool EmployeeFrench(const Row& row) { return UpperAllTrim(row.value(QStringLiteral("Language"))) == QLatin1String("F"); }
+bool EmployeeFrench(const Row& row) {
+    return UpperAllTrim(row.value(QStringLiteral("Language"))) == QLatin1String("F");
+}
 
 // The field of the year: the Cur field for the current year, the Plan field otherwise.
 QVariant YearField(const Row& row, bool bCurr, const char* cur, const char* plan) {
@@ -38,7 +46,8 @@ QVariant YearField(const Row& row, bool bCurr, const char* cur, const char* plan
 
 // A salesperson is charged on the company's average cost, not on the vehicle's.
 Currency ShownCost(const Row& row, const Row& company, bool bCurr) {
-    if (CIntX(row.value(QStringLiteral("Salesperson"))) == 0) return CCurX(row.value(QStringLiteral("Cost")));
+    if (CIntX(row.value(QStringLiteral("Salesperson"))) == 0)
+        return CCurX(row.value(QStringLiteral("Cost")));
     const Currency plan = CCurX(company.value(QStringLiteral("AveCostPlan")));
     if (!bCurr && plan > Currency()) return plan;
     return CCurX(company.value(QStringLiteral("AveCostCurr")));
@@ -52,7 +61,9 @@ QString PrintedOn(const QDateTime& when, bool french) {
     return text;
 }
 
-QString ProgramText() { return QStringLiteral("Korimbo Ruva ") + AppVersion(); }
+QString ProgramText() {
+    return QStringLiteral("Korimbo Ruva ") + AppVersion();
+}
 
 void Heading(PrintTarget& t, double& y, bool french, bool bFed, bool bCurr) {
     y = 0.5;
@@ -85,7 +96,8 @@ void Identification(PrintTarget& t, double& y, bool french, const Row& row, cons
     } lines[] = {
         {"Employee:", "Employé(e) :", "Name", "File No.:", "No de dossier :", "FileNumber"},
         {"Vehicle: ", "Véhicule :", "Description", "Province:", "Province :", "Prov"},
-        {"Ser. no.: ", "No de série :", "SerialNumber", "Department:", "Département :", "Department"},
+        {"Ser. no.: ", "No de série :", "SerialNumber",
+         "Department:", "Département :", "Department"},
     };
     for (const auto& l : lines) {
         y += LineHt(t, 1);
@@ -99,20 +111,23 @@ void Identification(PrintTarget& t, double& y, bool french, const Row& row, cons
     y += LineHt(t, 1);
 }
 
-void Facts(PrintTarget& t, double& y, bool french, const Row& row, const Row& company, const ReportFigures& f,
-           bool bCurr) {
+void Facts(PrintTarget& t, double& y, bool french, const Row& row, const Row& company,
+           const ReportFigures& f, bool bCurr) {
     const bool leased = CIntX(row.value(QStringLiteral("Leased"))) != 0;
     const bool monthly = UpperAllTrim(row.value(QStringLiteral("CostType"))) == QLatin1String("M");
-    const QString period = !leased ? QString()
+    const QString period = !leased   ? QString()
                            : monthly ? Tr(french, "/ Month", "/ mois")
                                      : Tr(french, "/ Period", "/ période");
     const QString on = leased ? Tr(french, "lease", "location") : QStringLiteral("acquisition");
-    auto field = [&](const char* cur, const char* plan) { return FormatCur0(YearField(row, bCurr, cur, plan)); };
+    auto field = [&](const char* cur, const char* plan) {
+        return FormatCur0(YearField(row, bCurr, cur, plan));
+    };
     const struct {
         QString label, value;
         bool periodic;
     } facts[] = {
-        {leased ? Tr(french, "Lease cost", "Coût de location") : Tr(french, "Acquisition cost", "Coût d'acquistion"),
+        {leased ? Tr(french, "Lease cost", "Coût de location")
+                : Tr(french, "Acquisition cost", "Coût d'acquistion"),
          Amount(ShownCost(row, company, bCurr)), true},
         {Tr(french, "GST/HST on ", "TPS/TVH sur ") + on, field("GST", "GSTPlan"), true},
         {Tr(french, "PST on ", "TVP sur ") + on, field("PST", "PSTPlan"), true},
@@ -120,7 +135,8 @@ void Facts(PrintTarget& t, double& y, bool french, const Row& row, const Row& co
          field("DaysAvailableCur", "DaysAvailablePlan"), false},
         {Tr(french, "Number of months vehicle available", "Nombre de mois de disponibilité"),
          FormatCur(QVariant(f.RptMonths)), false},
-        {Tr(french, "Total kilometres driven", "Kilomètres parcourus - Total"), field("TotalKmCur", "TotalKmPlan"), false},
+        {Tr(french, "Total kilometres driven", "Kilomètres parcourus - Total"),
+         field("TotalKmCur", "TotalKmPlan"), false},
         {Tr(french, "Personal kilometres driven", "Kilomètres parcourus - Personnel"),
          field("PersonalKmCur", "PersonalKmPlan"), false},
         {Tr(french, "Employee reimbursements re. standby charge",
@@ -129,8 +145,8 @@ void Facts(PrintTarget& t, double& y, bool french, const Row& row, const Row& co
         {Tr(french, "Employee reimbursements re. operating costs",
             "Remboursements de l'employé(e) au sujet des frais de fonctionnement"),
          field("OpCostReimbCur", "OpCostReimbPlan"), false},
-        {Tr(french, "Actual operating costs", "Frais de fonctionnement réels"), field("ActualCostCur", "ActualCostPlan"),
-         false},
+        {Tr(french, "Actual operating costs", "Frais de fonctionnement réels"),
+         field("ActualCostCur", "ActualCostPlan"), false},
     };
     const int count = int(std::size(facts));
     for (int i = 0; i < count; ++i) {
@@ -169,7 +185,8 @@ void StandbyCharge(PrintTarget& t, double& y, bool french, const Row& row, const
     // taxes left on the vehicle must not show in the multiplication.
     const bool salesperson = CIntX(row.value(QStringLiteral("Salesperson"))) != 0;
     const Currency base = salesperson ? ShownCost(row, company, bCurr)
-                                      : ShownCost(row, company, bCurr) + CCurX(YearField(row, bCurr, "GST", "GSTPlan")) +
+                                      : ShownCost(row, company, bCurr) +
+                                            CCurX(YearField(row, bCurr, "GST", "GSTPlan")) +
                                             CCurX(YearField(row, bCurr, "PST", "PSTPlan"));
     PrintText(t, 1.7, y, QStringLiteral("x"));
     PrintTextR(t, 2.5, y, Amount(base));
@@ -188,7 +205,9 @@ void StandbyCharge(PrintTarget& t, double& y, bool french, const Row& row, const
     PrintTextR(t, Work, y, Amount(f.RptSBC));
 
     y += LineHt(t, 2.5);
-    PrintText(t, 1.5, y, Tr(french, "Less: Amount reimbursed by employee:", "Moins : Montant remboursé par l'employé(e) :"));
+    PrintText(t, 1.5, y,
+              Tr(french, "Less: Amount reimbursed by employee:",
+                 "Moins : Montant remboursé par l'employé(e) :"));
     PrintTextR(t, Work, y, Amount(-CCurX(YearField(row, bCurr, "SBCReimbCur", "SBCReimbPlan"))));
     UnderLine(t, Work, y, Sample);
     y += LineHt(t, 1.5);
@@ -197,16 +216,18 @@ void StandbyCharge(PrintTarget& t, double& y, bool french, const Row& row, const
     y += LineHt(t, 1);
 }
 
-void OperatingCost(PrintTarget& t, double& y, bool french, const Row& row, const ReportFigures& f, bool bCurr,
-                   bool optional) {
+void OperatingCost(PrintTarget& t, double& y, bool french, const Row& row, const ReportFigures& f,
+                   bool bCurr, bool optional) {
     SectionTitle(t, y, Tr(french, "Operating Costs", "Frais de fonctionnement"));
     if (f.RptOpCostZero) {
         y += LineHt(t, 1);
-        PrintText(t, 1.5, y, Tr(french, "Note: Employee reimbursements exceed operating costs ",
-                                "Note: Les remboursements effectués par l'employé(e) excèdent les frais"));
+        PrintText(t, 1.5, y,
+                  Tr(french, "Note: Employee reimbursements exceed operating costs ",
+                     "Note: Les remboursements effectués par l'employé(e) excèdent les frais"));
         y += LineHt(t, 1);
-        PrintText(t, 1.5, y, Tr(french, "attributable to personal kilometres driven",
-                                "de fonctionnement attribuables à l'utilisation personnelle"));
+        PrintText(t, 1.5, y,
+                  Tr(french, "attributable to personal kilometres driven",
+                     "de fonctionnement attribuables à l'utilisation personnelle"));
         return;
     }
     const bool salesperson = CIntX(row.value(QStringLiteral("Salesperson"))) != 0;
@@ -218,8 +239,11 @@ void OperatingCost(PrintTarget& t, double& y, bool french, const Row& row, const
     if (optional) PrintTextR(t, OptionalWork, y, Amount(f.RptOpCost));
 
     y += LineHt(t, 2);
-    const QString reimbursed = Amount(-CCurX(YearField(row, bCurr, "OpCostReimbCur", "OpCostReimbPlan")));
-    PrintText(t, 1.5, y, Tr(french, "Less: Amount reimbursed by employee:", "Moins : Montant remboursé par l'employé(e) :"));
+    const QString reimbursed =
+        Amount(-CCurX(YearField(row, bCurr, "OpCostReimbCur", "OpCostReimbPlan")));
+    PrintText(t, 1.5, y,
+              Tr(french, "Less: Amount reimbursed by employee:",
+                 "Moins : Montant remboursé par l'employé(e) :"));
     PrintTextR(t, Work, y, reimbursed);
     UnderLine(t, Work, y, Sample);
     if (optional) {
@@ -235,11 +259,14 @@ void OperatingCost(PrintTarget& t, double& y, bool french, const Row& row, const
     }
 }
 
-void Total(PrintTarget& t, double& y, bool french, bool bFed, const ReportFigures& f, bool optional) {
+void Total(PrintTarget& t, double& y, bool french, bool bFed, const ReportFigures& f,
+           bool optional) {
     y += LineHt(t, 2);
     const char* which = bFed ? "FEDERAL" : "PROVINCIAL";
-    PrintText(t, 1.5, y, french ? QStringLiteral("TOTAL DE L'AVANTAGE IMPOSABLE - ") + QLatin1String(which)
-                                : QStringLiteral("TOTAL ") + QLatin1String(which) + QStringLiteral(" TAXABLE BENEFITS"));
+    PrintText(t, 1.5, y,
+              french ? QStringLiteral("TOTAL DE L'AVANTAGE IMPOSABLE - ") + QLatin1String(which)
+                     : QStringLiteral("TOTAL ") + QLatin1String(which) +
+                           QStringLiteral(" TAXABLE BENEFITS"));
     auto total = [&](double x, Currency amount) {
         const QString text = Amount(amount);
         PrintTextR(t, x, y, text);
@@ -263,11 +290,14 @@ void PrintElectionForm(ReportContext& ctx, const Row& row, bool bFed, bool bCurr
         t.fontBold = true;
         t.fontUnderline = false;
         PrintTextC(t, middle, y,
-                   french ? QStringLiteral("Avantage Imposable ") + QString::fromUtf8(bFed ? "Fédéral" : "Québec") +
+                   french ? QStringLiteral("Avantage Imposable ") +
+                                QString::fromUtf8(bFed ? "Fédéral" : "Québec") +
                                 QStringLiteral(" Automobile")
-                          : QString::fromLatin1(bFed ? "Federal" : "Quebec") + QStringLiteral(" Automobile Taxable Benefit"));
+                          : QString::fromLatin1(bFed ? "Federal" : "Quebec") +
+                                QStringLiteral(" Automobile Taxable Benefit"));
         y += LineHt(t, 1);
-        if (!french) PrintTextC(t, middle, y, QStringLiteral("Request to Use Optional Calculation"));
+        if (!french)
+            PrintTextC(t, middle, y, QStringLiteral("Request to Use Optional Calculation"));
         t.fontBold = false;
         y += LineHt(t, 1);
         PrintTextC(t, middle, y, Tr(french, "Taxation Year ", "Année Fiscale ") + YearText(bCurr));
@@ -282,15 +312,23 @@ void PrintElectionForm(ReportContext& ctx, const Row& row, bool bFed, bool bCurr
 
         y += LineHt(t, 10);
         if (french) {
-            PrintText(t, 1.9, y, QStringLiteral("Je demande par la présente que mon calcul d'avantage imposable soit effectué"));
+            PrintText(t, 1.9, y,
+                      QStringLiteral("Je demande par la présente que mon calcul d'avantage "
+                                     "imposable soit effectué"));
             y += LineHt(t, 1);
-            PrintText(t, 1.9, y, bFed ? QStringLiteral("en vertu de l'article 6(1)(k) de la loi Canadienne de l'impôt sur le revenu.")
-                                      : QStringLiteral("en vertu de l'article 41.1 de la loi de l'impôt sur le revenu du Québec."));
+            PrintText(t, 1.9, y,
+                      bFed ? QStringLiteral("en vertu de l'article 6(1)(k) de la loi Canadienne de "
+                                            "l'impôt sur le revenu.")
+                           : QStringLiteral("en vertu de l'article 41.1 de la loi de l'impôt sur "
+                                            "le revenu du Québec."));
         } else {
-            PrintText(t, 1.9, y, QStringLiteral("I hereby elect to have my automobile benefit calculated pursuant"));
+            PrintText(
+                t, 1.9, y,
+                QStringLiteral("I hereby elect to have my automobile benefit calculated pursuant"));
             y += LineHt(t, 1);
-            PrintText(t, 1.9, y, bFed ? QStringLiteral("to Section 6(1)(k) of the Canadian Income Tax Act.")
-                                      : QStringLiteral("to Section 41.1 of the Quebec Taxation Act."));
+            PrintText(t, 1.9, y,
+                      bFed ? QStringLiteral("to Section 6(1)(k) of the Canadian Income Tax Act.")
+                           : QStringLiteral("to Section 41.1 of the Quebec Taxation Act."));
         }
 
         y += LineHt(t, 10);
@@ -312,8 +350,8 @@ void PrintElectionForm(ReportContext& ctx, const Row& row, bool bFed, bool bCurr
 }
 } // namespace
 
-void PrintDetailReport(ReportContext& ctx, const Selection& selection, int row, bool bFed, bool bCurr,
-                       const RunOptions& options) {
+void PrintDetailReport(ReportContext& ctx, const Selection& selection, int row, bool bFed,
+                       bool bCurr, const RunOptions& options) {
     try {
         PrintTarget& t = *ctx.target;
         const Row& r = selection.rows.at(row);
@@ -344,7 +382,8 @@ void PrintDetailReport(ReportContext& ctx, const Selection& selection, int row, 
         PrintTextR(t, Right, 10, ProgramText());
         t.NewPage();
 
-        if (!ctx.cancelled() && options.blankForm && optional) PrintElectionForm(ctx, r, bFed, bCurr);
+        if (!ctx.cancelled() && options.blankForm && optional)
+            PrintElectionForm(ctx, r, bFed, bCurr);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.PrintDetailReport"));
         if (ctx.target) ctx.target->EndDoc();

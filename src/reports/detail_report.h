@@ -6,5 +6,5 @@
 
 // An employee's detailed computation for one vehicle (row), year and jurisdiction,
 // followed by the election form when asked for and the optional method is lower.
-void PrintDetailReport(ReportContext& ctx, const Selection& selection, int row, bool bFed, bool bCurr,
-                       const RunOptions& options);
+void PrintDetailReport(ReportContext& ctx, const Selection& selection, int row, bool bFed,
+                       bool bCurr, const RunOptions& options);

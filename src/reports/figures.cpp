@@ -9,7 +9,9 @@ ReportFigures CalcTBVars(const Row& row, const Row& company, bool bFed, bool bCu
     Q_UNUSED(bFed);
     ReportFigures f;
     try {
-        auto v = [&](const char* cur, const char* plan) { return row.value(QLatin1String(bCurr ? cur : plan)); };
+        auto v = [&](const char* cur, const char* plan) {
+            return row.value(QLatin1String(bCurr ? cur : plan));
+        };
         const QVariant costType = row.value(QStringLiteral("CostType"));
         if (costType.isNull()) throw Failure(94, QStringLiteral("Invalid use of Null"));
         const bool salesperson = CIntX(row.value(QStringLiteral("Salesperson"))) != 0;
@@ -25,7 +27,8 @@ ReportFigures CalcTBVars(const Row& row, const Row& company, bool bFed, bool bCu
                 if (CCurX(plan) > Currency()) base = CCurX(plan);
             }
         } else {
-            base = CCurX(row.value(QStringLiteral("Cost"))) + CCurX(v("GST", "GSTPlan")) + CCurX(v("PST", "PSTPlan"));
+            base = CCurX(row.value(QStringLiteral("Cost"))) + CCurX(v("GST", "GSTPlan")) +
+                   CCurX(v("PST", "PSTPlan"));
         }
 
         const int16_t days = CIntX(v("DaysAvailableCur", "DaysAvailablePlan"));
@@ -36,14 +39,17 @@ ReportFigures CalcTBVars(const Row& row, const Row& company, bool bFed, bool bCu
         f.RptRednNumerator = SBCRednNumerator(days, total, personal);
         f.RptRednDivisor = SBCRednDivisor(days, total, personal);
         f.RptMonths = SBCMonths(days);
-        f.RptSBC = SBCCalc1(base, static_cast<float>(f.RptSBCRate.toDouble()), f.RptRednRate, f.RptMonths, CStrX(costType));
+        f.RptSBC = SBCCalc1(base, static_cast<float>(f.RptSBCRate.toDouble()), f.RptRednRate,
+                            f.RptMonths, CStrX(costType));
         f.RptSBCNet = SBCCalc2(f.RptSBC, CCurX(v("SBCReimbCur", "SBCReimbPlan")));
-        f.RptOpCostZero = OpCostZero(total, personal, opReimb, CCurX(v("ActualCostCur", "ActualCostPlan")));
+        f.RptOpCostZero =
+            OpCostZero(total, personal, opReimb, CCurX(v("ActualCostCur", "ActualCostPlan")));
         f.OptionalAmount = Currency();
         if (!f.RptOpCostZero) {
             f.RptOpCost = OpCostCalc1(salesperson, total, personal, useOptional, f.RptSBC, bCurr);
             f.RptOpCostNet = OpCostCalc2(f.RptOpCost, opReimb);
-            f.OptionalAmount = OpCostCalc1Optional(salesperson, total, personal, useOptional, f.RptSBC);
+            f.OptionalAmount =
+                OpCostCalc1Optional(salesperson, total, personal, useOptional, f.RptSBC);
         }
         f.RptTotalTB = f.RptSBCNet + f.RptOpCostNet;
         if (!f.RptOpCostZero) {

@@ -14,7 +14,9 @@ constexpr double kLeft = 0.7, kRight = 7.8, kFooterY = 10;
 // The forms are for the employee to fill in, so they follow the employee's
 // language rather than the company's.
 bool EmployeeFrench(const Row& r) {
-    return CStrX(r.value(QStringLiteral("Language"))).trimmed().compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+    return CStrX(r.value(QStringLiteral("Language")))
+               .trimmed()
+               .compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
 }
 
 const Row& RowAt(const Selection& selection, int row) {
@@ -69,7 +71,8 @@ QVariant DateOr(PrintTarget& t, bool blank, const QVariant& value) {
 
 // A salesperson's vehicle counts at the company's average cost of the year.
 Currency ShownCost(const Row& r, const Row& company, bool bCurr) {
-    if (CIntX(r.value(QStringLiteral("Salesperson"))) == 0) return CCurX(r.value(QStringLiteral("Cost")));
+    if (CIntX(r.value(QStringLiteral("Salesperson"))) == 0)
+        return CCurX(r.value(QStringLiteral("Cost")));
     const Currency current = CCurX(company.value(QStringLiteral("AveCostCurr")));
     if (bCurr) return current;
     const Currency plan = CCurX(company.value(QStringLiteral("AveCostPlan")));
@@ -85,7 +88,8 @@ void UnderlinedHeading(PrintTarget& t, double& y, const QString& text) {
 
 } // namespace
 
-void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool bCurr, const RunOptions& options) {
+void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool bCurr,
+                 const RunOptions& options) {
     try {
         PrintTarget& t = *ctx.target;
         const Row& r = RowAt(selection, row);
@@ -97,11 +101,14 @@ void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool b
         double y = StartPage(t);
         t.fontSize = 12;
         t.fontBold = true;
-        PrintTextC(t, 4.25, y, Tr(french, "Automobile Taxable Benefit Input Form", "Avantage Imposable Automobile"));
+        PrintTextC(
+            t, 4.25, y,
+            Tr(french, "Automobile Taxable Benefit Input Form", "Avantage Imposable Automobile"));
         t.fontBold = false;
         y += LineHt(t, 1);
         PrintTextC(t, 4.25, y,
-                   Tr(french, "Taxation Year ", "Formule de Saisie de l'Information - ") + YearText(bCurr));
+                   Tr(french, "Taxation Year ", "Formule de Saisie de l'Information - ") +
+                       YearText(bCurr));
         y += LineHt(t, 1.5);
         PrintStandardLine(t, kLeft, y, kRight, y);
         y += LineHt(t, 1.5);
@@ -135,15 +142,18 @@ void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool b
 
         QString period;
         if (leased && !blank)
-            period = CStrX(f("CostType")).trimmed().compare(QLatin1String("M"), Qt::CaseInsensitive) == 0
-                         ? Tr(french, "/ Month", "/ mois")
-                         : Tr(french, "/ Period", "/ période");
-        const QString what = leased ? Tr(french, "lease", "location") : QStringLiteral("acquisition");
+            period =
+                CStrX(f("CostType")).trimmed().compare(QLatin1String("M"), Qt::CaseInsensitive) == 0
+                    ? Tr(french, "/ Month", "/ mois")
+                    : Tr(french, "/ Period", "/ période");
+        const QString what =
+            leased ? Tr(french, "lease", "location") : QStringLiteral("acquisition");
         QString costLabel = Tr(french, "Cost", "Coût");
         QString gstLabel = Tr(french, "GST/HST", "TPS/TVH");
         QString pstLabel = Tr(french, "PST", "TVP");
         if (!blank) {
-            costLabel = leased ? Tr(french, "Lease cost (excl. insurance)", "Coût de location (excl. l'assurance)")
+            costLabel = leased ? Tr(french, "Lease cost (excl. insurance)",
+                                    "Coût de location (excl. l'assurance)")
                                : Tr(french, "Acquisition cost", "Coût d'acquistion");
             gstLabel = Tr(french, "GST/HST on ", "TPS/TVH sur ") + what;
             pstLabel = Tr(french, "PST on ", "TVP sur ") + what;
@@ -169,7 +179,8 @@ void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool b
         // When it was available and how far it went; the kilometres are always
         // written in by hand.
         UnderlinedHeading(t, y, Tr(french, "Usage Information", "Utilisation"));
-        PrintText(t, 1.7, y, Tr(french, "Date vehicle made available", "Date de mise en disponibilité"));
+        PrintText(t, 1.7, y,
+                  Tr(french, "Date vehicle made available", "Date de mise en disponibilité"));
         PrintText(t, 4.3, y, DateOr(t, blank, f("DateAvailable")));
         y += LineHt(t, 1);
         PrintText(t, 1.7, y, Tr(french, "Date vehicle returned", "Date de retour"));
@@ -178,14 +189,16 @@ void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool b
         // The French label is too long for 12 point.
         if (french) t.fontSize = 8;
         PrintText(t, 1.7, y,
-                  Tr(french, "Days available, if not entire period", "Jours disponible, si pas pour la période entière"));
+                  Tr(french, "Days available, if not entire period",
+                     "Jours disponible, si pas pour la période entière"));
         t.fontSize = 12;
         PrintText(t, 4.3, y, InputLine(t, 1));
         y += LineHt(t, 2);
         PrintText(t, 1.7, y, Tr(french, "Total kilometres driven", "Kilomètres parcourus - Total"));
         PrintText(t, 4.3, y, InputLine(t, 1));
         y += LineHt(t, 1);
-        PrintText(t, 1.7, y, Tr(french, "Personal kilometres driven", "Kilomètres parcourus - Personnel"));
+        PrintText(t, 1.7, y,
+                  Tr(french, "Personal kilometres driven", "Kilomètres parcourus - Personnel"));
         PrintText(t, 4.3, y, InputLine(t, 1));
         y += LineHt(t, 2);
 
@@ -201,12 +214,16 @@ void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool b
         PrintText(t, 4.3, y, InputLine(t, 1));
         y += LineHt(t, 1);
         t.fontSize = 8;
-        PrintText(t, 1.7, y, Tr(french, "(including GST/HST and PST)", "(incluant la TPS/TVH et la TVP)"));
+        PrintText(t, 1.7, y,
+                  Tr(french, "(including GST/HST and PST)", "(incluant la TPS/TVH et la TVP)"));
         y += LineHt(t, 2);
         PrintText(t, 0.9, y, QStringLiteral("*"));
         PrintText(t, 1.0, y,
-                  Tr(french, "Only applicable where employee made reimbursements with respect to personal use of the vehicle",
-                     "Seulement lorsque l'employé(e) a effectué(e) des remboursements attribuables à l'utilisation du "
+                  Tr(french,
+                     "Only applicable where employee made reimbursements with respect to personal "
+                     "use of the vehicle",
+                     "Seulement lorsque l'employé(e) a effectué(e) des remboursements attribuables "
+                     "à l'utilisation du "
                      "véhicule à des fins personnelles"));
 
         // Signatures.
@@ -226,7 +243,8 @@ void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool b
     }
 }
 
-void PrintMileageLog(ReportContext& ctx, const Selection& selection, int row, bool, const RunOptions& options) {
+void PrintMileageLog(ReportContext& ctx, const Selection& selection, int row, bool,
+                     const RunOptions& options) {
     try {
         PrintTarget& t = *ctx.target;
         const Row& r = RowAt(selection, row);
@@ -251,10 +269,18 @@ void PrintMileageLog(ReportContext& ctx, const Selection& selection, int row, bo
         };
         const Ident lines[] = {
             {{"Employee:", "Employé(e) :"}, "Name", {"Month, year:", "Mois, année :"}, 5.7, 2, 1.5},
-            {{"File no.:", "No de dossier :"}, "FileNumber",
-             {"Odometer reading, start of month:", "Kilométrage au début du mois :"}, 6.9, 0.8, 1.5},
-            {{"Vehicle:", "Véhicule :"}, "Description",
-             {"Odometer reading, end of month:", "Kilométrage à la fin du mois :"}, 6.9, 0.8, 2},
+            {{"File no.:", "No de dossier :"},
+             "FileNumber",
+             {"Odometer reading, start of month:", "Kilométrage au début du mois :"},
+             6.9,
+             0.8,
+             1.5},
+            {{"Vehicle:", "Véhicule :"},
+             "Description",
+             {"Odometer reading, end of month:", "Kilométrage à la fin du mois :"},
+             6.9,
+             0.8,
+             2},
         };
         for (const Ident& l : lines) {
             PrintText(t, kLeft, y, Tr(french, l.label[0], l.label[1]));
@@ -285,7 +311,8 @@ void PrintMileageLog(ReportContext& ctx, const Selection& selection, int row, bo
         const QString purpose = InputLine(t, 1.5);
         while (y + LineHt(t, 1.5) <= 9.8) {
             y += LineHt(t, 1.5);
-            for (double x : {0.7, 1.7, 2.7, 3.7}) PrintText(t, x, y, narrow);
+            for (double x : {0.7, 1.7, 2.7, 3.7})
+                PrintText(t, x, y, narrow);
             PrintText(t, 4.7, y, destination);
             PrintText(t, 6.2, y, purpose);
         }

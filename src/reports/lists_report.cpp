@@ -8,19 +8,29 @@
 #include "text_forms.h"
 
 namespace {
-QString Amount(Currency c) { return FormatCur0(QVariant::fromValue(c)); }
-QString Text(const Row& r, const char* f) { return CStrX(r.value(QLatin1String(f))); }
+QString Amount(Currency c) {
+    return FormatCur0(QVariant::fromValue(c));
+}
+QString Text(const Row& r, const char* f) {
+    return CStrX(r.value(QLatin1String(f)));
+}
 QString YesNo(const Row& r, const char* f) {
     return CIntX(r.value(QLatin1String(f))) != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
 }
-int EmployeeOf(const Row& r) { return CLngX(r.value(QStringLiteral("Employee.EmployeeNumber"))); }
-bool IsSalesperson(const Row& r) { return CIntX(r.value(QStringLiteral("Salesperson"))) != 0; }
+int EmployeeOf(const Row& r) {
+    return CLngX(r.value(QStringLiteral("Employee.EmployeeNumber")));
+}
+bool IsSalesperson(const Row& r) {
+    return CIntX(r.value(QStringLiteral("Salesperson"))) != 0;
+}
 
 // The field of the chosen year: "DaysAvailable" gives DaysAvailableCur or DaysAvailablePlan.
 QString YearField(const char* stem, bool bCurr) {
     return QLatin1String(stem) + (bCurr ? QLatin1String("Cur") : QLatin1String("Plan"));
 }
-QVariant YearValue(const Row& r, const char* stem, bool bCurr) { return r.value(YearField(stem, bCurr)); }
+QVariant YearValue(const Row& r, const char* stem, bool bCurr) {
+    return r.value(YearField(stem, bCurr));
+}
 
 Currency AverageCost(const Row& company, bool bCurr) {
     const Currency current = CCurX(company.value(QStringLiteral("AveCostCurr")));
@@ -41,9 +51,12 @@ Currency CostFigure(const Row& r, const Row& company, bool bCurr, bool withTaxes
 }
 
 QString ListTitle(bool french) {
-    return french ? QStringLiteral("Employés et Véhicules") : QStringLiteral("Employee and Vehicle List");
+    return french ? QStringLiteral("Employés et Véhicules")
+                  : QStringLiteral("Employee and Vehicle List");
 }
-QString CompanyPrefix(bool french) { return french ? QStringLiteral("Compagnie : ") : QStringLiteral("Company:  "); }
+QString CompanyPrefix(bool french) {
+    return french ? QStringLiteral("Compagnie : ") : QStringLiteral("Company:  ");
+}
 
 // The lines every list export starts with: title with the year, then the company.
 void BlockStart(ExportWriter& out, const ReportContext& ctx, const QString& title, bool bCurr) {
@@ -52,8 +65,8 @@ void BlockStart(ExportWriter& out, const ReportContext& ctx, const QString& titl
 }
 
 // Right edges of the number columns, in the order the rows and totals fill them.
-constexpr double kCostX = 6.8, kDaysX = 7.3, kTotalKmX = 7.9, kPersonalKmX = 8.4, kSbcX = 8.9, kOpCostX = 9.4,
-                 kActualX = 9.9;
+constexpr double kCostX = 6.8, kDaysX = 7.3, kTotalKmX = 7.9, kPersonalKmX = 8.4, kSbcX = 8.9,
+                 kOpCostX = 9.4, kActualX = 9.9;
 constexpr double kLeft = 0.3, kRight = 10.3, kPageBottom = 7.15, kFooterY = 7.6;
 
 struct ListTotals {
@@ -84,8 +97,10 @@ void PrintEmployeeVehicleList(ReportContext& ctx, const Selection& selection, bo
             t.fontSize = 12;
             t.fontBold = true;
             PrintText(t, kLeft, y, ListTitle(french));
-            PrintTextR(t, kRight, y,
-                       (french ? QStringLiteral("Année Fiscale ") : QStringLiteral("Taxation Year ")) + YearText(bCurr));
+            PrintTextR(
+                t, kRight, y,
+                (french ? QStringLiteral("Année Fiscale ") : QStringLiteral("Taxation Year ")) +
+                    YearText(bCurr));
             y += LineHt(t, 1.5);
             PrintStandardLine(t, kLeft, y, kRight, y);
             y += LineHt(t, 1);
@@ -99,13 +114,17 @@ void PrintEmployeeVehicleList(ReportContext& ctx, const Selection& selection, bo
                 PrintText(t, kLeft + t.TextWidth(prefix), y, name2);
             }
             t.fontSize = 8;
-            PrintTextR(t, kRight, y, french ? QStringLiteral("* incluant les taxes") : QStringLiteral("* including taxes"));
+            PrintTextR(t, kRight, y,
+                       french ? QStringLiteral("* incluant les taxes")
+                              : QStringLiteral("* including taxes"));
 
             t.fontSize = 9;
             y += LineHt(t, 1.5);
             t.fontBold = false;
             t.fontUnderline = true;
-            PrintText(t, kLeft, y, french ? QStringLiteral("Nom de l'employé(e)") : QStringLiteral("Employee Name"));
+            PrintText(t, kLeft, y,
+                      french ? QStringLiteral("Nom de l'employé(e)")
+                             : QStringLiteral("Employee Name"));
             t.fontUnderline = false;
             PrintTextR(t, kCostX, y, french ? QStringLiteral("*Coût") : QStringLiteral("*Total"));
             PrintTextR(t, kDaysX, y, french ? QStringLiteral("Jours") : QStringLiteral("Days"));
@@ -118,8 +137,11 @@ void PrintEmployeeVehicleList(ReportContext& ctx, const Selection& selection, bo
             t.fontUnderline = true;
             PrintText(t, 0.5, y, QStringLiteral("Prov."));
             PrintText(t, 0.9, y, french ? QStringLiteral("Dépt.") : QStringLiteral("Dept."));
-            PrintText(t, 1.5, y, french ? QStringLiteral("No de dossier") : QStringLiteral("File No."));
-            PrintText(t, 2.8, y, french ? QStringLiteral("Description du Véhicule") : QStringLiteral("Vehicle Description"));
+            PrintText(t, 1.5, y,
+                      french ? QStringLiteral("No de dossier") : QStringLiteral("File No."));
+            PrintText(t, 2.8, y,
+                      french ? QStringLiteral("Description du Véhicule")
+                             : QStringLiteral("Vehicle Description"));
             PrintTextR(t, kCostX, y, french ? QStringLiteral("Total") : QStringLiteral("Cost"));
             PrintTextR(t, kDaysX, y, french ? QStringLiteral("Disp.") : QStringLiteral("Avail."));
             PrintTextR(t, kTotalKmX, y, QStringLiteral("Total"));
@@ -199,9 +221,11 @@ void PrintEmployeeVehicleList(ReportContext& ctx, const Selection& selection, bo
         t.fontBold = true;
         y += LineHt(t, 1);
         PrintText(t, kLeft, y,
-                  (french ? QStringLiteral("Total de ") : QStringLiteral("Total of ")) + FormatInt(sum.employees) +
+                  (french ? QStringLiteral("Total de ") : QStringLiteral("Total of ")) +
+                      FormatInt(sum.employees) +
                       (french ? QStringLiteral(" employés, ") : QStringLiteral(" employees, ")) +
-                      FormatInt(sum.vehicles) + (french ? QStringLiteral(" véhicules") : QStringLiteral(" vehicles")));
+                      FormatInt(sum.vehicles) +
+                      (french ? QStringLiteral(" véhicules") : QStringLiteral(" vehicles")));
         PrintTextR(t, kCostX, y, Amount(sum.cost));
         PrintTextR(t, kDaysX, y, FormatInt(sum.days));
         PrintTextR(t, kTotalKmX, y, FormatInt(sum.totalKm));
@@ -222,26 +246,60 @@ void ExportEmployeeVehicleList(ReportContext& ctx, const Selection& selection, b
         ExportWriter out(ctx.exportPath);
         BlockStart(out, ctx, ListTitle(french), bCurr);
         if (french)
-            out.Line({"Nom de l'employé(e)", "Prov.", "Dépt.", "No de dossier", "Vendeur", "Langue", "Périodes de paie",
-                      "Calcul facultatif", "Description du Véhicule", "No. de série", "Location", "Type du coût",
-                      "Coût Total", "TPS/TVH", "TVP", "Date disponible", "Date retournée", "Jours Disp.", "Km Total",
-                      "Km Pers.", "Remb. D.U.", "Remb. F.F.", "F.F. Réels"});
+            out.Line({"Nom de l'employé(e)",
+                      "Prov.",
+                      "Dépt.",
+                      "No de dossier",
+                      "Vendeur",
+                      "Langue",
+                      "Périodes de paie",
+                      "Calcul facultatif",
+                      "Description du Véhicule",
+                      "No. de série",
+                      "Location",
+                      "Type du coût",
+                      "Coût Total",
+                      "TPS/TVH",
+                      "TVP",
+                      "Date disponible",
+                      "Date retournée",
+                      "Jours Disp.",
+                      "Km Total",
+                      "Km Pers.",
+                      "Remb. D.U.",
+                      "Remb. F.F.",
+                      "F.F. Réels"});
         else
-            out.Line({"Employee Name", "Prov.", "Dept.", "File No", "Salesperson", "Language", "Pay Periods",
-                      "Use Optional Calc", "Vehicle Description", "Serial Number", "Leased", "Cost Type", "Total Cost",
-                      "GST", "PST", "Date Available", "Date Returned", "Days Avail.", "Total Km", "Pers. Km",
-                      "Reimb. S.C.", "Reimb. O.C.", "Actual O.C."});
+            out.Line({"Employee Name",       "Prov.",         "Dept.",       "File No",
+                      "Salesperson",         "Language",      "Pay Periods", "Use Optional Calc",
+                      "Vehicle Description", "Serial Number", "Leased",      "Cost Type",
+                      "Total Cost",          "GST",           "PST",         "Date Available",
+                      "Date Returned",       "Days Avail.",   "Total Km",    "Pers. Km",
+                      "Reimb. S.C.",         "Reimb. O.C.",   "Actual O.C."});
         for (const Row& r : selection.rows)
-            out.Line({Text(r, "Name"), Text(r, "Prov"), Text(r, "Department"), Text(r, "FileNumber"),
-                      YesNo(r, "Salesperson"), Text(r, "Language"), FormatCur0(r.value(QStringLiteral("PayPeriods"))),
-                      YesNo(r, "UseOptionalCalc"), Text(r, "Description"), Text(r, "SerialNumber"), YesNo(r, "Leased"),
-                      Text(r, "CostType"), Amount(CostFigure(r, ctx.company, bCurr, false)),
-                      FormatCur0(r.value(QStringLiteral("GST"))), FormatCur0(r.value(QStringLiteral("PST"))),
+            out.Line({Text(r, "Name"),
+                      Text(r, "Prov"),
+                      Text(r, "Department"),
+                      Text(r, "FileNumber"),
+                      YesNo(r, "Salesperson"),
+                      Text(r, "Language"),
+                      FormatCur0(r.value(QStringLiteral("PayPeriods"))),
+                      YesNo(r, "UseOptionalCalc"),
+                      Text(r, "Description"),
+                      Text(r, "SerialNumber"),
+                      YesNo(r, "Leased"),
+                      Text(r, "CostType"),
+                      Amount(CostFigure(r, ctx.company, bCurr, false)),
+                      FormatCur0(r.value(QStringLiteral("GST"))),
+                      FormatCur0(r.value(QStringLiteral("PST"))),
                       FormatDateMedium(r.value(QStringLiteral("DateAvailable"))),
                       FormatDateMedium(r.value(QStringLiteral("DateReturned"))),
-                      FormatInt(YearValue(r, "DaysAvailable", bCurr)), FormatInt(YearValue(r, "TotalKm", bCurr)),
-                      FormatInt(YearValue(r, "PersonalKm", bCurr)), FormatCur0(YearValue(r, "SBCReimb", bCurr)),
-                      FormatCur0(YearValue(r, "OpCostReimb", bCurr)), FormatCur0(YearValue(r, "ActualCost", bCurr))});
+                      FormatInt(YearValue(r, "DaysAvailable", bCurr)),
+                      FormatInt(YearValue(r, "TotalKm", bCurr)),
+                      FormatInt(YearValue(r, "PersonalKm", bCurr)),
+                      FormatCur0(YearValue(r, "SBCReimb", bCurr)),
+                      FormatCur0(YearValue(r, "OpCostReimb", bCurr)),
+                      FormatCur0(YearValue(r, "ActualCost", bCurr))});
         out.Line({QString()});
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.ExportEmployeeVehicleList"));
@@ -252,9 +310,11 @@ void ExportEmplOnlyList(ReportContext& ctx, const Selection& selection, bool bCu
     try {
         const bool french = ctx.French();
         ExportWriter out(ctx.exportPath);
-        BlockStart(out, ctx, french ? QStringLiteral("Employés") : QStringLiteral("Employee List"), bCurr);
+        BlockStart(out, ctx, french ? QStringLiteral("Employés") : QStringLiteral("Employee List"),
+                   bCurr);
         // The headings are Employee field names, so the file can be imported again.
-        out.Line({"Name", "Prov", "Department", "FileNumber", "Salesperson", "Language", "PayPeriods", "UseOptionalCalc"});
+        out.Line({"Name", "Prov", "Department", "FileNumber", "Salesperson", "Language",
+                  "PayPeriods", "UseOptionalCalc"});
         bool hasPrevious = false;
         int previous = 0;
         for (const Row& r : selection.rows) {
@@ -262,8 +322,9 @@ void ExportEmplOnlyList(ReportContext& ctx, const Selection& selection, bool bCu
             if (hasPrevious && EmployeeOf(r) == previous) continue;
             hasPrevious = true;
             previous = EmployeeOf(r);
-            out.Line({Text(r, "Name"), Text(r, "Prov"), Text(r, "Department"), Text(r, "FileNumber"),
-                      YesNo(r, "Salesperson"), Text(r, "Language"), FormatCur0(r.value(QStringLiteral("PayPeriods"))),
+            out.Line({Text(r, "Name"), Text(r, "Prov"), Text(r, "Department"),
+                      Text(r, "FileNumber"), YesNo(r, "Salesperson"), Text(r, "Language"),
+                      FormatCur0(r.value(QStringLiteral("PayPeriods"))),
                       YesNo(r, "UseOptionalCalc")});
         }
         out.Line({QString()});
@@ -276,23 +337,31 @@ void ExportVehicleList(ReportContext& ctx, const Selection& selection, bool bCur
     try {
         const bool french = ctx.French();
         ExportWriter out(ctx.exportPath);
-        BlockStart(out, ctx, french ? QStringLiteral("Véhicules") : QStringLiteral("Vehicle List"), bCurr);
+        BlockStart(out, ctx, french ? QStringLiteral("Véhicules") : QStringLiteral("Vehicle List"),
+                   bCurr);
         // Vehicle field names of the year, with the employee's Name and FileNumber
         // as the columns that link a vehicle to its employee on import.
-        QStringList headings = {"Name", "FileNumber", "Description", "SerialNumber", "Leased", "CostType",
-                                "Cost", "GST", "PST", "DateAvailable", "DateReturned"};
-        for (const char* stem : {"DaysAvailable", "TotalKm", "PersonalKm", "SBCReimb", "OpCostReimb", "ActualCost"})
+        QStringList headings = {"Name",   "FileNumber",    "Description", "SerialNumber",
+                                "Leased", "CostType",      "Cost",        "GST",
+                                "PST",    "DateAvailable", "DateReturned"};
+        for (const char* stem :
+             {"DaysAvailable", "TotalKm", "PersonalKm", "SBCReimb", "OpCostReimb", "ActualCost"})
             headings << YearField(stem, bCurr);
         out.Line(headings);
         for (const Row& r : selection.rows)
-            out.Line({Text(r, "Name"), Text(r, "FileNumber"), Text(r, "Description"), Text(r, "SerialNumber"),
-                      YesNo(r, "Leased"), Text(r, "CostType"), Amount(CostFigure(r, ctx.company, bCurr, false)),
-                      FormatCur0(r.value(QStringLiteral("GST"))), FormatCur0(r.value(QStringLiteral("PST"))),
+            out.Line({Text(r, "Name"), Text(r, "FileNumber"), Text(r, "Description"),
+                      Text(r, "SerialNumber"), YesNo(r, "Leased"), Text(r, "CostType"),
+                      Amount(CostFigure(r, ctx.company, bCurr, false)),
+                      FormatCur0(r.value(QStringLiteral("GST"))),
+                      FormatCur0(r.value(QStringLiteral("PST"))),
                       FormatDateMedium(r.value(QStringLiteral("DateAvailable"))),
                       FormatDateMedium(r.value(QStringLiteral("DateReturned"))),
-                      FormatInt(YearValue(r, "DaysAvailable", bCurr)), FormatInt(YearValue(r, "TotalKm", bCurr)),
-                      FormatInt(YearValue(r, "PersonalKm", bCurr)), FormatCur0(YearValue(r, "SBCReimb", bCurr)),
-                      FormatCur0(YearValue(r, "OpCostReimb", bCurr)), FormatCur0(YearValue(r, "ActualCost", bCurr))});
+                      FormatInt(YearValue(r, "DaysAvailable", bCurr)),
+                      FormatInt(YearValue(r, "TotalKm", bCurr)),
+                      FormatInt(YearValue(r, "PersonalKm", bCurr)),
+                      FormatCur0(YearValue(r, "SBCReimb", bCurr)),
+                      FormatCur0(YearValue(r, "OpCostReimb", bCurr)),
+                      FormatCur0(YearValue(r, "ActualCost", bCurr))});
         out.Line({QString()});
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.ExportVehicleList"));

@@ -33,8 +33,10 @@ QIcon PrintPageIcon() {
     const QColor ink(0x1f, 0x3a, 0x68);
     p.setPen(QPen(ink, 1.2));
     p.setBrush(Qt::white);
-    p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(14, 2), QPointF(18, 6), QPointF(18, 21), QPointF(4, 21)}));
-    for (int y = 8; y <= 16; y += 3) p.drawLine(QPointF(7, y), QPointF(15, y));
+    p.drawPolygon(QPolygonF(
+        {QPointF(4, 2), QPointF(14, 2), QPointF(18, 6), QPointF(18, 21), QPointF(4, 21)}));
+    for (int y = 8; y <= 16; y += 3)
+        p.drawLine(QPointF(7, y), QPointF(15, y));
     p.setBrush(QColor(0xe8, 0xee, 0xf8));
     p.drawRoundedRect(QRectF(11, 14, 12, 7), 1.5, 1.5);
     return QIcon(pm);
@@ -102,7 +104,9 @@ Preview::Preview(QWidget* parent) : QWidget(parent) {
     FixLanguageCaptions(this);
 }
 
-Preview::~Preview() { ShowToolBar(false); }
+Preview::~Preview() {
+    ShowToolBar(false);
+}
 
 Preview* Preview::Create() {
     MainScrn* main = MainWindow();
@@ -116,9 +120,13 @@ Preview* Preview::Create() {
     return preview;
 }
 
-QMdiSubWindow* Preview::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+QMdiSubWindow* Preview::subWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
 
-double Preview::pixelsPerInch() const { return 1440.0 / MainScrn::TwipsPerPixelX(); }
+double Preview::pixelsPerInch() const {
+    return 1440.0 / MainScrn::TwipsPerPixelX();
+}
 
 void Preview::BuildToolBar() {
     MainScrn* main = MainWindow();
@@ -132,7 +140,8 @@ void Preview::BuildToolBar() {
         void (Preview::*action)();
     } buttons[] = {
         {"Next", "Next page", ToolbarIcon(QStringLiteral("Next")), &Preview::NextPage},
-        {"Close", "Stop report preview", style->standardIcon(QStyle::SP_BrowserStop), &Preview::StopPreview},
+        {"Close", "Stop report preview", style->standardIcon(QStyle::SP_BrowserStop),
+         &Preview::StopPreview},
         {"Print", "Print report", ToolbarIcon(QStringLiteral("Print")), nullptr},
         {"PrintPage", "Print page", PrintPageIcon(), &Preview::PrintPage},
     };
@@ -186,8 +195,8 @@ void Preview::ShowToolBar(bool show) {
     }
 }
 
-void Preview::SetupPage(PrintTarget::Paper paper, PrintTarget::Orientation orientation, double widthInches,
-                        double heightInches) {
+void Preview::SetupPage(PrintTarget::Paper paper, PrintTarget::Orientation orientation,
+                        double widthInches, double heightInches) {
     paper_ = paper;
     orientation_ = orientation;
     const double ppi = pixelsPerInch();
@@ -235,14 +244,18 @@ void Preview::ClearPage() {
     page_->update();
 }
 
-void Preview::PageChanged() { page_->update(); }
+void Preview::PageChanged() {
+    page_->update();
+}
 
 void Preview::setPageMarker(const QString& marker) {
     marker_ = marker;
     emit markerChanged();
 }
 
-bool Preview::isPaused() const { return marker_.compare(kPaused, Qt::CaseInsensitive) == 0; }
+bool Preview::isPaused() const {
+    return marker_.compare(kPaused, Qt::CaseInsensitive) == 0;
+}
 
 void Preview::NextPage() {
     setPageMarker(QString());
@@ -302,7 +315,9 @@ bool Preview::eventFilter(QObject* watched, QEvent* event) {
 
 PreviewTarget::PreviewTarget(std::function<Preview*()> window) : open_(std::move(window)) {}
 
-PreviewTarget::~PreviewTarget() { EndPainting(); }
+PreviewTarget::~PreviewTarget() {
+    EndPainting();
+}
 
 void PreviewTarget::EndPainting() {
     if (painter_ && painter_->isActive()) painter_->end();
@@ -330,7 +345,8 @@ void PreviewTarget::NewPage() {
         QEventLoop loop;
         QObject::connect(preview_, &Preview::markerChanged, &loop, &QEventLoop::quit);
         QObject::connect(preview_, &QObject::destroyed, &loop, &QEventLoop::quit);
-        while (preview_ && !preview_->isClosed() && preview_->isPaused()) loop.exec();
+        while (preview_ && !preview_->isClosed() && preview_->isPaused())
+            loop.exec();
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Functions.PrinterNewPage"));
     }
@@ -356,7 +372,9 @@ QPainter* PreviewTarget::Painter() {
     return painter_.get();
 }
 
-double PreviewTarget::Dpi() const { return preview_ ? preview_->pixelsPerInch() : 96.0; }
+double PreviewTarget::Dpi() const {
+    return preview_ ? preview_->pixelsPerInch() : 96.0;
+}
 
 void PreviewTarget::DrawText(double x, double y, const QString& text) {
     if (!preview_ || text.isEmpty()) return;

@@ -30,8 +30,8 @@ public:
 
     // A new report: clears the page, sizes the window for a page of that size and
     // shows it at the top-left corner of the client area.
-    void SetupPage(PrintTarget::Paper paper, PrintTarget::Orientation orientation, double widthInches,
-                   double heightInches);
+    void SetupPage(PrintTarget::Paper paper, PrintTarget::Orientation orientation,
+                   double widthInches, double heightInches);
     void ClearPage();
 
     // The drawing surface of the page and its resolution (logical pixels per inch:

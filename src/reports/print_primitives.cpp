@@ -5,10 +5,11 @@
 #include "print_target.h"
 
 namespace {
-QString TextOf(const QVariant& v) { return v.isNull() ? QString() : CStrX(v); }
+QString TextOf(const QVariant& v) {
+    return v.isNull() ? QString() : CStrX(v);
+}
 
-template <typename F>
-void Guard(const char* name, F&& body) {
+template <typename F> void Guard(const char* name, F&& body) {
     try {
         body();
     } catch (const std::exception& e) {
@@ -34,7 +35,8 @@ void PrintTextR(PrintTarget& t, double x, double y, const QVariant& value, doubl
     Guard("PrintTextR", [&] {
         QString text = TextOf(value);
         if (maxWidth > 0)
-            while (!text.isEmpty() && t.TextWidth(text) > maxWidth) text.remove(0, 1);
+            while (!text.isEmpty() && t.TextWidth(text) > maxWidth)
+                text.remove(0, 1);
         if (text.isEmpty()) return;
         double left = x - t.TextWidth(text);
         if (text.endsWith(QLatin1Char(')')) && ReadsAsAmount(text))
@@ -95,7 +97,8 @@ void PrintStandardLine(PrintTarget& t, double x1, double y1, double x2, double y
 QString InputLine(PrintTarget& t, double width) {
     try {
         QString line;
-        while (t.TextWidth(line) < width) line += QLatin1Char('_');
+        while (t.TextWidth(line) < width)
+            line += QLatin1Char('_');
         return line;
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.InputLine"));

@@ -53,7 +53,8 @@ const QFontMetricsF& PrintTarget::Metrics() const {
     const QString key = fontName + QLatin1Char('|') + QString::number(fontSize) + QLatin1Char('|') +
                         QLatin1Char(fontBold ? 'b' : '-') + QLatin1Char(fontUnderline ? 'u' : '-');
     auto it = metrics_.find(key);
-    if (it == metrics_.end()) it = metrics_.emplace(key, QFontMetricsF(CurrentFont(), &MeasureDevice())).first;
+    if (it == metrics_.end())
+        it = metrics_.emplace(key, QFontMetricsF(CurrentFont(), &MeasureDevice())).first;
     return it->second;
 }
 
@@ -98,12 +99,14 @@ QStringList RecordingTarget::Texts(int page) const {
     QVector<RecordedItem> sorted;
     for (const RecordedItem& i : items)
         if (!i.isLine) sorted.append(i);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const RecordedItem& a, const RecordedItem& b) {
-        if (qAbs(a.y - b.y) > 1e-6) return a.y < b.y;
-        return a.x < b.x;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const RecordedItem& a, const RecordedItem& b) {
+                         if (qAbs(a.y - b.y) > 1e-6) return a.y < b.y;
+                         return a.x < b.x;
+                     });
     QStringList out;
-    for (const RecordedItem& i : sorted) out << i.text;
+    for (const RecordedItem& i : sorted)
+        out << i.text;
     return out;
 }
 
@@ -123,7 +126,8 @@ void PainterTarget::DrawText(double x, double y, const QString& text) {
     p->setPen(Qt::black);
     const double dpi = Dpi();
     // The text's line cell has its top-left corner at (x, y).
-    p->drawText(QRectF(x * dpi, y * dpi, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    p->drawText(QRectF(x * dpi, y * dpi, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                text);
 }
 
 void PainterTarget::DrawLine(double x1, double y1, double x2, double y2) {
@@ -143,8 +147,8 @@ PrinterTarget::PrinterTarget(const QString& printerName, const QString& pdfPath)
         printer_->setOutputFormat(QPrinter::PdfFormat);
         printer_->setOutputFileName(pdfPath);
     } else {
-        const QPrinterInfo info =
-            printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
+        const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
+                                                        : QPrinterInfo::printerInfo(printerName);
         printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
     printer_->setFullPage(true);
@@ -180,7 +184,9 @@ QPainter* PrinterTarget::Painter() {
     return painter_.get();
 }
 
-double PrinterTarget::Dpi() const { return printer_->resolution(); }
+double PrinterTarget::Dpi() const {
+    return printer_->resolution();
+}
 
 void PrinterTarget::NewPage() {
     // The next drawing starts a new page; ending the document right after this

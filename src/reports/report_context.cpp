@@ -20,17 +20,23 @@ ExportWriter::ExportWriter(const QString& path) : file_(new QFile(path)) {
         const QString error = file_->errorString();
         delete file_;
         file_ = nullptr;
-        throw Failure(FailureNo::PathAccess, QStringLiteral("The export file '%1' cannot be written: %2").arg(path, error));
+        throw Failure(
+            FailureNo::PathAccess,
+            QStringLiteral("The export file '%1' cannot be written: %2").arg(path, error));
     }
 }
 
-ExportWriter::~ExportWriter() { delete file_; }
+ExportWriter::~ExportWriter() {
+    delete file_;
+}
 
 void ExportWriter::Line(const QStringList& items) {
     QStringList quoted;
-    for (const QString& i : items) quoted << ExportItem(i);
+    for (const QString& i : items)
+        quoted << ExportItem(i);
     const QByteArray line = quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
     if (file_->write(line) != line.size())
         throw Failure(FailureNo::PathAccess,
-                      QStringLiteral("The export file '%1' cannot be written: %2").arg(file_->fileName(), file_->errorString()));
+                      QStringLiteral("The export file '%1' cannot be written: %2")
+                          .arg(file_->fileName(), file_->errorString()));
 }

@@ -4,13 +4,13 @@
 #include "core_state.h"
 #include "database.h"
 #include "days.h"
-#include "error_reporter.h"
-#include "progress.h"
-#include "prompts.h"
 #include "detail_report.h"
+#include "error_reporter.h"
 #include "forms_report.h"
 #include "lists_report.h"
 #include "payperiod_report.h"
+#include "progress.h"
+#include "prompts.h"
 #include "summary_report.h"
 #include "tax_report.h"
 
@@ -37,7 +37,8 @@ ReportProcedures& Procedures() {
 
 namespace {
 
-void Info(const QString& english, const QString& french, const QString& title = {}, const QString& frenchTitle = {}) {
+void Info(const QString& english, const QString& french, const QString& title = {},
+          const QString& frenchTitle = {}) {
     MsgBox(Tr(english, french), Buttons::Ok, Icon::Information, Tr(title, frenchTitle));
 }
 
@@ -64,12 +65,13 @@ bool AskCancelPrint(const RunOptions& options) {
     return stop;
 }
 
-RunResult CompanySummaries(Database& db, ReportContext& ctx, const RunOptions& o, const Selection& selection,
-                           int company, int employee) {
+RunResult CompanySummaries(Database& db, ReportContext& ctx, const RunOptions& o,
+                           const Selection& selection, int company, int employee) {
     const ReportProcedures& p = Procedures();
     CoreState& core = Core();
-    const int order[] = {RunOptions::Summary, RunOptions::List, RunOptions::PayPeriod, RunOptions::Gst,
-                         RunOptions::Qst, RunOptions::Employees, RunOptions::Vehicles};
+    const int order[] = {RunOptions::Summary, RunOptions::List, RunOptions::PayPeriod,
+                         RunOptions::Gst,     RunOptions::Qst,  RunOptions::Employees,
+                         RunOptions::Vehicles};
     for (int report : order) {
         if (!o.reports[report]) continue;
         for (bool bCurr : {true, false}) {
@@ -85,7 +87,8 @@ RunResult CompanySummaries(Database& db, ReportContext& ctx, const RunOptions& o
                 } else {
                     ReportChoices c = o.choices;
                     c.currentYear = bCurr;
-                    const Selection qc = SelectRecords(db, c, company, employee, QStringLiteral("QC"));
+                    const Selection qc =
+                        SelectRecords(db, c, company, employee, QStringLiteral("QC"));
                     if (!qc.ok) return RunResult::Failed;
                     if (qc.rows.isEmpty()) {
                         NothingMatches();
@@ -112,9 +115,11 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
     CoreState& core = Core();
     const int count = selection.rows.size();
     if (!o.previewMode && count >= 2 &&
-        !Confirm(QLatin1Char(' ') + QString::number(count) +
-                 Tr(QStringLiteral(" vehicles match the criteria you have selected. Continue?"),
-                    QStringLiteral(" véhicules ont les critères que vous avez choisis. Vous voulez continuer?"))))
+        !Confirm(
+            QLatin1Char(' ') + QString::number(count) +
+            Tr(QStringLiteral(" vehicles match the criteria you have selected. Continue?"),
+               QStringLiteral(
+                   " véhicules ont les critères que vous avez choisis. Vous voulez continuer?"))))
         return RunResult::Declined;
     if (!o.previewMode && count >= 11) StatusBox(true, QStringLiteral("Printing "), true);
     const bool federal = o.quebec != RunOptions::Quebec::QuebecOnly;
@@ -126,7 +131,8 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
         auto produce = [&](bool bFed) -> bool {
             for (bool bCurr : {true, false}) {
                 if (bCurr ? !o.currentYear : !o.planningYear) continue;
-                const QVariant a = row.value(QStringLiteral("DateAvailable")), r = row.value(QStringLiteral("DateReturned"));
+                const QVariant a = row.value(QStringLiteral("DateAvailable")),
+                               r = row.value(QStringLiteral("DateReturned"));
                 if ((bCurr ? DaysAvailCur(a, r) : DaysAvailNext(a, r)) <= 0) continue;
                 switch (o.kind) {
                 case 2:
@@ -151,7 +157,8 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
             return RunResult::NotAvailable;
         }
         if (core.CancelPrint || ((o.kind == 3 || o.kind == 4) && o.blankForm)) break;
-        if (o.kind == 2 && quebec && UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC")) {
+        if (o.kind == 2 && quebec &&
+            UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC")) {
             if (!produce(false)) {
                 NotAvailable();
                 return RunResult::NotAvailable;
@@ -177,38 +184,47 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
         ReportChoices choices = o.choices;
         choices.kind = o.kind;
         choices.currentYear = o.currentYear;
-        const Selection selection = SelectRecords(db, choices, companyNumber, currentEmployeeNumber);
+        const Selection selection =
+            SelectRecords(db, choices, companyNumber, currentEmployeeNumber);
         if (!selection.ok) return RunResult::Failed;
         if (selection.rows.isEmpty()) {
             NothingMatches();
             return RunResult::NothingSelected;
         }
         if (choices.sort == ReportChoices::Sort::Cost)
-            Info(QStringLiteral("The report will be sorted by vehicle cost. Employees with multiple vehicles during "
-                                "the period may appear more than once."),
-                 QStringLiteral("Le rapport sera assorti par coût de véhicule. Les employés avec les véhicules "
-                                "multiples pendant la période peuvent apparaître plus d'une fois."),
-                 QStringLiteral("Report Sorted by Cost"));
+            Info(
+                QStringLiteral("The report will be sorted by vehicle cost. Employees with multiple "
+                               "vehicles during "
+                               "the period may appear more than once."),
+                QStringLiteral(
+                    "Le rapport sera assorti par coût de véhicule. Les employés avec les véhicules "
+                    "multiples pendant la période peuvent apparaître plus d'une fois."),
+                QStringLiteral("Report Sorted by Cost"));
         core.status().cancelMarker.clear();
         core.CancelPrint = false;
         if (choices.combined && selection.mixedEmployees > 0) {
             QString english;
             if (selection.rows.size() < 2)
-                english = QStringLiteral("This employee does not qualify for a combined vehicle report because there "
-                                         "are both purchased and leased vehicles.");
+                english = QStringLiteral(
+                    "This employee does not qualify for a combined vehicle report because there "
+                    "are both purchased and leased vehicles.");
             else
-                english = QStringLiteral("Not all employees with multiple vehicles qualify for combined vehicle "
-                                         "reporting. ") +
-                          (selection.mixedEmployees > 1
-                               ? QLatin1Char(' ') + QString::number(selection.mixedEmployees) + QStringLiteral(" employees have")
-                               : QStringLiteral(" One employee has")) +
-                          QStringLiteral(" both purchased and leased vehicles which cannot be combined.");
-            const QString french =
-                selection.rows.size() < 2
-                    ? QStringLiteral("Cet employé ne qualifie pas pour le reportage combiné parce que il a les "
-                                     "véhicules achetés et les véhicules loués.")
-                    : QStringLiteral("Non tous les employés avec les véhicules multiples qualifient pour le reportage "
-                                     "combiné.");
+                english =
+                    QStringLiteral(
+                        "Not all employees with multiple vehicles qualify for combined vehicle "
+                        "reporting. ") +
+                    (selection.mixedEmployees > 1
+                         ? QLatin1Char(' ') + QString::number(selection.mixedEmployees) +
+                               QStringLiteral(" employees have")
+                         : QStringLiteral(" One employee has")) +
+                    QStringLiteral(" both purchased and leased vehicles which cannot be combined.");
+            const QString french = selection.rows.size() < 2
+                                       ? QStringLiteral("Cet employé ne qualifie pas pour le "
+                                                        "reportage combiné parce que il a les "
+                                                        "véhicules achetés et les véhicules loués.")
+                                       : QStringLiteral("Non tous les employés avec les véhicules "
+                                                        "multiples qualifient pour le reportage "
+                                                        "combiné.");
             Info(english, french, QStringLiteral("Combined Vehicle Reports"));
         }
         if (o.kind == 1) {
@@ -228,7 +244,8 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
             if (ctx.target) ctx.target->EndDoc();
         } else if (o.exportMode) {
             if (result != RunResult::Failed)
-                MsgBox(Tr(QStringLiteral("Export of data is complete."), QStringLiteral("Le rapport a été exporté.")));
+                MsgBox(Tr(QStringLiteral("Export of data is complete."),
+                          QStringLiteral("Le rapport a été exporté.")));
         } else {
             MsgBox(Tr(QStringLiteral("Report(s) sent to printer."),
                       QStringLiteral("Le rapport a été envoyé à l'imprimeur.")));

@@ -12,17 +12,25 @@
 // for which year, and where they go.
 struct RunOptions {
     enum class Quebec { Both, FederalOnly, QuebecOnly };
-    enum Report { Summary = 0, List = 1, PayPeriod = 2, Gst = 3, Qst = 4, Employees = 5, Vehicles = 6 };
+    enum Report {
+        Summary = 0,
+        List = 1,
+        PayPeriod = 2,
+        Gst = 3,
+        Qst = 4,
+        Employees = 5,
+        Vehicles = 6
+    };
 
     int kind = 1; // 1 company summaries, 2 detailed computation, 3 data entry form, 4 mileage log
     bool exportMode = false;
     bool previewMode = false;
-    ReportChoices choices;             // filters, sort, combined; choices.currentYear is set per year
-    bool currentYear = true;           // the year boxes
+    ReportChoices choices;   // filters, sort, combined; choices.currentYear is set per year
+    bool currentYear = true; // the year boxes
     bool planningYear = false;
-    std::array<bool, 7> reports{};     // kind 1: the report boxes
+    std::array<bool, 7> reports{};       // kind 1: the report boxes
     Quebec quebec = Quebec::FederalOnly; // kind 2
-    bool blankForm = false;            // kind 2: election forms; kinds 3, 4: one blank form
+    bool blankForm = false;              // kind 2: election forms; kinds 3, 4: one blank form
     QString exportPath;
     bool keepDocumentOpen = false; // the caller ends the document (several runs in one job)
 };
@@ -32,22 +40,32 @@ struct RunOptions {
 struct ReportProcedures {
     using Company = std::function<void(ReportContext&, const Selection&, bool bCurr)>;
     using Tax = std::function<void(ReportContext&, const Selection&, bool bCurr, bool bGST)>;
-    using Detail = std::function<void(ReportContext&, const Selection&, int row, bool bFed, bool bCurr,
-                                      const RunOptions&)>;
-    using Form = std::function<void(ReportContext&, const Selection&, int row, bool bCurr, const RunOptions&)>;
+    using Detail = std::function<void(ReportContext&, const Selection&, int row, bool bFed,
+                                      bool bCurr, const RunOptions&)>;
+    using Form = std::function<void(ReportContext&, const Selection&, int row, bool bCurr,
+                                    const RunOptions&)>;
 
     std::array<Company, 7> print{}; // by RunOptions::Report (taxes through printTax)
     std::array<Company, 7> exportTo{};
     Tax printTax, exportTax;
-    Detail detail;        // kind 2
-    Form dataEntry;       // kind 3
-    Form mileage;         // kind 4
+    Detail detail;  // kind 2
+    Form dataEntry; // kind 3
+    Form mileage;   // kind 4
 };
 ReportProcedures& Procedures();
 
 // What the run tells its caller: messages go through the prompts; the result says
 // how the run ended.
-enum class RunResult { Done, NothingSelected, NoYear, NoReport, Declined, Cancelled, Failed, NotAvailable };
+enum class RunResult {
+    Done,
+    NothingSelected,
+    NoYear,
+    NoReport,
+    Declined,
+    Cancelled,
+    Failed,
+    NotAvailable
+};
 
 // Runs the reports: the selection, the company summaries in their fixed order or
 // the employee reports per row, with every message of the run. ctx.target must be

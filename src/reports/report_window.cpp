@@ -65,7 +65,8 @@ bool CheckSetting(const QString& key, const QString& defaultValue) {
     const int value = text.toInt(&ok);
     if (!ok)
         throw Failure(FailureNo::TypeMismatch,
-                      QStringLiteral("Type mismatch: the setting %1/%2 holds \"%3\", not 0 or 1.").arg(kSettings, key, text));
+                      QStringLiteral("Type mismatch: the setting %1/%2 holds \"%3\", not 0 or 1.")
+                          .arg(kSettings, key, text));
     return value != 0;
 }
 
@@ -105,11 +106,14 @@ std::unique_ptr<PrintTarget> PrintReports::MakePrinterTarget() {
     if (printerFactory) return printerFactory();
     const QPrinterInfo printer = CurrentPrinter();
     // As on any system without a printer: the printer error.
-    if (printer.isNull()) throw Failure(482, QStringLiteral("Printer error: no printer is installed."));
+    if (printer.isNull())
+        throw Failure(482, QStringLiteral("Printer error: no printer is installed."));
     return std::make_unique<PrinterTarget>(printer.printerName());
 }
 
-PrintReports* PrintReports::Instance() { return g_window; }
+PrintReports* PrintReports::Instance() {
+    return g_window;
+}
 
 PrintReports::PrintReports(int iReport, bool bIsExport) : kind_(iReport), isExport_(bIsExport) {
     setObjectName(QStringLiteral("PrintReports"));
@@ -117,7 +121,8 @@ PrintReports::PrintReports(int iReport, bool bIsExport) : kind_(iReport), isExpo
     TimerPrintCalledFromPreview = new QTimer(this);
     TimerPrintCalledFromPreview->setObjectName(QStringLiteral("TimerPrintCalledFromPreview"));
     TimerPrintCalledFromPreview->setInterval(100);
-    connect(TimerPrintCalledFromPreview, &QTimer::timeout, this, [this] { PrintFromPreviewTick(); });
+    connect(TimerPrintCalledFromPreview, &QTimer::timeout, this,
+            [this] { PrintFromPreviewTick(); });
     // Enter moves to the next field; Esc closes, or stops a run.
     EnterAsTab(this);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -128,7 +133,9 @@ PrintReports::PrintReports(int iReport, bool bIsExport) : kind_(iReport), isExpo
 
 PrintReports::~PrintReports() = default;
 
-QMdiSubWindow* PrintReports::subWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+QMdiSubWindow* PrintReports::subWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
 
 void PrintReports::BuildControls() {
     auto option = [](int i, QWidget* parent, const QString& caption = {}) {
@@ -142,8 +149,9 @@ void PrintReports::BuildControls() {
         return f;
     };
 
-    fraEmployees = frame("fraEmployees", kind_ == 1 ? T("Selected Company", "Compagnie Sélectionnée")
-                                                    : T("Employees", "Employés"));
+    fraEmployees =
+        frame("fraEmployees", kind_ == 1 ? T("Selected Company", "Compagnie Sélectionnée")
+                                         : T("Employees", "Employés"));
     opt[0] = option(0, fraEmployees);
     opt[1] = option(1, fraEmployees, T("Entire company", "Tous les employés"));
     lblCompanyName = new QLabel(fraEmployees);
@@ -180,7 +188,8 @@ void PrintReports::BuildControls() {
     opt[13] = option(13, fraSort, T("Purchase / lease cost", "Coût du véhicule / location"));
     {
         auto* l = new QVBoxLayout(fraSort);
-        for (int i : {2, 3, 4, 5, 13}) l->addWidget(opt[i]);
+        for (int i : {2, 3, 4, 5, 13})
+            l->addWidget(opt[i]);
         l->addStretch(1);
     }
 
@@ -226,7 +235,8 @@ void PrintReports::BuildControls() {
     opt[12] = option(12, fraQue, T("Quebec only", "Québec seulement"));
     {
         auto* l = new QHBoxLayout(fraQue);
-        for (int i : {10, 11, 12}) l->addWidget(opt[i]);
+        for (int i : {10, 11, 12})
+            l->addWidget(opt[i]);
         l->addStretch(1);
     }
 
@@ -260,7 +270,8 @@ void PrintReports::BuildControls() {
     chkReports[5]->hide();
     chkReports[6]->hide();
 
-    chkCombined = new QCheckBox(T("Combine vehicles where possible", "Combiner les véhicules, si applicable"), this);
+    chkCombined = new QCheckBox(
+        T("Combine vehicles where possible", "Combiner les véhicules, si applicable"), this);
     chkCombined->setObjectName(QStringLiteral("chkCombined"));
     chkBlankForm = new QCheckBox(this);
     chkBlankForm->setObjectName(QStringLiteral("chkBlankForm"));
@@ -317,15 +328,18 @@ void PrintReports::BuildControls() {
         connect(o, &QRadioButton::toggled, this, [this](bool on) {
             if (on) ConfigureForm();
         });
-    for (int i = 0; i < 2; ++i) connect(chkYear[i], &QCheckBox::toggled, this, [this, i] { YearClicked(i); });
+    for (int i = 0; i < 2; ++i)
+        connect(chkYear[i], &QCheckBox::toggled, this, [this, i] { YearClicked(i); });
     auto handler = [this](QPushButton* b, const char* procedure, void (PrintReports::*action)()) {
-        connect(b, &QPushButton::clicked, this,
-                [this, procedure, action] { GuardedVoid(QLatin1String(procedure), [&] { (this->*action)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, procedure, action] {
+            GuardedVoid(QLatin1String(procedure), [&] { (this->*action)(); });
+        });
     };
     handler(cmdPrint, "PrintReports.cmdPrint_Click", &PrintReports::PrintClicked);
     handler(cmdPreview, "PrintReports.cmdPreview_Click", &PrintReports::PreviewClicked);
     handler(cmdExport, "PrintReports.cmdExport_Click", &PrintReports::ExportClicked);
-    handler(cmdPrinterSetup, "PrintReports.cmdPrinterSetup_Click", &PrintReports::PrinterSetupClicked);
+    handler(cmdPrinterSetup, "PrintReports.cmdPrinterSetup_Click",
+            &PrintReports::PrinterSetupClicked);
     handler(cmdClose, "PrintReports.cmdClose_Click", &PrintReports::CloseClicked);
 }
 
@@ -333,31 +347,38 @@ void PrintReports::Load() {
     loading_ = true;
     try {
         ShowCurrentPrinter();
-        chkYear[0]->setText(T("Current year (", "L'année courante (") + QLatin1String(CoreState::CurrentYear) +
-                            QLatin1Char(')'));
-        chkYear[1]->setText(T("Planning year (", "L'année prochaine (") + QLatin1String(CoreState::PlanningYear) +
-                            QLatin1Char(')'));
+        chkYear[0]->setText(T("Current year (", "L'année courante (") +
+                            QLatin1String(CoreState::CurrentYear) + QLatin1Char(')'));
+        chkYear[1]->setText(T("Planning year (", "L'année prochaine (") +
+                            QLatin1String(CoreState::PlanningYear) + QLatin1Char(')'));
 
         if (kind_ != 1) {
             const bool all = GetSettingBool(kSettings, QStringLiteral("ReportEmpAll"), false);
             SetOption(opt[1], all);
             SetOption(opt[0], !all);
             SetOption(opt[10], GetSettingBool(kSettings, QStringLiteral("ReportQueBoth"), true));
-            SetOption(opt[12], GetSettingBool(kSettings, QStringLiteral("ReportQueQueOnly"), false));
-            SetOption(opt[11], GetSettingBool(kSettings, QStringLiteral("ReportQueFedOnly"), false));
+            SetOption(opt[12],
+                      GetSettingBool(kSettings, QStringLiteral("ReportQueQueOnly"), false));
+            SetOption(opt[11],
+                      GetSettingBool(kSettings, QStringLiteral("ReportQueFedOnly"), false));
             // The forms have no Quebec version.
             if (kind_ == 3 || kind_ == 4) SetOption(opt[11], true);
         } else {
             for (int i = 0; i < 5; ++i)
-                chkReports[i]->setChecked(CheckSetting(QStringLiteral("Report%1").arg(i), QStringLiteral("0")));
+                chkReports[i]->setChecked(
+                    CheckSetting(QStringLiteral("Report%1").arg(i), QStringLiteral("0")));
         }
         chkCombined->setChecked(CheckSetting(QStringLiteral("Combined"), QStringLiteral("0")));
         // Each box's click rule applies: two stored ticks leave the planning year.
         chkYear[0]->setChecked(CheckSetting(QStringLiteral("ReportYearCurr"), QStringLiteral("1")));
         chkYear[1]->setChecked(CheckSetting(QStringLiteral("ReportYearPlan"), QStringLiteral("0")));
-        const std::pair<int, const char*> sorts[] = {
-            {2, "ReportSortName"}, {3, "ReportSortFile"}, {4, "ReportSortProv"}, {5, "ReportSortDept"}, {13, "ReportSortCost"}};
-        for (const auto& [i, key] : sorts) SetOption(opt[i], GetSettingBool(kSettings, QLatin1String(key), i == 2));
+        const std::pair<int, const char*> sorts[] = {{2, "ReportSortName"},
+                                                     {3, "ReportSortFile"},
+                                                     {4, "ReportSortProv"},
+                                                     {5, "ReportSortDept"},
+                                                     {13, "ReportSortCost"}};
+        for (const auto& [i, key] : sorts)
+            SetOption(opt[i], GetSettingBool(kSettings, QLatin1String(key), i == 2));
         const bool allProv = GetSettingBool(kSettings, QStringLiteral("ReportProvAll"), true);
         SetOption(opt[6], allProv);
         SetOption(opt[7], !allProv);
@@ -372,17 +393,20 @@ void PrintReports::Load() {
         if (kind_ != 1) {
             lblCompanyName->hide();
             fraQue->setVisible(kind_ == 2);
-            chkBlankForm->setText(kind_ == 2 ? T("Print election forms", "Imprimer les formulaires choisis")
-                                             : T("Print a single blank form", "Imprimer un formulaire blanc"));
+            chkBlankForm->setText(
+                kind_ == 2 ? T("Print election forms", "Imprimer les formulaires choisis")
+                           : T("Print a single blank form", "Imprimer un formulaire blanc"));
             fraReports->hide();
             cmdExport->hide();
             const ProgramState& s = State();
-            if (s.hasEmployee()) opt[0]->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
+            if (s.hasEmployee())
+                opt[0]->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
         } else {
             opt[0]->hide();
             opt[1]->hide();
             const ProgramState& s = State();
-            if (s.hasCompany()) lblCompanyName->setText(CStrX(s.rsCompany->value(QStringLiteral("Name1"))));
+            if (s.hasCompany())
+                lblCompanyName->setText(CStrX(s.rsCompany->value(QStringLiteral("Name1"))));
             fraQue->hide();
             chkBlankForm->hide();
             fraReports->show();
@@ -421,10 +445,12 @@ void PrintReports::Start(int iReport, bool bIsExport) {
         QPointer<PrintReports> w = new PrintReports(iReport, bIsExport);
         g_window = w;
         if (Core().French) {
-            w->setWindowTitle(bIsExport ? QStringLiteral("Exporter les données") : QStringLiteral("Imprimer les rapports"));
+            w->setWindowTitle(bIsExport ? QStringLiteral("Exporter les données")
+                                        : QStringLiteral("Imprimer les rapports"));
         } else {
-            const char* captions[] = {"Print Company Summary Reports", "Print Employee Detail Report",
-                                      "Print Data Entry Form", "Print Mileage Log"};
+            const char* captions[] = {"Print Company Summary Reports",
+                                      "Print Employee Detail Report", "Print Data Entry Form",
+                                      "Print Mileage Log"};
             w->setWindowTitle(bIsExport ? QStringLiteral("Export Korimbo Ruva Data")
                                         : QLatin1String(captions[qBound(1, iReport, 4) - 1]));
         }
@@ -476,13 +502,16 @@ void PrintReports::Activated() {
         const ProgramState& s = State();
         if (!s.hasCompany()) {
             Info(T("To print reports, first create a company with employees and vehicles.",
-                   "Pour imprimer des rapports, créez une compagnie avec des employés et des véhicules."));
+                   "Pour imprimer des rapports, créez une compagnie avec des employés et des "
+                   "véhicules."));
             if (QMdiSubWindow* sub = subWindow()) sub->close();
             return;
         }
         if (!s.hasEmployee()) {
-            Info(T("To print a report, add an employee to the current company or select a different company.",
-                   "Pour imprimer des rapports, ajoutez un employé à la compagnie courante ou choisissez une autre "
+            Info(T("To print a report, add an employee to the current company or select a "
+                   "different company.",
+                   "Pour imprimer des rapports, ajoutez un employé à la compagnie courante ou "
+                   "choisissez une autre "
                    "compagnie."));
             if (QMdiSubWindow* sub = subWindow()) sub->close();
             return;
@@ -506,19 +535,26 @@ void PrintReports::ConfigureForm() {
         const int company = s.currentCompanyNumber();
         auto quebecCount = [&] { return CountQuebecEmployees(State().Db, company); };
         if (kind_ != 1) {
-            if (s.hasEmployee()) opt[0]->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
+            if (s.hasEmployee())
+                opt[0]->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
             const bool onlyCurrent = opt[0]->isChecked();
-            for (QGroupBox* f : {fraSort, fraProv, fraDept}) f->setEnabled(!onlyCurrent);
+            for (QGroupBox* f : {fraSort, fraProv, fraDept})
+                f->setEnabled(!onlyCurrent);
             if (kind_ == 2) {
                 const bool quebec =
-                    onlyCurrent ? s.hasEmployee() && UpperAllTrim(s.rsEmployee->value(QStringLiteral("Prov"))) == QLatin1String("QC")
+                    onlyCurrent ? s.hasEmployee() &&
+                                      UpperAllTrim(s.rsEmployee->value(QStringLiteral("Prov"))) ==
+                                          QLatin1String("QC")
                                 : quebecCount() > 0;
                 fraQue->setEnabled(quebec);
-                const bool both = opt[10]->isChecked(), federal = opt[11]->isChecked(), que = opt[12]->isChecked();
-                if ((quebec && !both && !federal && !que) || (!quebec && !both && !federal)) SetOption(opt[11], true);
+                const bool both = opt[10]->isChecked(), federal = opt[11]->isChecked(),
+                           que = opt[12]->isChecked();
+                if ((quebec && !both && !federal && !que) || (!quebec && !both && !federal))
+                    SetOption(opt[11], true);
             }
         } else {
-            if (s.hasCompany()) lblCompanyName->setText(CStrX(s.rsCompany->value(QStringLiteral("Name1"))));
+            if (s.hasCompany())
+                lblCompanyName->setText(CStrX(s.rsCompany->value(QStringLiteral("Name1"))));
             const bool quebec = quebecCount() > 0;
             chkReports[4]->setEnabled(quebec);
             if (!quebec) chkReports[4]->setChecked(false);
@@ -563,7 +599,8 @@ RunOptions PrintReports::Options() const {
     o.currentYear = chkYear[0]->isChecked();
     o.planningYear = chkYear[1]->isChecked();
     c.currentYear = o.currentYear;
-    for (int i = 0; i < 7; ++i) o.reports[i] = kind_ == 1 && chkReports[i]->isChecked();
+    for (int i = 0; i < 7; ++i)
+        o.reports[i] = kind_ == 1 && chkReports[i]->isChecked();
     o.quebec = opt[10]->isChecked()   ? RunOptions::Quebec::Both
                : opt[12]->isChecked() ? RunOptions::Quebec::QuebecOnly
                                       : RunOptions::Quebec::FederalOnly;
@@ -572,8 +609,12 @@ RunOptions PrintReports::Options() const {
     return o;
 }
 
-void PrintReports::PrintClicked() { Run(Output::Printer); }
-void PrintReports::PreviewClicked() { Run(Output::Preview); }
+void PrintReports::PrintClicked() {
+    Run(Output::Printer);
+}
+void PrintReports::PreviewClicked() {
+    Run(Output::Preview);
+}
 
 void PrintReports::ExportClicked() {
     exportPath_ = GetExportFileName();
@@ -644,7 +685,8 @@ Preview* PrintReports::OpenPreview() {
     preview_ = Preview::Create();
     if (preview_) {
         preview_->printerTarget = [] { return MakePrinterTarget(); };
-        connect(preview_, &Preview::printRequested, this, [this] { TimerPrintCalledFromPreview->start(); });
+        connect(preview_, &Preview::printRequested, this,
+                [this] { TimerPrintCalledFromPreview->start(); });
     }
     return preview_;
 }
@@ -722,7 +764,8 @@ void PrintReports::ShowCurrentPrinter() {
     QString port = printer.location();
     if (port.isEmpty()) port = printer.makeAndModel();
     if (port.isEmpty()) port = printer.description();
-    txtCurrentPrinter->setText(printer.printerName() + QStringLiteral(" (") + port + QLatin1Char(')'));
+    txtCurrentPrinter->setText(printer.printerName() + QStringLiteral(" (") + port +
+                               QLatin1Char(')'));
 }
 
 void PrintReports::CloseClicked() {
@@ -765,14 +808,16 @@ void PrintReports::closeEvent(QCloseEvent* e) {
 
 void PrintReports::SaveChoices() {
     try {
-        if (kind_ != 1) SaveSettingBool(kSettings, QStringLiteral("ReportEmpAll"), opt[1]->isChecked());
+        if (kind_ != 1)
+            SaveSettingBool(kSettings, QStringLiteral("ReportEmpAll"), opt[1]->isChecked());
         if (kind_ == 2) {
             SaveSettingBool(kSettings, QStringLiteral("ReportQueBoth"), opt[10]->isChecked());
             SaveSettingBool(kSettings, QStringLiteral("ReportQueFedOnly"), opt[11]->isChecked());
             SaveSettingBool(kSettings, QStringLiteral("ReportQueQueOnly"), opt[12]->isChecked());
         }
         if (kind_ == 1)
-            for (int i = 0; i < 5; ++i) SaveCheck(QStringLiteral("Report%1").arg(i), chkReports[i]);
+            for (int i = 0; i < 5; ++i)
+                SaveCheck(QStringLiteral("Report%1").arg(i), chkReports[i]);
         SaveCheck(QStringLiteral("Combined"), chkCombined);
         SaveCheck(QStringLiteral("ReportYearCurr"), chkYear[0]);
         SaveCheck(QStringLiteral("ReportYearPlan"), chkYear[1]);
@@ -794,15 +839,16 @@ bool PrintReports::eventFilter(QObject* watched, QEvent* event) {
     if (watched == comProv && event->type() == QEvent::FocusOut && isVisible()) {
         // Only the user leaving the list: not a message box or the list's own popup.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason ||
-            reason == Qt::ShortcutFocusReason)
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)
             GuardedVoid(QStringLiteral("PrintReports.comProv_LostFocus"), [this] {
                 if (!IsProv(comProv->currentText()))
                     QTimer::singleShot(0, comProv, [box = comProv] { box->setFocus(); });
             });
     } else if (watched == subWindow()) {
         // The window stays where it is put: dragging its title bar does nothing.
-        if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
+        if (event->type() == QEvent::MouseMove &&
+            (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
             return true;
         if (event->type() == QEvent::MouseButtonDblClick) return true;
     }
@@ -811,9 +857,12 @@ bool PrintReports::eventFilter(QObject* watched, QEvent* event) {
 
 void RegisterReportCommands(MainScrn* main) {
     if (!main) return;
-    main->setCommand(QStringLiteral("mnuReportsCompanySummaries"), [] { PrintReports::Start(1, false); });
+    main->setCommand(QStringLiteral("mnuReportsCompanySummaries"),
+                     [] { PrintReports::Start(1, false); });
     main->setCommand(QStringLiteral("mnuFileExport"), [] { PrintReports::Start(1, true); });
-    main->setCommand(QStringLiteral("mnuReportsEmployeeDetail"), [] { PrintReports::Start(2, false); });
-    main->setCommand(QStringLiteral("mnuReportsDataEntryForm"), [] { PrintReports::Start(3, false); });
+    main->setCommand(QStringLiteral("mnuReportsEmployeeDetail"),
+                     [] { PrintReports::Start(2, false); });
+    main->setCommand(QStringLiteral("mnuReportsDataEntryForm"),
+                     [] { PrintReports::Start(3, false); });
     main->setCommand(QStringLiteral("mnuReportsMileageLog"), [] { PrintReports::Start(4, false); });
 }

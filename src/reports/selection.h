@@ -15,10 +15,10 @@ struct ReportChoices {
     bool currentEmployeeOnly = false; // kinds 2 to 4, "only the current employee"
     bool provinceSelected = false;    // "Select:" and the province code
     QString province;
-    bool departmentEntered = false;   // "Enter:" and the department
+    bool departmentEntered = false; // "Enter:" and the department
     QString department;
-    bool combined = false;            // "Combine vehicles where possible"
-    bool currentYear = true;          // the checked year box; false: the planning year
+    bool combined = false;   // "Combine vehicles where possible"
+    bool currentYear = true; // the checked year box; false: the planning year
     Sort sort = Sort::Name;
 };
 

@@ -1,17 +1,23 @@
 #include "summary_report.h"
 
 #include "company_frame.h"
-#include "core_state.h"
 #include "conversions.h"
+#include "core_state.h"
 #include "error_reporter.h"
 #include "figures.h"
 #include "print_primitives.h"
 #include "text_forms.h"
 
 namespace {
-QString Amount(Currency c) { return FormatCur0(QVariant::fromValue(c)); }
-QString Text(const Row& r, const char* f) { return CStrX(r.value(QLatin1String(f))); }
-int EmployeeOf(const Row& r) { return CLngX(r.value(QStringLiteral("Employee.EmployeeNumber"))); }
+QString Amount(Currency c) {
+    return FormatCur0(QVariant::fromValue(c));
+}
+QString Text(const Row& r, const char* f) {
+    return CStrX(r.value(QLatin1String(f)));
+}
+int EmployeeOf(const Row& r) {
+    return CLngX(r.value(QStringLiteral("Employee.EmployeeNumber")));
+}
 
 QString Title(bool french) {
     return french ? QStringLiteral("Sommaire des Avantages Imposables Automobile")
@@ -23,7 +29,9 @@ QString YearText(bool bCurr) {
     return QLatin1String(bCurr ? CoreState::CurrentYear : CoreState::PlanningYear);
 }
 
-bool IsQuebec(const Row& row) { return UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC"); }
+bool IsQuebec(const Row& row) {
+    return UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC");
+}
 
 bool HasQuebec(const Selection& selection) {
     for (const Row& r : selection.rows)
@@ -53,21 +61,29 @@ void PrintTBSummaryReport(ReportContext& ctx, const Selection& selection, bool b
         auto headings = [&](double& y) {
             y += LineHt(t, 1);
             if (qc)
-                PrintTextC(t, 6.9, y, french ? QStringLiteral("Avantage Imposable") : QStringLiteral("Taxable Benefit"));
+                PrintTextC(t, 6.9, y,
+                           french ? QStringLiteral("Avantage Imposable")
+                                  : QStringLiteral("Taxable Benefit"));
             else
-                PrintTextR(t, 6.7, y, french ? QStringLiteral("Avantage") : QStringLiteral("Taxable"));
+                PrintTextR(t, 6.7, y,
+                           french ? QStringLiteral("Avantage") : QStringLiteral("Taxable"));
             y += LineHt(t, 1);
             t.fontBold = true;
             t.fontUnderline = true;
-            PrintText(t, 0.5, y, french ? QStringLiteral("Nom de l'employé(e)") : QStringLiteral("Employee Name"));
-            PrintText(t, 3.3, y, french ? QStringLiteral("No de dossier") : QStringLiteral("File No."));
+            PrintText(t, 0.5, y,
+                      french ? QStringLiteral("Nom de l'employé(e)")
+                             : QStringLiteral("Employee Name"));
+            PrintText(t, 3.3, y,
+                      french ? QStringLiteral("No de dossier") : QStringLiteral("File No."));
             PrintText(t, 4.6, y, QStringLiteral("Prov"));
             PrintText(t, 5.2, y, french ? QStringLiteral("Dépt.") : QStringLiteral("Dept."));
             if (qc) {
-                PrintTextR(t, 6.7, y, french ? QStringLiteral("Fédéral") : QStringLiteral("Federal"));
+                PrintTextR(t, 6.7, y,
+                           french ? QStringLiteral("Fédéral") : QStringLiteral("Federal"));
                 PrintTextR(t, 7.7, y, french ? QStringLiteral("Québec") : QStringLiteral("Quebec"));
             } else {
-                PrintTextR(t, 6.7, y, french ? QStringLiteral("Imposable") : QStringLiteral("Benefit"));
+                PrintTextR(t, 6.7, y,
+                           french ? QStringLiteral("Imposable") : QStringLiteral("Benefit"));
             }
             t.fontBold = false;
             t.fontUnderline = false;
@@ -92,7 +108,8 @@ void PrintTBSummaryReport(ReportContext& ctx, const Selection& selection, bool b
         int group = 0;
         for (int i = 0; i < selection.rows.size(); ++i) {
             if (frame.Full(y) && !frame.NextPage(y)) return;
-            if (group + 1 < groups.size() && groups[group + 1].first == i) groupLine(groups[group++]);
+            if (group + 1 < groups.size() && groups[group + 1].first == i)
+                groupLine(groups[group++]);
             if (groups[group].first == i) {
                 totalFederal += groups[group].federal;
                 totalQuebec += groups[group].quebec;
@@ -102,7 +119,8 @@ void PrintTBSummaryReport(ReportContext& ctx, const Selection& selection, bool b
         if (frame.Full(y) && !frame.NextPage(y)) return;
 
         t.fontSize = 10;
-        PrintText(t, 3.3, y, french ? QStringLiteral("TOTAUX :") : QStringLiteral("COMPANY TOTALS:"));
+        PrintText(t, 3.3, y,
+                  french ? QStringLiteral("TOTAUX :") : QStringLiteral("COMPANY TOTALS:"));
         const QString sample = QStringLiteral("99,999");
         PrintColumnTotal(t, 6.7, y, Amount(totalFederal), sample);
         if (qc) PrintColumnTotal(t, 7.7, y, Amount(totalQuebec), sample);
@@ -121,22 +139,25 @@ void ExportTBSummaryReport(ReportContext& ctx, const Selection& selection, bool 
         out.Line({Title(french) + QStringLiteral(" (") + YearText(bCurr) + QLatin1Char(')')});
         out.Line({(french ? QStringLiteral("Compagnie : ") : QStringLiteral("Company:  ")) +
                   CStrX(ctx.company.value(QStringLiteral("Name1")))});
-        out.Line({french ? QStringLiteral("Nom de l'employé(e)") : QStringLiteral("Employee Name"),
-                  french ? QStringLiteral("No de dossier") : QStringLiteral("File No."), QStringLiteral("Prov"),
-                  french ? QStringLiteral("Dépt.") : QStringLiteral("Dept."),
-                  french ? QStringLiteral("Fédéral Imposable") : QStringLiteral("Federal Benefit"),
-                  qc ? (french ? QStringLiteral("Québec Imposable") : QStringLiteral("Quebec Benefit")) : QString()});
+        out.Line(
+            {french ? QStringLiteral("Nom de l'employé(e)") : QStringLiteral("Employee Name"),
+             french ? QStringLiteral("No de dossier") : QStringLiteral("File No."),
+             QStringLiteral("Prov"), french ? QStringLiteral("Dépt.") : QStringLiteral("Dept."),
+             french ? QStringLiteral("Fédéral Imposable") : QStringLiteral("Federal Benefit"),
+             qc ? (french ? QStringLiteral("Québec Imposable") : QStringLiteral("Quebec Benefit"))
+                : QString()});
         Currency totalFederal, totalQuebec;
         for (const EmployeeGroup& g : GroupRows(selection, ctx.company, bCurr)) {
             const Row& r = selection.rows[g.first];
             totalFederal += g.federal;
             totalQuebec += g.quebec;
-            out.Line({Text(r, "Name"), Text(r, "FileNumber"), Text(r, "Prov"), Text(r, "Department"),
-                      Amount(g.federal),
+            out.Line({Text(r, "Name"), Text(r, "FileNumber"), Text(r, "Prov"),
+                      Text(r, "Department"), Amount(g.federal),
                       IsQuebec(r) ? Amount(g.quebec) : (qc ? QStringLiteral("0") : QString())});
         }
-        out.Line({french ? QStringLiteral("TOTAUX :") : QStringLiteral("COMPANY TOTALS:"), QString(), QString(),
-                  QString(), Amount(totalFederal), qc ? Amount(totalQuebec) : QString()});
+        out.Line({french ? QStringLiteral("TOTAUX :") : QStringLiteral("COMPANY TOTALS:"),
+                  QString(), QString(), QString(), Amount(totalFederal),
+                  qc ? Amount(totalQuebec) : QString()});
         out.Line({QString()});
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.ExportTBSummaryReport"));

@@ -12,7 +12,7 @@ void ExportTBSummaryReport(ReportContext& ctx, const Selection& selection, bool 
 // Shared by the company reports: an employee group is consecutive rows of one
 // employee; its amounts are the sums of its rows'.
 struct EmployeeGroup {
-    int first = 0;  // index of the group's first row
+    int first = 0; // index of the group's first row
     int count = 0;
     Currency federal, quebec;
 };

@@ -21,13 +21,18 @@ struct YearFields {
     const char* gst;
     const char* pst;
 };
-constexpr YearFields kCurrent{"DaysAvailableCur", "TotalKmCur",  "PersonalKmCur", "SBCReimbCur",
-                              "OpCostReimbCur",   "ActualCostCur", "GST",          "PST"};
-constexpr YearFields kPlanning{"DaysAvailablePlan", "TotalKmPlan",  "PersonalKmPlan", "SBCReimbPlan",
-                               "OpCostReimbPlan",   "ActualCostPlan", "GSTPlan",       "PSTPlan"};
+constexpr YearFields kCurrent{"DaysAvailableCur", "TotalKmCur",    "PersonalKmCur", "SBCReimbCur",
+                              "OpCostReimbCur",   "ActualCostCur", "GST",           "PST"};
+constexpr YearFields kPlanning{"DaysAvailablePlan", "TotalKmPlan",     "PersonalKmPlan",
+                               "SBCReimbPlan",      "OpCostReimbPlan", "ActualCostPlan",
+                               "GSTPlan",           "PSTPlan"};
 
-QVariant F(const Row& r, const char* name) { return r.value(QLatin1String(name)); }
-bool B(const Row& r, const char* name) { return CIntX(F(r, name)) != 0; }
+QVariant F(const Row& r, const char* name) {
+    return r.value(QLatin1String(name));
+}
+bool B(const Row& r, const char* name) {
+    return CIntX(F(r, name)) != 0;
+}
 
 // A value that must be present: a null one is a fault of the record.
 const QVariant& NotNull(const QVariant& v) {
@@ -65,7 +70,9 @@ Kind KindOf(const Row& v) {
     return leased ? Kind::OtherLease : Kind::Owned;
 }
 
-Currency WholeOf(double value) { return RoundWhole(value); }
+Currency WholeOf(double value) {
+    return RoundWhole(value);
+}
 
 } // namespace
 
@@ -174,15 +181,17 @@ Currency CalcTBCombined(const QVector<Row>& vehicles, const Row& employee, const
                 costSum = gstSum = pstSum = Currency();
             }
             break;
-        case Kind::OtherLease: break;
+        case Kind::OtherLease:
+            break;
         }
 
         const bool salesperson = B(employee, "Salesperson");
         Currency cost = costSum + gstSum + pstSum;
         if (salesperson)
             cost = CCurX(NotNull(F(company, currentYear ? "AveCostCurr" : "AveCostPlan")));
-        return Benefit(cost, CStrX(F(first, "CostType")), salesperson, B(employee, "UseOptionalCalc"),
-                       days, totalKm, personalKm, sbcReimb, opCostReimb, actualCost, currentYear);
+        return Benefit(cost, CStrX(F(first, "CostType")), salesperson,
+                       B(employee, "UseOptionalCalc"), days, totalKm, personalKm, sbcReimb,
+                       opCostReimb, actualCost, currentYear);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Employee.CalcTBCombined"));
         return Currency();
@@ -203,16 +212,22 @@ YearBenefit EmployeeYearBenefit(const QVector<Row>& vehicles, const Row& employe
     if (combined) {
         b.amount = CalcTBCombined(vehicles, employee, company, currentYear);
     } else {
-        for (const Row& v : vehicles) b.amount += CalcTB(v, employee, company, currentYear);
+        for (const Row& v : vehicles)
+            b.amount += CalcTB(v, employee, company, currentYear);
     }
     const int16_t periods = CIntX(employee.value(QStringLiteral("PayPeriods")));
-    const int16_t toDate = CIntX(employee.value(currentYear ? QStringLiteral("PayPeriodsToDateCur")
-                                                            : QStringLiteral("PayPeriodsToDatePlan")));
-    b.perPayFederal = PerPayPeriod(
-        b.amount, CCurX(employee.value(currentYear ? QStringLiteral("TBIncludedCur") : QStringLiteral("TBIncludedPlan"))),
-        periods, toDate);
-    b.perPayQuebec = PerPayPeriod(
-        b.amount, CCurX(employee.value(currentYear ? QStringLiteral("TBIncludedQCur") : QStringLiteral("TBIncludedQPlan"))),
-        periods, toDate);
+    const int16_t toDate =
+        CIntX(employee.value(currentYear ? QStringLiteral("PayPeriodsToDateCur")
+                                         : QStringLiteral("PayPeriodsToDatePlan")));
+    b.perPayFederal =
+        PerPayPeriod(b.amount,
+                     CCurX(employee.value(currentYear ? QStringLiteral("TBIncludedCur")
+                                                      : QStringLiteral("TBIncludedPlan"))),
+                     periods, toDate);
+    b.perPayQuebec =
+        PerPayPeriod(b.amount,
+                     CCurX(employee.value(currentYear ? QStringLiteral("TBIncludedQCur")
+                                                      : QStringLiteral("TBIncludedQPlan"))),
+                     periods, toDate);
     return b;
 }

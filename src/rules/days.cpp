@@ -27,7 +27,8 @@ int16_t DaysIn(int year, const QVariant& available, const QVariant& returned) {
 
 int16_t DaysAvailCur(const QVariant& dateAvailable, const QVariant& dateReturned) {
     try {
-        return DaysIn(QString::fromLatin1(CoreState::CurrentYear).toInt(), dateAvailable, dateReturned);
+        return DaysIn(QString::fromLatin1(CoreState::CurrentYear).toInt(), dateAvailable,
+                      dateReturned);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.DaysAvailCur"));
         return 0;
@@ -36,7 +37,8 @@ int16_t DaysAvailCur(const QVariant& dateAvailable, const QVariant& dateReturned
 
 int16_t DaysAvailNext(const QVariant& dateAvailable, const QVariant& dateReturned) {
     try {
-        return DaysIn(QString::fromLatin1(CoreState::PlanningYear).toInt(), dateAvailable, dateReturned);
+        return DaysIn(QString::fromLatin1(CoreState::PlanningYear).toInt(), dateAvailable,
+                      dateReturned);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.DaysAvailNext"));
         return 0;

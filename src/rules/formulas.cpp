@@ -10,8 +10,7 @@ namespace {
 constexpr float kReductionKmPerMonth = 1667.0f;
 constexpr double kKmPerYear = 20004.0;
 
-template <typename T, typename F>
-T Formula(const char* name, T fallback, F&& body) {
+template <typename T, typename F> T Formula(const char* name, T fallback, F&& body) {
     return Guarded(QStringLiteral("KrbW.") + QLatin1String(name), fallback, body);
 }
 
@@ -24,12 +23,13 @@ bool IsCostType(const QString& costType, char c) {
 bool Reduced(float m, int32_t totalKm, int32_t personalKm) {
     if (!(m > 0) || totalKm <= 0) return false;
     const float perMonth = static_cast<float>(personalKm) / m;
-    const float business =
-        static_cast<float>(totalKm - personalKm) / static_cast<float>(totalKm);
+    const float business = static_cast<float>(totalKm - personalKm) / static_cast<float>(totalKm);
     return perMonth < kReductionKmPerMonth && business > 0.5f;
 }
 
-double YearlyKmFor(float m) { return static_cast<double>(m) * kKmPerYear / 12.0; }
+double YearlyKmFor(float m) {
+    return static_cast<double>(m) * kKmPerYear / 12.0;
+}
 } // namespace
 
 Currency RoundWhole(double value) {
@@ -38,9 +38,9 @@ Currency RoundWhole(double value) {
 
 Currency SBCRate(const QString& costType, bool salesperson) {
     return Formula("SBCRate", Currency(), [&] {
-        if (salesperson) return Currency::fromRaw(150);  // 0.015
+        if (salesperson) return Currency::fromRaw(150);               // 0.015
         if (IsCostType(costType, 'C')) return Currency::fromRaw(200); // 0.02
-        return Currency::fromDouble(2.0 / 3.0);           // 0.6667
+        return Currency::fromDouble(2.0 / 3.0);                       // 0.6667
     });
 }
 
@@ -75,7 +75,8 @@ Currency SBCRednDivisor(int16_t days, int32_t totalKm, int32_t personalKm) {
                    [&] { return Currency::fromDouble(YearlyKmFor(SBCMonths(days))); });
 }
 
-Currency SBCCalc1(Currency cost, float rate, float reduction, float months, const QString& costType) {
+Currency SBCCalc1(Currency cost, float rate, float reduction, float months,
+                  const QString& costType) {
     return Formula("SBCCalc1", Currency(), [&] {
         float r = rate;
         // The lease rate 0.6667 stands for exactly two thirds.
@@ -111,7 +112,8 @@ Currency OpCostCalc1(bool salesperson, int32_t totalKm, int32_t personalKm, bool
         Currency result = (OpCostRate(salesperson, currentYear) * personalKm).roundedToWhole();
         if (totalKm > 0 && useOptional &&
             static_cast<double>(personalKm) / static_cast<double>(totalKm) <= 0.5) {
-            const Currency optional = Currency::fromDouble(standbyCharge.toDouble() / 2.0).roundedToWhole();
+            const Currency optional =
+                Currency::fromDouble(standbyCharge.toDouble() / 2.0).roundedToWhole();
             if (optional < result) result = optional;
         }
         return result;
@@ -139,7 +141,8 @@ Currency OpCostCalc2(Currency operatingCostBenefit, Currency reimbursement) {
 bool OpCostZero(int32_t totalKm, int32_t personalKm, Currency reimbursement, Currency actualCost) {
     return Formula("OpCostZero", false, [&] {
         if (!(totalKm > 0 && reimbursement > Currency() && actualCost > Currency())) return false;
-        return static_cast<double>(personalKm) / static_cast<double>(totalKm) * actualCost.toDouble() <=
+        return static_cast<double>(personalKm) / static_cast<double>(totalKm) *
+                   actualCost.toDouble() <=
                reimbursement.toDouble();
     });
 }

@@ -18,7 +18,8 @@ float SBCMonths(int16_t days);
 Currency SBCRednRate(int16_t days, int32_t totalKm, int32_t personalKm);
 Currency SBCRednNumerator(int16_t days, int32_t totalKm, int32_t personalKm);
 Currency SBCRednDivisor(int16_t days, int32_t totalKm, int32_t personalKm);
-Currency SBCCalc1(Currency cost, float rate, float reduction, float months, const QString& costType);
+Currency SBCCalc1(Currency cost, float rate, float reduction, float months,
+                  const QString& costType);
 Currency SBCCalc2(Currency standbyCharge, Currency reimbursement);
 Currency OpCostRate(bool salesperson, bool currentYear);
 Currency OpCostCalc1(bool salesperson, int32_t totalKm, int32_t personalKm, bool useOptional,

@@ -19,9 +19,10 @@ float readRate(const char* key, float current) {
     float value = text.toFloat(&ok); // written with "." by this program
     if (!ok) value = QLocale().toFloat(text, &ok);
     if (!ok)
-        throw Failure(FailureNo::TypeMismatch,
-                      QStringLiteral("Type mismatch: the setting Factors/%1 holds \"%2\", not a rate.")
-                          .arg(name, text));
+        throw Failure(
+            FailureNo::TypeMismatch,
+            QStringLiteral("Type mismatch: the setting Factors/%1 holds \"%2\", not a rate.")
+                .arg(name, text));
     return value;
 }
 
@@ -104,10 +105,10 @@ void GetConstants() {
         CoreState& c = Core();
         const QString standard = Tr(QStringLiteral(" standard per km rate "),
                                     QStringLiteral(" - montant par kilomètre "));
-        const QString sales =
-            Tr(QStringLiteral(" per km rate for employees involved in selling or leasing automobiles"),
-               QStringLiteral(" - montant par kilomètre pour les employés qui travaille comme "
-                              "vendeur ou agent de location"));
+        const QString sales = Tr(
+            QStringLiteral(" per km rate for employees involved in selling or leasing automobiles"),
+            QStringLiteral(" - montant par kilomètre pour les employés qui travaille comme "
+                           "vendeur ou agent de location"));
         const QString cur = QLatin1String(CoreState::CurrentYear);
         const QString plan = QLatin1String(CoreState::PlanningYear);
         c.KmRateThisYear = GetPerKmRate(cur + standard, c.KmRateThisYear);

@@ -19,7 +19,8 @@ QStringList ProvinceCodes() {
 
 void ProvSetup() {
     try {
-        for (const QString& code : ProvinceCodes()) ListSetup(Core().ProvList, code);
+        for (const QString& code : ProvinceCodes())
+            ListSetup(Core().ProvList, code);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.ProvSetup"));
     }
@@ -50,14 +51,16 @@ QString GetIniSetting(const QString& path, const QString& section, const QString
         bool inSection = false;
         while (!file.atEnd()) {
             QString line = QString::fromUtf8(file.readLine());
-            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
             if (!inSection) {
                 inSection = line.contains(header, Qt::CaseInsensitive);
                 continue;
             }
             if (line.contains(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) return {};
             qsizetype i = 0;
-            while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t'))) ++i;
+            while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
+                ++i;
             const QString rest = line.mid(i);
             if (rest.size() > key.size() && rest.at(key.size()) == QLatin1Char('=') &&
                 rest.left(key.size()).compare(key, Qt::CaseInsensitive) == 0)
@@ -76,13 +79,15 @@ QString RateFileCurrent() {
 }
 
 QString RateFilePlanning() {
-    const QString next = Core().programFile(QStringLiteral("PROV") +
-                                            QLatin1String(CoreState::PlanningYear) + QStringLiteral(".ini"));
+    const QString next = Core().programFile(
+        QStringLiteral("PROV") + QLatin1String(CoreState::PlanningYear) + QStringLiteral(".ini"));
     return QFileInfo::exists(next) ? next : RateFileCurrent();
 }
 
 namespace {
-QString Section(const QVariant& province) { return QStringLiteral("Prov") + CStrX(province); }
+QString Section(const QVariant& province) {
+    return QStringLiteral("Prov") + CStrX(province);
+}
 
 // The percent value of a key: the file's "." is the decimal mark whatever the
 // locale; a value that is no number gives 0.
@@ -112,18 +117,35 @@ QString PercentText(const char* procedure, const QVariant& province, const char*
         QString text = FormatNumber(static_cast<long double>(p.raw()) / Currency::Scale,
                                     QStringLiteral("##.####"));
         const QString mark = QLocale().decimalPoint();
-        if (text.endsWith(mark) || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(',')))
+        if (text.endsWith(mark) || text.endsWith(QLatin1Char('.')) ||
+            text.endsWith(QLatin1Char(',')))
             text.chop(1);
         return text + QLatin1Char('%');
     });
 }
 } // namespace
 
-float GSTRate(const QVariant& p) { return Rate("GSTRate", RateFileCurrent(), p, "GSTRate"); }
-float PSTRate(const QVariant& p) { return Rate("PSTRate", RateFileCurrent(), p, "PSTRate"); }
-float GSTRateNextYear(const QVariant& p) { return Rate("GSTRateNextYear", RateFilePlanning(), p, "GSTRate"); }
-float PSTRateNextYear(const QVariant& p) { return Rate("PSTRateNextYear", RateFilePlanning(), p, "PSTRate"); }
-bool IsHSTProv(const QVariant& p) { return YesNo("IsHSTProv", p, "HSTProv"); }
-bool IsTaxOnTax(const QVariant& p) { return YesNo("IsTaxOnTax", p, "TaxOnTax"); }
-QString GSTStr(const QVariant& p) { return PercentText("GSTStr", p, "GSTRate"); }
-QString PSTStr(const QVariant& p) { return PercentText("PSTStr", p, "PSTRate"); }
+float GSTRate(const QVariant& p) {
+    return Rate("GSTRate", RateFileCurrent(), p, "GSTRate");
+}
+float PSTRate(const QVariant& p) {
+    return Rate("PSTRate", RateFileCurrent(), p, "PSTRate");
+}
+float GSTRateNextYear(const QVariant& p) {
+    return Rate("GSTRateNextYear", RateFilePlanning(), p, "GSTRate");
+}
+float PSTRateNextYear(const QVariant& p) {
+    return Rate("PSTRateNextYear", RateFilePlanning(), p, "PSTRate");
+}
+bool IsHSTProv(const QVariant& p) {
+    return YesNo("IsHSTProv", p, "HSTProv");
+}
+bool IsTaxOnTax(const QVariant& p) {
+    return YesNo("IsTaxOnTax", p, "TaxOnTax");
+}
+QString GSTStr(const QVariant& p) {
+    return PercentText("GSTStr", p, "GSTRate");
+}
+QString PSTStr(const QVariant& p) {
+    return PercentText("PSTStr", p, "PSTRate");
+}

@@ -8,8 +8,8 @@
 namespace {
 // The tax on an amount, rounded to cents, as the field shows it: whole dollars.
 QString TaxText(Currency base, float rate) {
-    return FormatCur0(QVariant::fromValue(RoundCur(QVariant::fromValue(
-        Currency::fromDouble(base.toDouble() * static_cast<double>(rate))))));
+    return FormatCur0(QVariant::fromValue(RoundCur(
+        QVariant::fromValue(Currency::fromDouble(base.toDouble() * static_cast<double>(rate))))));
 }
 } // namespace
 

@@ -6,7 +6,7 @@
 // GST/HST and PST on a vehicle's cost, as the vehicle window's "Calculate Tax"
 // proposes them: four amounts in whole dollars, as text.
 struct SalesTaxInput {
-    QString cost;    // the cost (or lease payment) as typed
+    QString cost; // the cost (or lease payment) as typed
     bool leased = false;
     QString gstRate; // percent, as typed (purchased vehicles)
     QString pstRate;
@@ -14,7 +14,7 @@ struct SalesTaxInput {
 };
 
 struct SalesTaxResult {
-    QString gst;     // current year
+    QString gst; // current year
     QString pst;
     QString gstPlan; // planning year
     QString pstPlan;

@@ -42,8 +42,8 @@ QPainterPath MapleLeaf() {
 }
 
 // System information tools, in order of preference; the first that starts is used.
-constexpr const char* SysInfoTools[] = {"hardinfo2", "hardinfo", "kinfocenter", "gnome-system-monitor",
-                                        "msinfo32"};
+constexpr const char* SysInfoTools[] = {"hardinfo2", "hardinfo", "kinfocenter",
+                                        "gnome-system-monitor", "msinfo32"};
 
 } // namespace
 
@@ -128,8 +128,8 @@ QPixmap About::ProgramPicture(int size) {
 
 About::About(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("About"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
     QPalette pal = palette();
@@ -208,23 +208,28 @@ void About::Form_Load() {
     try {
         const bool french = Core().French;
         const QString year = QLatin1String(CoreState::CurrentYear);
-        setWindowTitle(french ? QStringLiteral("A propos de Korimbo Ruva") : QStringLiteral("About Korimbo Ruva"));
+        setWindowTitle(french ? QStringLiteral("A propos de Korimbo Ruva")
+                              : QStringLiteral("About Korimbo Ruva"));
         lblTitle->setText(QStringLiteral("Korimbo Ruva ") + year);
         lblDescription->setText(
-            french ? QStringLiteral("Calculer et rapporter les avantages imposables relatifs aux automobiles "
-                                    "pour Canada et Québec.")
-                   : QStringLiteral("Calculates and reports automobile taxable benefits for Canadian federal "
-                                    "and provincial jurisdictions."));
+            french ? QStringLiteral(
+                         "Calculer et rapporter les avantages imposables relatifs aux automobiles "
+                         "pour Canada et Québec.")
+                   : QStringLiteral(
+                         "Calculates and reports automobile taxable benefits for Canadian federal "
+                         "and provincial jurisdictions."));
         const QString version = AppVersion() + QStringLiteral("    ") + AppExeDate();
         lblVersion->setText(french ? version : QStringLiteral("Build #: ") + version);
         const QString folder = QDir::toNativeSeparators(Core().ProgramFolder);
         lblAppPath->setText(QStringLiteral("Program path: ") + folder);
         lblAppPath->setToolTip(folder);
         cmdOK->setText(QStringLiteral("OK"));
-        cmdSysInfo->setText(french ? QStringLiteral("&Infos Système...") : QStringLiteral("&System Info..."));
+        cmdSysInfo->setText(french ? QStringLiteral("&Infos Système...")
+                                   : QStringLiteral("&System Info..."));
 
         // The description wraps within a fixed width; a long program path widens the box instead.
-        const int width = QFontMetrics(lblDescription->font()).horizontalAdvance(QLatin1Char('x')) * 52;
+        const int width =
+            QFontMetrics(lblDescription->font()).horizontalAdvance(QLatin1Char('x')) * 52;
         lblDescription->setFixedWidth(width);
         lblDescription->setMinimumHeight(lblDescription->heightForWidth(width));
     } catch (const std::exception& e) {

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-QHBoxLayout* MakeButtonRow(QWidget* window, QPushButton*& first, const QString& firstName, QPushButton*& second,
-                           const QString& secondName) {
+QHBoxLayout* MakeButtonRow(QWidget* window, QPushButton*& first, const QString& firstName,
+                           QPushButton*& second, const QString& secondName) {
     first = new QPushButton(window);
     first->setObjectName(firstName);
     first->setDefault(true);

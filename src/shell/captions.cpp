@@ -34,13 +34,16 @@ const std::vector<Caption>& MenuCaptions() {
         {QStringLiteral("mnuFile"), QStringLiteral("&Fichier")},
         {QStringLiteral("mnuFilePrinterSetup"), QStringLiteral("Configuration de l'&imprimante")},
         {QStringLiteral("mnuFileLanguage"), QStringLiteral("&English")},
-        {QStringLiteral("mnuFileRollFwd"), QStringLiteral("Convertir les &données de l'année derniere")},
-        {QStringLiteral("mnuFileCurrentToPlanning"), QStringLiteral("&Avancer les données courantes")},
+        {QStringLiteral("mnuFileRollFwd"),
+         QStringLiteral("Convertir les &données de l'année derniere")},
+        {QStringLiteral("mnuFileCurrentToPlanning"),
+         QStringLiteral("&Avancer les données courantes")},
         {QStringLiteral("mnuFileImport"), QStringLiteral("&Importer les données")},
         {QStringLiteral("mnuFileExport"), QStringLiteral("E&xporter les données")},
         {QStringLiteral("mnuFileDatabaseRepair"), QStringLiteral("&Réparer la base de données")},
         {QStringLiteral("mnuFileGetConstants"), QStringLiteral("&Gestion des coûts/km")},
-        {QStringLiteral("mnuFileResetConstants"), QStringLiteral("Remettre des coûts/km par &défaut")},
+        {QStringLiteral("mnuFileResetConstants"),
+         QStringLiteral("Remettre des coûts/km par &défaut")},
         {QStringLiteral("mnuFileExit"), QStringLiteral("&Quitter")},
         {QStringLiteral("mnuCompany"), QStringLiteral("&Compagnies")},
         {QStringLiteral("mnuCompanyNew"), QStringLiteral("&Nouveau")},
@@ -58,7 +61,8 @@ const std::vector<Caption>& MenuCaptions() {
         {QStringLiteral("mnuVehiclesDelete"), QStringLiteral("E&ffacer")},
         {QStringLiteral("mnuReports"), QStringLiteral("&Rapports")},
         {QStringLiteral("mnuReportsCompanySummaries"), QStringLiteral("&Sommaires par compagnie")},
-        {QStringLiteral("mnuReportsEmployeeDetail"), QStringLiteral("&Details de calcul par employé(e)")},
+        {QStringLiteral("mnuReportsEmployeeDetail"),
+         QStringLiteral("&Details de calcul par employé(e)")},
         {QStringLiteral("mnuReportsDataEntryForm"), QStringLiteral("&Formulaire de saisie")},
         {QStringLiteral("mnuReportsMileageLog"), QStringLiteral("&Registre du kilométrage")},
         {QStringLiteral("mnuHelp"), QStringLiteral("&?")},
@@ -114,9 +118,12 @@ const std::vector<Caption>& ControlCaptions() {
              QStringLiteral("Périodes de paie à-date (") + cur + u')'},
             {QStringLiteral("Pay periods to date (") + plan + u')',
              QStringLiteral("Périodes de paie à-date (") + plan + u')'},
-            {QStringLiteral("Average cost (") + cur + u')', QStringLiteral("Coût moyen (") + cur + u')'},
-            {QStringLiteral("Average cost (") + plan + u')', QStringLiteral("Coût moyen (") + plan + u')'},
-            {QStringLiteral("Ruva dealership or leasing business"), QStringLiteral("Concessionaire automobile")},
+            {QStringLiteral("Average cost (") + cur + u')',
+             QStringLiteral("Coût moyen (") + cur + u')'},
+            {QStringLiteral("Average cost (") + plan + u')',
+             QStringLiteral("Coût moyen (") + plan + u')'},
+            {QStringLiteral("Ruva dealership or leasing business"),
+             QStringLiteral("Concessionaire automobile")},
             {QStringLiteral("Language (E / F)"), QStringLiteral("Langue (A / F)")},
             {QStringLiteral("Employee file number"), QStringLiteral("Numéro de dossier")},
             {QStringLiteral("Employee name"), QStringLiteral("Nom de l'employé(e)")},
@@ -125,15 +132,19 @@ const std::vector<Caption>& ControlCaptions() {
             {QStringLiteral("Salesperson"), QStringLiteral("Vendeur ou agent de location")},
             {QStringLiteral("Use optional calculation, if beneficial"),
              QStringLiteral("Utiliser calcul facultatif, si avantageux")},
-            {QStringLiteral("Show combined vehicles"), QStringLiteral("Montrer les véhicules combinés")},
+            {QStringLiteral("Show combined vehicles"),
+             QStringLiteral("Montrer les véhicules combinés")},
             {QStringLiteral("Taxable Benefit"), QStringLiteral("Avantage Imposable")},
-            {QStringLiteral("Taxable Benefit Per Pay Period"), QStringLiteral("Avantage par période de paie")},
+            {QStringLiteral("Taxable Benefit Per Pay Period"),
+             QStringLiteral("Avantage par période de paie")},
             {QStringLiteral("Single Vehicle"), QStringLiteral("Véhicule Simple")},
             {QStringLiteral("Combined Vehicles"), QStringLiteral("Véhicules Combinés")},
             {QStringLiteral("Federal"), QStringLiteral("Fédéral")},
             {QStringLiteral("Quebec"), QStringLiteral("Québec")},
-            {QStringLiteral("Current year (") + cur + u')', QStringLiteral("L'année courante (") + cur + u')'},
-            {QStringLiteral("Planning year (") + plan + u')', QStringLiteral("L'année prochaine (") + plan + u')'},
+            {QStringLiteral("Current year (") + cur + u')',
+             QStringLiteral("L'année courante (") + cur + u')'},
+            {QStringLiteral("Planning year (") + plan + u')',
+             QStringLiteral("L'année prochaine (") + plan + u')'},
             {QStringLiteral("Amount for the year (all vehicles)"),
              QStringLiteral("Montant pour l'année (tous les véhicules)")},
             {QStringLiteral("Amount included to date"), QStringLiteral("Montant inclus à ce jour")},
@@ -151,18 +162,25 @@ const std::vector<Caption>& ControlCaptions() {
             {QStringLiteral("GST"), QStringLiteral("TPS/TVH")},
             {QStringLiteral("PST"), QStringLiteral("TVP")},
             {QStringLiteral("Calculate &Tax"), QStringLiteral("Calculer les Taxes")},
-            {QStringLiteral("Usage and Reimbursements"), QStringLiteral("Utilisation et remboursements")},
+            {QStringLiteral("Usage and Reimbursements"),
+             QStringLiteral("Utilisation et remboursements")},
             {QStringLiteral("Date available"), QStringLiteral("Date disponible")},
             {QStringLiteral("Date returned"), QStringLiteral("Date retournée")},
             {QStringLiteral("Current year\n") + cur, QStringLiteral("L'année courante\n") + cur},
-            {QStringLiteral("Planning year\n") + plan, QStringLiteral("L'année prochaine\n") + plan},
-            {QStringLiteral("Number of days available"), QStringLiteral("Nombre de jours de disponibilité")},
-            {QStringLiteral("Total kilometres driven"), QStringLiteral("Kilomètres parcourus total")},
-            {QStringLiteral("Personal kilometres driven"), QStringLiteral("Kilomètres parcourus personnel")},
-            {QStringLiteral("Reimbursements re. standby charge"), QStringLiteral("Remboursements - droit d'usage")},
+            {QStringLiteral("Planning year\n") + plan,
+             QStringLiteral("L'année prochaine\n") + plan},
+            {QStringLiteral("Number of days available"),
+             QStringLiteral("Nombre de jours de disponibilité")},
+            {QStringLiteral("Total kilometres driven"),
+             QStringLiteral("Kilomètres parcourus total")},
+            {QStringLiteral("Personal kilometres driven"),
+             QStringLiteral("Kilomètres parcourus personnel")},
+            {QStringLiteral("Reimbursements re. standby charge"),
+             QStringLiteral("Remboursements - droit d'usage")},
             {QStringLiteral("Reimbursements re. operating cost"),
              QStringLiteral("Remboursements - frais de fonctionnement")},
-            {QStringLiteral("Actual operating cost"), QStringLiteral("Les coûts réels de fonctionnement")},
+            {QStringLiteral("Actual operating cost"),
+             QStringLiteral("Les coûts réels de fonctionnement")},
         };
     }();
     return table;
@@ -189,13 +207,16 @@ void CollectMenuTree(const QList<QAction*>& actions, QSet<QObject*>& items) {
 
 } // namespace
 
-QString FrenchCaption(const QString& english) { return Lookup(ControlCaptions(), english).value_or(english); }
+QString FrenchCaption(const QString& english) {
+    return Lookup(ControlCaptions(), english).value_or(english);
+}
 
 void FixLanguageMain(QMainWindow* main) {
     try {
         if (!Core().French || !main) return;
         QSet<QObject*> items;
-        for (QObject* o : main->findChildren<QObject*>()) items.insert(o);
+        for (QObject* o : main->findChildren<QObject*>())
+            items.insert(o);
         if (QWidget* bar = main->menuWidget()) CollectMenuTree(bar->actions(), items);
         for (QObject* item : std::as_const(items)) {
             if (item->objectName().isEmpty()) continue;
@@ -226,25 +247,29 @@ void FixLanguageCaptions(QWidget* window) {
     try {
         if (!Core().French || !window) return;
         ProgramState& s = State();
-        const QString name = s.hasEmployee() ? CStrX(s.rsEmployee->value(QStringLiteral("Name"))) : QString();
+        const QString name =
+            s.hasEmployee() ? CStrX(s.rsEmployee->value(QStringLiteral("Name"))) : QString();
 
         const QString caption = window->windowTitle();
         if (caption.compare(QLatin1String("Company Information"), Qt::CaseInsensitive) == 0)
             window->setWindowTitle(QStringLiteral("Compagnies"));
         else if (caption.compare(QLatin1String("Employee Information"), Qt::CaseInsensitive) == 0)
             window->setWindowTitle(QStringLiteral("Employés"));
-        else if (caption.compare(QStringLiteral("Vehicle Information - ") + name, Qt::CaseInsensitive) == 0)
+        else if (caption.compare(QStringLiteral("Vehicle Information - ") + name,
+                                 Qt::CaseInsensitive) == 0)
             window->setWindowTitle(QStringLiteral("Véhicules - ") + name);
 
         for (QWidget* w : window->findChildren<QWidget*>()) {
             if (auto* label = qobject_cast<QLabel*>(w)) {
                 if (auto french = Lookup(ControlCaptions(), label->text())) label->setText(*french);
             } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
-                if (auto french = Lookup(ControlCaptions(), frame->title())) frame->setTitle(*french);
+                if (auto french = Lookup(ControlCaptions(), frame->title()))
+                    frame->setTitle(*french);
             } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
                        qobject_cast<QPushButton*>(w)) {
                 auto* button = static_cast<QAbstractButton*>(w);
-                if (auto french = Lookup(ControlCaptions(), button->text())) button->setText(*french);
+                if (auto french = Lookup(ControlCaptions(), button->text()))
+                    button->setText(*french);
             }
         }
     } catch (const std::exception& e) {

@@ -36,22 +36,28 @@ void CompanyDelete() {
     ProgramState& s = State();
     try {
         if (!s.hasCompany()) {
-            MsgBox(Tr(QStringLiteral("There are no companies on file."), QStringLiteral("Il n'y a aucune compagnie.")));
+            MsgBox(Tr(QStringLiteral("There are no companies on file."),
+                      QStringLiteral("Il n'y a aucune compagnie.")));
             return;
         }
         const int company = s.currentCompanyNumber();
         const QString name = CStrX(s.rsCompany->value(QStringLiteral("Name1")));
         const int employees = s.rsEmployee ? s.rsEmployee->RecordCount() : 0;
         if (employees > 0) {
-            if (!ConfirmNo(Tr(QStringLiteral("OK to delete the company %1 and all its employee records?"),
-                              QStringLiteral("Voulez-vous supprimer la compagnie %1 et tous les renseignements des employés?"))
-                               .arg(name)))
+            if (!ConfirmNo(
+                    Tr(QStringLiteral("OK to delete the company %1 and all its employee records?"),
+                       QStringLiteral("Voulez-vous supprimer la compagnie %1 et tous les "
+                                      "renseignements des employés?"))
+                        .arg(name)))
                 return;
             if (employees > 1 &&
-                !ConfirmNo(QLatin1Char(' ') + QString::number(employees) +
-                               Tr(QStringLiteral(" employee records will be permanently deleted. Are you sure?"),
-                                  QStringLiteral(" employés seront supprimés. Êtes-vous sûr?")),
-                           Tr(QStringLiteral("Delete Current Company?"), QStringLiteral("Supprimer La Compagnie Courante?"))))
+                !ConfirmNo(
+                    QLatin1Char(' ') + QString::number(employees) +
+                        Tr(QStringLiteral(
+                               " employee records will be permanently deleted. Are you sure?"),
+                           QStringLiteral(" employés seront supprimés. Êtes-vous sûr?")),
+                    Tr(QStringLiteral("Delete Current Company?"),
+                       QStringLiteral("Supprimer La Compagnie Courante?"))))
                 return;
         } else if (!s.DeleteWithoutAsking &&
                    !ConfirmNo(Tr(QStringLiteral("OK to delete company %1?"),
@@ -82,7 +88,8 @@ void EmployeeDelete() {
     ProgramState& s = State();
     try {
         if (!s.hasCompany()) {
-            MsgBox(Tr(QStringLiteral("There are no employees on file."), QStringLiteral("Il n'y a aucune employé.")));
+            MsgBox(Tr(QStringLiteral("There are no employees on file."),
+                      QStringLiteral("Il n'y a aucune employé.")));
             return;
         }
         if (!s.hasEmployee()) {
@@ -93,14 +100,19 @@ void EmployeeDelete() {
         const int employee = s.currentEmployeeNumber();
         const bool hasVehicles = s.rsVehicle && !s.rsVehicle->isEmpty();
         if (!s.DeleteWithoutAsking &&
-            !ConfirmNo(hasVehicles ? Tr(QStringLiteral("OK to delete the current employee and associated vehicles?"),
-                                        QStringLiteral("Voulez-vous supprimer l'employé courant et les véhicules associés?"))
-                                   : Tr(QStringLiteral("OK to delete the current employee?"),
-                                        QStringLiteral("Voulez-vous supprimer le employé courant?"))))
+            !ConfirmNo(
+                hasVehicles
+                    ? Tr(QStringLiteral(
+                             "OK to delete the current employee and associated vehicles?"),
+                         QStringLiteral(
+                             "Voulez-vous supprimer l'employé courant et les véhicules associés?"))
+                    : Tr(QStringLiteral("OK to delete the current employee?"),
+                         QStringLiteral("Voulez-vous supprimer le employé courant?"))))
             return;
         {
             Database::Transaction tx(s.Db);
-            s.Db.execute(QStringLiteral("DELETE FROM Vehicle WHERE EmployeeNumber = ?"), {employee});
+            s.Db.execute(QStringLiteral("DELETE FROM Vehicle WHERE EmployeeNumber = ?"),
+                         {employee});
             s.rsEmployee->Delete();
             tx.commit();
         }
@@ -119,7 +131,8 @@ void VehiclesDelete() {
     ProgramState& s = State();
     try {
         if (!s.hasCompany()) {
-            MsgBox(Tr(QStringLiteral("There are no vehicles on file."), QStringLiteral("Il n'y a aucune véhicule.")));
+            MsgBox(Tr(QStringLiteral("There are no vehicles on file."),
+                      QStringLiteral("Il n'y a aucune véhicule.")));
             return;
         }
         if (!s.hasEmployee() || !s.rsVehicle || s.rsVehicle->isEmpty() || s.rsVehicle->isEOF() ||

@@ -16,11 +16,21 @@ int GuiPrompts::message(const MessageRequest& r) {
     box.setTextFormat(Qt::PlainText);
     box.setText(r.text);
     switch (r.icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
     }
     struct B {
         QMessageBox::StandardButton button;
@@ -28,11 +38,15 @@ int GuiPrompts::message(const MessageRequest& r) {
     };
     QList<B> buttons;
     switch (r.buttons) {
-    case Buttons::Ok: buttons = {{QMessageBox::Ok, Answer::Ok}}; break;
+    case Buttons::Ok:
+        buttons = {{QMessageBox::Ok, Answer::Ok}};
+        break;
     case Buttons::OkCancel:
         buttons = {{QMessageBox::Ok, Answer::Ok}, {QMessageBox::Cancel, Answer::Cancel}};
         break;
-    case Buttons::YesNo: buttons = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}}; break;
+    case Buttons::YesNo:
+        buttons = {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+        break;
     case Buttons::YesNoCancel:
         buttons = {{QMessageBox::Yes, Answer::Yes},
                    {QMessageBox::No, Answer::No},
@@ -44,7 +58,8 @@ int GuiPrompts::message(const MessageRequest& r) {
                    {QMessageBox::Ignore, Answer::Ignore}};
         break;
     }
-    for (const B& b : buttons) box.addButton(b.button);
+    for (const B& b : buttons)
+        box.addButton(b.button);
     const int def = r.defaultButton >= 0 && r.defaultButton < buttons.size() ? r.defaultButton : 0;
     box.setDefaultButton(buttons[def].button);
     // Closing the box answers Cancel where there is one, else the last button.

@@ -43,7 +43,8 @@ QIcon ToolbarIcon(const QString& key) {
             p.drawRect(5, 4, 14, 17);
             p.setBrush(kInk);
             for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 2; ++c) p.drawRect(8 + c * 6, 7 + r * 4, 2, 2);
+                for (int c = 0; c < 2; ++c)
+                    p.drawRect(8 + c * 6, 7 + r * 4, 2, 2);
             p.drawRect(11, 17, 3, 4);
         });
     if (key == QLatin1String("Employees"))

@@ -43,7 +43,8 @@ QScreen* screenOf(const QWidget* w) {
 
 int twipsPerPixel(bool horizontal) {
     QScreen* s = QApplication::primaryScreen();
-    const double dpi = s ? (horizontal ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY()) : 96.0;
+    const double dpi =
+        s ? (horizontal ? s->logicalDotsPerInchX() : s->logicalDotsPerInchY()) : 96.0;
     return qMax(1, qRound(1440.0 / (dpi > 0 ? dpi : 96.0)));
 }
 
@@ -132,10 +133,16 @@ public:
 
 } // namespace
 
-MainScrn* MainWindow() { return g_main; }
+MainScrn* MainWindow() {
+    return g_main;
+}
 
-int MainScrn::TwipsPerPixelX() { return twipsPerPixel(true); }
-int MainScrn::TwipsPerPixelY() { return twipsPerPixel(false); }
+int MainScrn::TwipsPerPixelX() {
+    return twipsPerPixel(true);
+}
+int MainScrn::TwipsPerPixelY() {
+    return twipsPerPixel(false);
+}
 
 MainScrn::MainScrn(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea) {
     g_main = this;
@@ -175,7 +182,8 @@ MainScrn::~MainScrn() {
     if (g_main == this) g_main = nullptr;
     // The child windows go while this window's members still exist.
     // Closed ones too: they may not be deleted yet.
-    for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>()) w->disconnect(this);
+    for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>())
+        w->disconnect(this);
     // Hiding the area as the base class closes it activates no window of ours any more.
     mdi_->disconnect(this);
 }
@@ -235,7 +243,9 @@ void MainScrn::BuildStrip(QWidget* strip) {
     const struct {
         const char* key;
         const char* command;
-    } buttons[] = {{"Companies", "mnuCompanyEdit"}, {"Employees", "mnuEmployeeEdit"}, {"Vehicles", "mnuVehiclesEdit"}};
+    } buttons[] = {{"Companies", "mnuCompanyEdit"},
+                   {"Employees", "mnuEmployeeEdit"},
+                   {"Vehicles", "mnuVehiclesEdit"}};
     for (const auto& b : buttons) {
         QAction* a = tbMain_->addAction(ToolbarIcon(QLatin1String(b.key)), QString());
         a->setObjectName(QLatin1String(b.key));
@@ -253,14 +263,16 @@ void MainScrn::BuildStrip(QWidget* strip) {
 
     tbPreview_ = new QToolBar(strip);
     tbPreview_->setObjectName(QStringLiteral("tbPreview"));
-    tbPreview_->setStyleSheet(QStringLiteral("QToolBar { border: none; background: transparent; }"));
+    tbPreview_->setStyleSheet(
+        QStringLiteral("QToolBar { border: none; background: transparent; }"));
     tbPreview_->hide();
     row->addWidget(tbPreview_);
 
     lblEmployee_ = new QLabel(strip);
     lblEmployee_->setObjectName(QStringLiteral("lblEmployee"));
     lblEmployee_->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
-    lblEmployee_->setStyleSheet(QStringLiteral("QLabel { background: white; border: 1px solid #404040; padding: 1px 6px; }"));
+    lblEmployee_->setStyleSheet(QStringLiteral(
+        "QLabel { background: white; border: 1px solid #404040; padding: 1px 6px; }"));
     lblEmployee_->setMinimumWidth(220);
     lblEmployee_->setToolTip(QStringLiteral("Click here to select employee"));
     lblEmployee_->setCursor(Qt::PointingHandCursor);
@@ -272,13 +284,18 @@ void MainScrn::BuildStrip(QWidget* strip) {
     QFont bold = lblNumEmployees_->font();
     bold.setBold(true);
     lblNumEmployees_->setFont(bold);
-    lblNumEmployees_->setStyleSheet(QStringLiteral("QLabel { color: white; background: #000080; padding: 1px 4px; }"));
+    lblNumEmployees_->setStyleSheet(
+        QStringLiteral("QLabel { color: white; background: #000080; padding: 1px 4px; }"));
     row->addWidget(lblNumEmployees_);
     row->addStretch(1);
 }
 
-QAction* MainScrn::action(const QString& name) const { return actions_.value(name); }
-QMenu* MainScrn::menu(const QString& name) const { return menus_.value(name); }
+QAction* MainScrn::action(const QString& name) const {
+    return actions_.value(name);
+}
+QMenu* MainScrn::menu(const QString& name) const {
+    return menus_.value(name);
+}
 
 void MainScrn::setCommand(const QString& actionName, std::function<void()> handler) {
     commands_.insert(actionName, std::move(handler));
@@ -316,7 +333,9 @@ void MainScrn::LoadGeometry() {
         // geometry keeps its default.
         HandleError(e, QStringLiteral("MainScrn.MDIForm_Load"));
     }
-    const auto clampTwips = [](long long v) { return static_cast<int>(qBound(-10000000LL, v, 10000000LL)); };
+    const auto clampTwips = [](long long v) {
+        return static_cast<int>(qBound(-10000000LL, v, 10000000LL));
+    };
     move(clampTwips(left) / tx, clampTwips(top) / ty);
     resize(qMax(1, clampTwips(width) / tx), qMax(1, clampTwips(height) / ty));
     FixPosition(this, 4000, 6300);
@@ -326,8 +345,10 @@ void MainScrn::SaveGeometry() {
     const int tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainLeft"), QString::number(x() * tx));
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainTop"), QString::number(y() * ty));
-    SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainWidth"), QString::number(width() * tx));
-    SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHeight"), QString::number(height() * ty));
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainWidth"),
+                QString::number(width() * tx));
+    SaveSetting(QStringLiteral("Settings"), QStringLiteral("MainHeight"),
+                QString::number(height() * ty));
 }
 
 void MainScrn::ShowCurrentCompanyName(const QString& name, bool useName) {
@@ -347,7 +368,8 @@ void MainScrn::ShowCurrentEmployeeName() {
     ProgramState& s = State();
     if (!s.hasEmployee()) {
         lblEmployee_->clear();
-        lblNumEmployees_->setText(Tr(QStringLiteral(" (No employees) "), QStringLiteral(" (Aucun employés) ")));
+        lblNumEmployees_->setText(
+            Tr(QStringLiteral(" (No employees) "), QStringLiteral(" (Aucun employés) ")));
     } else {
         lblEmployee_->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
         const int count = s.rsEmployee->RecordCount();
@@ -356,8 +378,9 @@ void MainScrn::ShowCurrentEmployeeName() {
                                   (count > 1 ? QStringLiteral("s ") : QStringLiteral(" ")));
     }
     if (QMdiSubWindow* w = editors_.value(int(EditorKind::Vehicle)))
-        w->setWindowTitle(Tr(QStringLiteral("Vehicle Information - "), QStringLiteral("Véhicules - ")) +
-                          lblEmployee_->text());
+        w->setWindowTitle(
+            Tr(QStringLiteral("Vehicle Information - "), QStringLiteral("Véhicules - ")) +
+            lblEmployee_->text());
 }
 
 RecordEditor* MainScrn::editor(EditorKind kind) const {
@@ -463,7 +486,9 @@ void MainScrn::closeEvent(QCloseEvent* e) {
 // --- Commands ---------------------------------------------------------------
 
 namespace {
-bool Cancelled(int answer) { return answer == Answer::Cancel; }
+bool Cancelled(int answer) {
+    return answer == Answer::Cancel;
+}
 
 // Load, configure and format an editor for its current record.
 void Reload(RecordEditor* e) {
@@ -553,7 +578,8 @@ void MainScrn::PrinterSetup() {
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
         if (dialog.exec() == QDialog::Accepted)
-            SaveSetting(QStringLiteral("Settings"), QStringLiteral("Printer"), printer.printerName());
+            SaveSetting(QStringLiteral("Settings"), QStringLiteral("Printer"),
+                        printer.printerName());
         QApplication::processEvents();
     } catch (...) {
         // Printer setup ignores its failures.
@@ -565,8 +591,10 @@ void MainScrn::HelpContents(bool search) {
     ProgramState& s = State();
     if (s.French) MsgBox(QStringLiteral("L'aide est disponible en anglais seulement."));
     if (s.HelpFile.isEmpty() || !QFileInfo::exists(s.HelpFile)) {
-        MsgBox(QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."),
-               Buttons::Ok, Icon::Information, windowTitle());
+        MsgBox(
+            QStringLiteral(
+                "Unable to display Help Contents. There is no Help associated with this project."),
+            Buttons::Ok, Icon::Information, windowTitle());
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(s.HelpFile)))
@@ -610,8 +638,10 @@ void FixPosition(QWidget* w, int minHeight, int minWidth) {
 void SaveCurrentCompany() {
     try {
         ProgramState& s = State();
-        const int number = s.hasCompany() ? CLngX(s.rsCompany->value(QStringLiteral("CompanyNumber"))) : 0;
-        SaveSetting(QStringLiteral("CurrentCompany"), QStringLiteral("Number"), QString::number(number));
+        const int number =
+            s.hasCompany() ? CLngX(s.rsCompany->value(QStringLiteral("CompanyNumber"))) : 0;
+        SaveSetting(QStringLiteral("CurrentCompany"), QStringLiteral("Number"),
+                    QString::number(number));
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Company.SaveCurrentCompany"));
     }
@@ -622,9 +652,15 @@ static int AskSave(EditorKind kind) {
     RecordEditor* e = m ? m->editor(kind) : nullptr;
     return e ? e->AskSave() : NothingToSave;
 }
-int AskSaveCompany() { return AskSave(EditorKind::Company); }
-int AskSaveEmployee() { return AskSave(EditorKind::Employee); }
-int AskSaveVehicle() { return AskSave(EditorKind::Vehicle); }
+int AskSaveCompany() {
+    return AskSave(EditorKind::Company);
+}
+int AskSaveEmployee() {
+    return AskSave(EditorKind::Employee);
+}
+int AskSaveVehicle() {
+    return AskSave(EditorKind::Vehicle);
+}
 
 static QWidget* FindWindow(const QString& name) {
     if (MainScrn* m = MainWindow()) {
@@ -639,7 +675,9 @@ static QWidget* FindWindow(const QString& name) {
     return nullptr;
 }
 
-bool IsLoaded(const QString& windowName) { return FindWindow(windowName) != nullptr; }
+bool IsLoaded(const QString& windowName) {
+    return FindWindow(windowName) != nullptr;
+}
 
 bool SetFocusTo(const QString& windowName) {
     QWidget* w = FindWindow(windowName);

@@ -16,7 +16,9 @@
 #include <QPainter>
 
 namespace {
-int px(int twips) { return twips / MainScrn::TwipsPerPixelY(); }
+int px(int twips) {
+    return twips / MainScrn::TwipsPerPixelY();
+}
 const QString kRoot = QStringLiteral("Companies");
 } // namespace
 
@@ -96,10 +98,12 @@ void frmLeftPanel::PlaceList() {
     const int margin = px(150);
     const int width = qMax(40, this->width() - 2 * margin);
     const int listHeight = listHeight_;
-    const int treeHeight = qMax(60, height() - margin - px(200) - 20 - px(100) - listHeight - margin);
+    const int treeHeight =
+        qMax(60, height() - margin - px(200) - 20 - px(100) - listHeight - margin);
     tvwMain->setGeometry(margin, margin, width, treeHeight);
     lblOpenWindows->setGeometry(margin, tvwMain->geometry().bottom() + px(200), width, 18);
-    lstOpenWindows->setGeometry(margin, lblOpenWindows->geometry().bottom() + px(100), width, listHeight);
+    lstOpenWindows->setGeometry(margin, lblOpenWindows->geometry().bottom() + px(100), width,
+                                listHeight);
 }
 
 void frmLeftPanel::LoadTreeView() {
@@ -111,23 +115,29 @@ void frmLeftPanel::LoadTreeView() {
         root->setData(0, Qt::UserRole, kRoot);
         root->setExpanded(true);
         if (s.Db.isOpen()) {
-            const QVector<Row> companies = s.Db.select(
-                QStringLiteral("SELECT Name1, CompanyNumber FROM Company ORDER BY ") + NameOrder(QStringLiteral("Name1")));
+            const QVector<Row> companies =
+                s.Db.select(QStringLiteral("SELECT Name1, CompanyNumber FROM Company ORDER BY ") +
+                            NameOrder(QStringLiteral("Name1")));
             for (const Row& c : companies) {
-                const QString number = QString::number(CLngX(c.value(QStringLiteral("CompanyNumber"))));
-                auto* company = new QTreeWidgetItem(root, {CStrX(c.value(QStringLiteral("Name1")))});
+                const QString number =
+                    QString::number(CLngX(c.value(QStringLiteral("CompanyNumber"))));
+                auto* company =
+                    new QTreeWidgetItem(root, {CStrX(c.value(QStringLiteral("Name1")))});
                 company->setData(0, Qt::UserRole, QStringLiteral("C") + number);
                 company->setData(0, Qt::UserRole + 1, number);
-                const QVector<Row> employees = s.Db.select(
-                    QStringLiteral("SELECT EmployeeNumber, Name FROM Employee WHERE CompanyNumber = ? ORDER BY ") +
-                        NameOrder(QStringLiteral("Name")),
-                    {number.toInt()});
+                const QVector<Row> employees =
+                    s.Db.select(QStringLiteral("SELECT EmployeeNumber, Name FROM Employee WHERE "
+                                               "CompanyNumber = ? ORDER BY ") +
+                                    NameOrder(QStringLiteral("Name")),
+                                {number.toInt()});
                 for (const Row& e : employees) {
                     QString name = CStrX(e.value(QStringLiteral("Name")));
                     if (name.isEmpty()) name = QStringLiteral("(Unnamed employee)");
                     auto* employee = new QTreeWidgetItem(company, {name});
-                    employee->setData(0, Qt::UserRole,
-                                      QStringLiteral("E") + QString::number(CLngX(e.value(QStringLiteral("EmployeeNumber")))));
+                    employee->setData(
+                        0, Qt::UserRole,
+                        QStringLiteral("E") +
+                            QString::number(CLngX(e.value(QStringLiteral("EmployeeNumber")))));
                     employee->setData(0, Qt::UserRole + 1, number);
                 }
             }
@@ -170,12 +180,14 @@ void frmLeftPanel::AlignTreeView() {
 namespace {
 void CannotLocateCompany() {
     MsgBox(Tr(QStringLiteral("Cannot locate selected company. Exit Korimbo Ruva and try again."),
-              QStringLiteral("Incapable d'accéder à la compagnie choisie. Sortez Korimbo Ruva et essayez encore.")),
+              QStringLiteral("Incapable d'accéder à la compagnie choisie. Sortez Korimbo Ruva et "
+                             "essayez encore.")),
            Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
 }
 void CannotLocateEmployee() {
     MsgBox(Tr(QStringLiteral("Cannot locate selected employee. Exit Korimbo Ruva and try again."),
-              QStringLiteral("Ne peut pas trouver l'employé choisi. Sortez Korimbo Ruva et essayez encore.")),
+              QStringLiteral(
+                  "Ne peut pas trouver l'employé choisi. Sortez Korimbo Ruva et essayez encore.")),
            Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
 }
 
@@ -200,7 +212,8 @@ bool frmLeftPanel::MoveToSelectedItem() {
         ProgramState& s = State();
         const int company = NodeCompany(node);
         if (company != s.currentCompanyNumber()) {
-            if (!s.rsCompany || !s.rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {company})) {
+            if (!s.rsCompany ||
+                !s.rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {company})) {
                 CannotLocateCompany();
                 return false;
             }
@@ -210,7 +223,8 @@ bool frmLeftPanel::MoveToSelectedItem() {
         }
         const int employee = NodeEmployee(node);
         if (employee >= 0 && employee != s.currentEmployeeNumber()) {
-            if (!s.rsEmployee || !s.rsEmployee->FindFirst(QStringLiteral("EmployeeNumber = ?"), {employee})) {
+            if (!s.rsEmployee ||
+                !s.rsEmployee->FindFirst(QStringLiteral("EmployeeNumber = ?"), {employee})) {
                 CannotLocateEmployee();
                 return false;
             }
@@ -232,7 +246,8 @@ void frmLeftPanel::Released(Qt::MouseButton button) {
         rightButton_ = true;
         if (main) {
             const bool employeeNode = NodeEmployee(tvwMain->currentItem()) >= 0;
-            if (QMenu* m = main->menu(employeeNode ? QStringLiteral("mnuEmployee") : QStringLiteral("mnuCompany")))
+            if (QMenu* m = main->menu(employeeNode ? QStringLiteral("mnuEmployee")
+                                                   : QStringLiteral("mnuCompany")))
                 m->popup(QCursor::pos());
         }
         return;
@@ -264,7 +279,8 @@ void frmLeftPanel::LoadOpenWindowsList() {
         const int itemTwips = 210;
         int heightTwips = 840;
         if (MainScrn* main = MainWindow()) {
-            const QList<QMdiSubWindow*> windows = main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+            const QList<QMdiSubWindow*> windows =
+                main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
             for (auto it = windows.rbegin(); it != windows.rend(); ++it)
                 if ((*it)->isVisible() && !(*it)->windowTitle().isEmpty())
                     lstOpenWindows->addItem((*it)->windowTitle());
@@ -323,7 +339,8 @@ void frmRightPanel::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(area.left(), area.top(), area.width(), horizon - area.top()), sky);
     const int cx = area.center().x();
     QPolygonF road({QPointF(cx - 6, horizon), QPointF(cx + 6, horizon),
-                    QPointF(area.right() - 10, area.bottom()), QPointF(area.left() + 10, area.bottom())});
+                    QPointF(area.right() - 10, area.bottom()),
+                    QPointF(area.left() + 10, area.bottom())});
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xb8, 0xbf, 0xca));
     p.drawPolygon(road);
@@ -335,8 +352,9 @@ void frmRightPanel::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(0x40, 0x10, 0x10), 1.5));
     p.setBrush(QColor(0xc8, 0x2a, 0x2a));
     p.drawRoundedRect(QRectF(base.x(), base.y() + 18 * s, 120 * s, 26 * s), 8 * s, 8 * s);
-    p.drawPolygon(QPolygonF({QPointF(base.x() + 22 * s, base.y() + 18 * s), QPointF(base.x() + 38 * s, base.y()),
-                             QPointF(base.x() + 82 * s, base.y()), QPointF(base.x() + 98 * s, base.y() + 18 * s)}));
+    p.drawPolygon(QPolygonF(
+        {QPointF(base.x() + 22 * s, base.y() + 18 * s), QPointF(base.x() + 38 * s, base.y()),
+         QPointF(base.x() + 82 * s, base.y()), QPointF(base.x() + 98 * s, base.y() + 18 * s)}));
     p.setBrush(QColor(0xe8, 0xf0, 0xfa));
     p.drawRect(QRectF(base.x() + 42 * s, base.y() + 4 * s, 36 * s, 12 * s));
     p.setBrush(QColor(0x20, 0x20, 0x28));

@@ -30,8 +30,9 @@ void Align() {
 RecordPicker::RecordPicker(Kind kind, QWidget* parent) : QDialog(parent), kind_(kind) {
     const bool company = kind == Kind::Company;
     setObjectName(company ? QStringLiteral("SelectCompany") : QStringLiteral("SelectEmployee"));
-    setWindowTitle(company ? Tr(QStringLiteral("Select Company"), QStringLiteral("Choisir une compagnie"))
-                           : Tr(QStringLiteral("Select Employee"), QStringLiteral("Choisir une employé(e)")));
+    setWindowTitle(
+        company ? Tr(QStringLiteral("Select Company"), QStringLiteral("Choisir une compagnie"))
+                : Tr(QStringLiteral("Select Employee"), QStringLiteral("Choisir une employé(e)")));
     setModal(true);
     list_ = new QListWidget(this);
     list_->setObjectName(company ? QStringLiteral("comCompany") : QStringLiteral("comEmployee"));
@@ -68,7 +69,8 @@ void RecordPicker::Load() {
         if (!rs || rs->isEmpty()) return;
         auto copy = rs->Clone();
         const QString nameField = company ? QStringLiteral("Name1") : QStringLiteral("Name");
-        const QString numberField = company ? QStringLiteral("CompanyNumber") : QStringLiteral("EmployeeNumber");
+        const QString numberField =
+            company ? QStringLiteral("CompanyNumber") : QStringLiteral("EmployeeNumber");
         for (copy->MoveFirst(); !copy->isEOF(); copy->MoveNext()) {
             // The record set is in name order already.
             auto* item = new QListWidgetItem(CStrX(copy->value(nameField)));
@@ -76,7 +78,8 @@ void RecordPicker::Load() {
             list_->addItem(item);
         }
     } catch (const std::exception& e) {
-        HandleError(e, company ? QStringLiteral("MainScrn.LoadCompanies") : QStringLiteral("MainScrn.LoadEmployees"));
+        HandleError(e, company ? QStringLiteral("MainScrn.LoadCompanies")
+                               : QStringLiteral("MainScrn.LoadEmployees"));
     }
 }
 
@@ -107,8 +110,10 @@ bool RecordPicker::SelectNow() {
     MainScrn* main = MainWindow();
     if (kind_ == Kind::Company) {
         if (!s.rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {number})) {
-            MsgBox(Tr(QStringLiteral("Cannot locate selected company. Exit Korimbo Ruva and try again."),
-                      QStringLiteral("Incapable d'accéder à la compagnie choisie. Sortez Korimbo Ruva et essayez encore.")),
+            MsgBox(Tr(QStringLiteral(
+                          "Cannot locate selected company. Exit Korimbo Ruva and try again."),
+                      QStringLiteral("Incapable d'accéder à la compagnie choisie. Sortez Korimbo "
+                                     "Ruva et essayez encore.")),
                    Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
             return false;
         }
@@ -119,9 +124,11 @@ bool RecordPicker::SelectNow() {
         return true;
     }
     if (!s.rsEmployee->FindFirst(QStringLiteral("EmployeeNumber = ?"), {number})) {
-        MsgBox(Tr(QStringLiteral("Cannot locate selected employee. Exit Korimbo Ruva and try again."),
-                  QStringLiteral("Ne peut pas trouver l'employé choisi. Sortez Korimbo Ruva et essayez encore.")),
-               Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
+        MsgBox(
+            Tr(QStringLiteral("Cannot locate selected employee. Exit Korimbo Ruva and try again."),
+               QStringLiteral(
+                   "Ne peut pas trouver l'employé choisi. Sortez Korimbo Ruva et essayez encore.")),
+            Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
         return false;
     }
     if (main) main->ShowCurrentEmployeeName();

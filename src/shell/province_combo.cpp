@@ -7,7 +7,8 @@
 
 void LoadComboProv(QComboBox* combo) {
     try {
-        for (const QString& code : Core().ProvList) combo->addItem(code);
+        for (const QString& code : Core().ProvList)
+            combo->addItem(code);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.LoadComboProv"));
     }

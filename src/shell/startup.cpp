@@ -47,7 +47,8 @@ int Program::Start() {
     QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
     while (language.compare(QLatin1String("F"), Qt::CaseInsensitive) != 0 &&
            language.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0) {
-        language = InputBox(QStringLiteral("Language / Langue\n(E=English, F=Français):")).toUpper();
+        language =
+            InputBox(QStringLiteral("Language / Langue\n(E=English, F=Français):")).toUpper();
         if (language.isEmpty()) return 0;
     }
     try {
@@ -122,9 +123,10 @@ int Program::Start() {
             s.Db.execute(QStringLiteral("UPDATE Company SET Language = ? WHERE Language IS NULL OR "
                                         "Language = ''"),
                          {lang});
-            s.Db.execute(QStringLiteral("UPDATE Employee SET Language = ? WHERE Language IS NULL OR "
-                                        "Language = ''"),
-                         {lang});
+            s.Db.execute(
+                QStringLiteral("UPDATE Employee SET Language = ? WHERE Language IS NULL OR "
+                               "Language = ''"),
+                {lang});
         }
     } catch (const std::exception& e) {
         // Start-up stops where it failed; the program keeps what was done so far.

@@ -52,7 +52,9 @@ void Status::showWindow(const QString& text, bool showCancel, const QString& cap
     processEvents();
 }
 
-void Status::hideWindow() { hide(); }
+void Status::hideWindow() {
+    hide();
+}
 
 void Status::setText(const QString& text) {
     lblStatus->setText(text);
@@ -64,4 +66,6 @@ void Status::setProgress(int percent) {
     repaint();
 }
 
-void Status::closeEvent(QCloseEvent* e) { e->ignore(); }
+void Status::closeEvent(QCloseEvent* e) {
+    e->ignore();
+}

@@ -18,14 +18,18 @@ namespace {
 
 constexpr int InvalidArgument = 5;
 
-bool IsNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool IsNullValue(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 bool IsTextValue(const QVariant& v) {
     const int id = v.typeId();
     return id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
 }
 
-bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // A locale that groups with a (non-breaking or narrow) space takes a typed
 // ordinary space as the same mark.
@@ -166,8 +170,7 @@ QString LocalizedNumber(const std::string& plain) {
     return out;
 }
 
-template <typename T>
-QString BinaryNumberText(T value) {
+template <typename T> QString BinaryNumberText(T value) {
     if (std::isnan(value)) return QStringLiteral("NaN");
     if (value == 0) return QStringLiteral("0"); // also -0
     char buf[128];
@@ -186,7 +189,8 @@ QString BinaryNumberText(T value) {
 // as the same date.
 QString ShortDateFormat() {
     QString fmt = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!fmt.contains(QLatin1String("yyyy"))) fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    if (!fmt.contains(QLatin1String("yyyy")))
+        fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return fmt;
 }
 
@@ -197,7 +201,8 @@ QString DateText(const QDate& d) {
 QString TextOf(const QVariant& v) {
     if (IsNullValue(v)) return {};
     if (v.metaType() == QMetaType::fromType<Currency>())
-        return LocalizedNumber(DecimalNumber::fromScaled(v.value<Currency>().raw(), 4).toPlainString());
+        return LocalizedNumber(
+            DecimalNumber::fromScaled(v.value<Currency>().raw(), 4).toPlainString());
     switch (v.typeId()) {
     case QMetaType::QString:
         return v.toString();
@@ -323,16 +328,23 @@ int NthOccurrence(const QString& search, const QString& text, int n) {
     return static_cast<int>(at + 1);
 }
 
-
 } // namespace
 
-QDate EmptyDate() { return QDate(100, 1, 1); }
+QDate EmptyDate() {
+    return QDate(100, 1, 1);
+}
 
-bool IsEmptyDate(const QDate& d) { return !d.isValid() || d == EmptyDate(); }
+bool IsEmptyDate(const QDate& d) {
+    return !d.isValid() || d == EmptyDate();
+}
 
-bool IsNumeric(const QVariant& value) { return NumberOf(value).has_value(); }
+bool IsNumeric(const QVariant& value) {
+    return NumberOf(value).has_value();
+}
 
-std::optional<DecimalNumber> ExactNumber(const QVariant& value) { return NumberOf(value); }
+std::optional<DecimalNumber> ExactNumber(const QVariant& value) {
+    return NumberOf(value);
+}
 
 bool NumericValue(const QVariant& value, long double* out) {
     std::optional<DecimalNumber> d = NumberOf(value);
@@ -395,7 +407,8 @@ bool IsEmptyString(const QVariant& value) {
 }
 
 QString UpperAllTrim(const QVariant& value) {
-    return Guarded("Functions.UpperAllTrim", QString(), [&] { return TextOf(value).trimmed().toUpper(); });
+    return Guarded("Functions.UpperAllTrim", QString(),
+                   [&] { return TextOf(value).trimmed().toUpper(); });
 }
 
 QString PadR(const QVariant& value, int width) {
@@ -501,7 +514,8 @@ static QDate MediumDate(const QString& s, const QLocale& loc, const QLocale& eng
     int month = 0;
     for (const QLocale* l : {&loc, &english}) {
         for (int m = 1; m <= 12 && month == 0; ++m)
-            if (name.compare(l->monthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0) month = m;
+            if (name.compare(l->monthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0)
+                month = m;
         if (month != 0) break;
     }
     if (month == 0) return {};
@@ -529,7 +543,8 @@ QDate ParseDateText(const QString& text) {
                 break;
             }
         }
-        if (plain && at == 2 && digits[0] == 4 && digits[1] <= 2 && digits[2] >= 1 && digits[2] <= 2)
+        if (plain && at == 2 && digits[0] == 4 && digits[1] <= 2 && digits[2] >= 1 &&
+            digits[2] <= 2)
             return QDate(part[0], part[1], part[2]); // invalid for a day that does not exist
     }
     const QLocale loc;
@@ -570,4 +585,6 @@ QDate ParseDateText(const QString& text) {
     return {};
 }
 
-bool LocaleUsesDecimalComma() { return QLocale().decimalPoint().contains(u','); }
+bool LocaleUsesDecimalComma() {
+    return QLocale().decimalPoint().contains(u',');
+}

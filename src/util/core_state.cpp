@@ -50,4 +50,6 @@ CoreState& Core() {
     return *g_core;
 }
 
-bool HasCore() { return g_core != nullptr; }
+bool HasCore() {
+    return g_core != nullptr;
+}

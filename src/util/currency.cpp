@@ -9,7 +9,9 @@
 
 namespace {
 
-[[noreturn]] void ThrowOverflow() { throw Failure(FailureNo::Overflow, QStringLiteral("Overflow")); }
+[[noreturn]] void ThrowOverflow() {
+    throw Failure(FailureNo::Overflow, QStringLiteral("Overflow"));
+}
 
 constexpr __int128 Int64Min = std::numeric_limits<int64_t>::min();
 constexpr __int128 Int64Max = std::numeric_limits<int64_t>::max();
@@ -22,10 +24,11 @@ int64_t CheckedInt64(__int128 v) {
 // Exponents beyond this are saturated while reading; no amount comes near it.
 constexpr int ExponentLimit = 100000;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-template <typename T>
-std::optional<DecimalNumber> FromBinary(T value) {
+template <typename T> std::optional<DecimalNumber> FromBinary(T value) {
     if (value != value) return std::nullopt; // NaN
     if (value == std::numeric_limits<T>::infinity() || value == -std::numeric_limits<T>::infinity())
         return DecimalNumber::fromDigits(value < 0, "1", 400);
@@ -54,8 +57,8 @@ DecimalNumber DecimalNumber::fromDigits(bool negative, std::string_view digits, 
 
 DecimalNumber DecimalNumber::fromInteger(__int128 value) {
     bool negative = value < 0;
-    unsigned __int128 mag =
-        negative ? static_cast<unsigned __int128>(-(value + 1)) + 1 : static_cast<unsigned __int128>(value);
+    unsigned __int128 mag = negative ? static_cast<unsigned __int128>(-(value + 1)) + 1
+                                     : static_cast<unsigned __int128>(value);
     std::string s;
     while (mag > 0) {
         s.push_back(static_cast<char>('0' + static_cast<int>(mag % 10)));
@@ -65,8 +68,12 @@ DecimalNumber DecimalNumber::fromInteger(__int128 value) {
     return fromDigits(negative, s, 0);
 }
 
-std::optional<DecimalNumber> DecimalNumber::fromDouble(double value) { return FromBinary(value); }
-std::optional<DecimalNumber> DecimalNumber::fromFloat(float value) { return FromBinary(value); }
+std::optional<DecimalNumber> DecimalNumber::fromDouble(double value) {
+    return FromBinary(value);
+}
+std::optional<DecimalNumber> DecimalNumber::fromFloat(float value) {
+    return FromBinary(value);
+}
 std::optional<DecimalNumber> DecimalNumber::fromLongDouble(long double value) {
     return FromBinary(value);
 }
@@ -74,14 +81,16 @@ std::optional<DecimalNumber> DecimalNumber::fromLongDouble(long double value) {
 std::optional<DecimalNumber> DecimalNumber::parse(std::string_view text, bool allowExponent) {
     size_t i = 0, n = text.size();
     auto skipBlanks = [&] {
-        while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+        while (i < n && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
     };
     skipBlanks();
     bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::string digits;
     int fractionDigits = 0;
-    while (i < n && IsDigit(text[i])) digits.push_back(text[i++]);
+    while (i < n && IsDigit(text[i]))
+        digits.push_back(text[i++]);
     if (i < n && text[i] == '.') {
         ++i;
         while (i < n && IsDigit(text[i])) {
@@ -128,7 +137,8 @@ std::string DecimalNumber::roundedDigits(int decimals) const {
     if (cmp > 0 || (cmp == 0 && odd)) {
         // Add one to the kept digits.
         int k = static_cast<int>(kept.size()) - 1;
-        while (k >= 0 && kept[static_cast<size_t>(k)] == '9') kept[static_cast<size_t>(k--)] = '0';
+        while (k >= 0 && kept[static_cast<size_t>(k)] == '9')
+            kept[static_cast<size_t>(k--)] = '0';
         if (k < 0)
             kept.insert(kept.begin(), '1');
         else
@@ -144,7 +154,8 @@ __int128 DecimalNumber::roundedScaled(int decimals) const {
     const long intDigits = static_cast<long>(digits_.size()) + exponent_ + decimals;
     if (intDigits > 37) return negative_ ? -Saturated : Saturated;
     __int128 v = 0;
-    for (char c : roundedDigits(decimals)) v = v * 10 + (c - '0');
+    for (char c : roundedDigits(decimals))
+        v = v * 10 + (c - '0');
     if (v > Saturated) v = Saturated;
     return negative_ ? -v : v;
 }

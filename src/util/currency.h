@@ -103,8 +103,8 @@ public:
     // value × 10^decimals rounded to an integer, halves to even; saturates at
     // ±10^36 so that callers can clamp any magnitude.
     __int128 roundedScaled(int decimals) const;
-    static constexpr __int128 Saturated = static_cast<__int128>(1000000000000000000LL) *
-                                          static_cast<__int128>(1000000000000000000LL);
+    static constexpr __int128 Saturated =
+        static_cast<__int128>(1000000000000000000LL) * static_cast<__int128>(1000000000000000000LL);
 
     long double toLongDouble() const;
     // Plain C form without exponent and without trailing zeros ("-1234.5", "0").

@@ -20,8 +20,7 @@ void ErrorSound();
 
 // Runs body; a failure goes to the error reporter under the procedure name and the
 // fallback value is returned.
-template <typename T, typename F>
-T Guarded(const QString& procedure, T fallback, F&& body) {
+template <typename T, typename F> T Guarded(const QString& procedure, T fallback, F&& body) {
     try {
         return body();
     } catch (const std::exception& e) {
@@ -30,8 +29,7 @@ T Guarded(const QString& procedure, T fallback, F&& body) {
     }
 }
 // The same with a name that is only made into text when something fails.
-template <typename T, typename F>
-T Guarded(const char* procedure, T fallback, F&& body) {
+template <typename T, typename F> T Guarded(const char* procedure, T fallback, F&& body) {
     try {
         return body();
     } catch (const std::exception& e) {
@@ -39,8 +37,7 @@ T Guarded(const char* procedure, T fallback, F&& body) {
         return fallback;
     }
 }
-template <typename F>
-void GuardedVoid(const QString& procedure, F&& body) {
+template <typename F> void GuardedVoid(const QString& procedure, F&& body) {
     try {
         body();
     } catch (const std::exception& e) {

@@ -40,4 +40,6 @@ void SetStatusProgress(const QVariant& percent) {
     }
 }
 
-bool StatusCancelled() { return Core().status().cancelMarker == QLatin1String("X"); }
+bool StatusCancelled() {
+    return Core().status().cancelMarker == QLatin1String("X");
+}

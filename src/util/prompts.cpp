@@ -15,11 +15,21 @@ int defaultAnswer(const MessageRequest& r) {
     const int* list = ok;
     int n = 1;
     switch (r.buttons) {
-    case Buttons::Ok: list = ok, n = 1; break;
-    case Buttons::OkCancel: list = okCancel, n = 2; break;
-    case Buttons::YesNo: list = yesNo, n = 2; break;
-    case Buttons::YesNoCancel: list = yesNoCancel, n = 3; break;
-    case Buttons::AbortRetryIgnore: list = ari, n = 3; break;
+    case Buttons::Ok:
+        list = ok, n = 1;
+        break;
+    case Buttons::OkCancel:
+        list = okCancel, n = 2;
+        break;
+    case Buttons::YesNo:
+        list = yesNo, n = 2;
+        break;
+    case Buttons::YesNoCancel:
+        list = yesNoCancel, n = 3;
+        break;
+    case Buttons::AbortRetryIgnore:
+        list = ari, n = 3;
+        break;
     }
     int i = r.defaultButton >= 0 && r.defaultButton < n ? r.defaultButton : 0;
     return list[i];

@@ -33,8 +33,8 @@ struct MessageRequest {
 
 struct FileRequest {
     QString title;
-    QString folder;       // initial folder
-    QString filter;       // "Text files (*.txt);;All files (*)"
+    QString folder; // initial folder
+    QString filter; // "Text files (*.txt);;All files (*)"
     QString defaultSuffix;
     bool mustExist = true;
 };

@@ -52,7 +52,8 @@ public:
     static Row WithColumns(const QVector<QString>& names) {
         Row r;
         r.cols_ = std::make_shared<Columns>();
-        for (const QString& n : names) r.cols_->add(n);
+        for (const QString& n : names)
+            r.cols_->add(n);
         return r;
     }
     // A row with the same columns and the given values (in column order).

@@ -83,9 +83,10 @@ bool GetSettingBool(const QString& section, const QString& key, bool defaultValu
     bool ok = false;
     double d = text.toDouble(&ok);
     if (!ok)
-        throw Failure(FailureNo::TypeMismatch,
-                      QStringLiteral("Type mismatch: the setting %1/%2 holds \"%3\", not True or False.")
-                          .arg(section, key, text));
+        throw Failure(
+            FailureNo::TypeMismatch,
+            QStringLiteral("Type mismatch: the setting %1/%2 holds \"%3\", not True or False.")
+                .arg(section, key, text));
     return d != 0;
 }
 

@@ -26,7 +26,9 @@ struct Section {
     int maxFrac = 0; // '0' and '#' after it
 };
 
-bool IsPlaceholder(QChar c) { return c == u'0' || c == u'#'; }
+bool IsPlaceholder(QChar c) {
+    return c == u'0' || c == u'#';
+}
 
 Section ParseSection(const QString& text) {
     Section s;
@@ -83,11 +85,14 @@ QString Render(const Section& s, std::string digits) {
         if (s.grouped && i > 0 && (intPart.size() - i) % 3 == 0) out += group;
         out += QLatin1Char(intPart[i]);
     }
-    if (!fracPart.empty()) out += loc.decimalPoint() + QString::fromLatin1(fracPart.data(), fracPart.size());
+    if (!fracPart.empty())
+        out += loc.decimalPoint() + QString::fromLatin1(fracPart.data(), fracPart.size());
     return out + s.suffix;
 }
 
-bool AllZero(const std::string& digits) { return digits.find_first_not_of('0') == std::string::npos; }
+bool AllZero(const std::string& digits) {
+    return digits.find_first_not_of('0') == std::string::npos;
+}
 
 // positive;negative;zero;null. A value that rounds to zero takes the zero section,
 // so -0.004 never shows as a negative amount.
@@ -121,7 +126,8 @@ QString FormatCurrency(const Currency& c, const QString& picture) {
 QVariant WithDecimalComma(const QVariant& value) {
     if (!LocaleUsesDecimalComma()) return value;
     const int id = value.typeId();
-    if (id != QMetaType::QString && id != QMetaType::QByteArray && id != QMetaType::QChar) return value;
+    if (id != QMetaType::QString && id != QMetaType::QByteArray && id != QMetaType::QChar)
+        return value;
     return StrTran(CStrX(value), QStringLiteral("."), QStringLiteral(","));
 }
 
@@ -174,7 +180,9 @@ QString FormatLong(const QVariant& value) {
     });
 }
 
-QString FormatDate(const QVariant& value) { return DateForm(value, QStringLiteral("dd-MMM-yyyy")); }
+QString FormatDate(const QVariant& value) {
+    return DateForm(value, QStringLiteral("dd-MMM-yyyy"));
+}
 
 QString FormatDateMedium(const QVariant& value) {
     return DateForm(value, QStringLiteral("dd-MMM-yy"));

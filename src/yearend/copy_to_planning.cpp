@@ -10,17 +10,20 @@ namespace {
 
 // Vehicles still available at the end of the current year. Dates are stored as
 // ISO text, so they compare as text; the empty date counts as no return date.
-const char* const kStillAvailable = "(DateReturned IS NULL OR DateReturned = ? OR DateReturned > ?)";
+const char* const kStillAvailable =
+    "(DateReturned IS NULL OR DateReturned = ? OR DateReturned > ?)";
 
 QVariantList StillAvailableParams() {
-    return {QStringLiteral("0100-01-01"), QLatin1String(CoreState::PlanningYear) + QStringLiteral("-01-01")};
+    return {QStringLiteral("0100-01-01"),
+            QLatin1String(CoreState::PlanningYear) + QStringLiteral("-01-01")};
 }
 
 } // namespace
 
 int CountReimbursedVehicles(Database& db) {
     return db
-        .scalar(QStringLiteral("SELECT count(*) FROM Vehicle WHERE (SBCReimbCur <> 0 OR OpCostReimbCur <> 0) AND ") +
+        .scalar(QStringLiteral("SELECT count(*) FROM Vehicle WHERE (SBCReimbCur <> 0 OR "
+                               "OpCostReimbCur <> 0) AND ") +
                     QLatin1String(kStillAvailable),
                 StillAvailableParams())
         .toInt();
@@ -31,14 +34,17 @@ int CopyToPlanning(Database& db, bool reimbursements) {
     // without the kilometres.
     Database::Transaction tx(db);
     if (reimbursements)
-        db.execute(QStringLiteral("UPDATE Vehicle SET SBCReimbPlan = SBCReimbCur, OpCostReimbPlan = OpCostReimbCur, "
-                                  "ActualCostPlan = ActualCostCur WHERE ") +
-                       QLatin1String(kStillAvailable),
-                   StillAvailableParams());
-    const int updated =
-        db.execute(QStringLiteral("UPDATE Vehicle SET TotalKmPlan = TotalKmCur, PersonalKmPlan = PersonalKmCur WHERE ") +
-                       QLatin1String(kStillAvailable),
-                   StillAvailableParams());
+        db.execute(
+            QStringLiteral(
+                "UPDATE Vehicle SET SBCReimbPlan = SBCReimbCur, OpCostReimbPlan = OpCostReimbCur, "
+                "ActualCostPlan = ActualCostCur WHERE ") +
+                QLatin1String(kStillAvailable),
+            StillAvailableParams());
+    const int updated = db.execute(
+        QStringLiteral(
+            "UPDATE Vehicle SET TotalKmPlan = TotalKmCur, PersonalKmPlan = PersonalKmCur WHERE ") +
+            QLatin1String(kStillAvailable),
+        StillAvailableParams());
     tx.commit();
     return updated;
 }

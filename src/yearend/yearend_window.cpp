@@ -52,9 +52,9 @@ void RemoveIfPresent(const QString& path) {
 
 void CopyFile(const QString& from, const QString& to) {
     if (!QFile::copy(from, to))
-        throw Failure(FailureNo::PathAccess, QStringLiteral("Cannot copy %1 to %2")
-                                                 .arg(QDir::toNativeSeparators(from),
-                                                      QDir::toNativeSeparators(to)));
+        throw Failure(FailureNo::PathAccess,
+                      QStringLiteral("Cannot copy %1 to %2")
+                          .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
 }
 
 } // namespace
@@ -62,7 +62,8 @@ void CopyFile(const QString& from, const QString& to) {
 RollFwd::RollFwd(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("RollFwd"));
     // A fixed dialog of its own, without a task bar entry.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
 
@@ -90,7 +91,8 @@ RollFwd::RollFwd(QWidget* parent) : QDialog(parent) {
     frameLayout->addLayout(folderRow);
     frameLayout->addWidget(filList);
 
-    QHBoxLayout* buttons = MakeButtonRow(this, cmdRollFwd, QStringLiteral("cmdRollFwd"), cmdCancel, QStringLiteral("cmdCancel"));
+    QHBoxLayout* buttons = MakeButtonRow(this, cmdRollFwd, QStringLiteral("cmdRollFwd"), cmdCancel,
+                                         QStringLiteral("cmdCancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblFileListBox);
     layout->addWidget(fraDirectory, 1);
@@ -108,15 +110,16 @@ void RollFwd::Form_Load() {
     try {
         if (Core().French) {
             setWindowTitle(QStringLiteral("Avancer les données de l'année derniere"));
-            lblFileListBox->setText(QStringLiteral(
-                "Choisissez le répertoire de votre base de données Korimbo Ruva de 2014 et cliquez Procéder."));
+            lblFileListBox->setText(
+                QStringLiteral("Choisissez le répertoire de votre base de données Korimbo Ruva de "
+                               "2014 et cliquez Procéder."));
             cmdBrowse->setText(QStringLiteral("Parcourir..."));
             cmdRollFwd->setText(QStringLiteral("Procéder"));
             cmdCancel->setText(QStringLiteral("Annuler"));
         } else {
             setWindowTitle(QStringLiteral("Bring Forward Previous Year's Data"));
-            lblFileListBox->setText(
-                QStringLiteral("Select the location of your 2014 Korimbo Ruva database and click Proceed."));
+            lblFileListBox->setText(QStringLiteral(
+                "Select the location of your 2014 Korimbo Ruva database and click Proceed."));
             cmdBrowse->setText(QStringLiteral("Browse..."));
             cmdRollFwd->setText(QStringLiteral("&Proceed"));
             cmdCancel->setText(QStringLiteral("&Cancel"));
@@ -137,8 +140,8 @@ void RollFwd::setFolder(const QString& folder) {
     folder_ = QDir::cleanPath(folder);
     dirList->setText(QDir::toNativeSeparators(folder_));
     filList->clear();
-    filList->addItems(
-        QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase));
+    filList->addItems(QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System,
+                                              QDir::Name | QDir::IgnoreCase));
 }
 
 void RollFwd::cmdBrowse_Click() {
@@ -155,21 +158,27 @@ void RollFwd::cmdRollFwd_Click() {
         const bool french = Core().French;
         const QString source = QDir(folder_).filePath(PreviousYearFileName());
         if (!QFileInfo::exists(source)) {
-            MsgBox(Tr(QStringLiteral("The selected folder does not contain a 2014 Korimbo Ruva database file."),
-                      QStringLiteral("Le répertoire choisi ne contient pas une base de données Korimbo Ruva de 2014.")),
-                   Buttons::Ok, Icon::Warning);
+            MsgBox(
+                Tr(QStringLiteral(
+                       "The selected folder does not contain a 2014 Korimbo Ruva database file."),
+                   QStringLiteral("Le répertoire choisi ne contient pas une base de données "
+                                  "Korimbo Ruva de 2014.")),
+                Buttons::Ok, Icon::Warning);
             return;
         }
         const QString question =
-            french ? QStringLiteral("CECI DÉTRUIRA TOUTES LES DONNÉES QUE VOUS AVEZ SAISIES DANS LA BASE DE "
-                                    "DONNÉES DE 2015. ÊTES-VOUS SÛR VOUS VOULEZ-VOUS FAIRE CECI?")
+            french ? QStringLiteral(
+                         "CECI DÉTRUIRA TOUTES LES DONNÉES QUE VOUS AVEZ SAISIES DANS LA BASE DE "
+                         "DONNÉES DE 2015. ÊTES-VOUS SÛR VOUS VOULEZ-VOUS FAIRE CECI?")
                    : QStringLiteral("Selected folder: ") + QDir::toNativeSeparators(folder_) +
-                         QStringLiteral("\n\nBRINGING FORWARD 2014 KORIMBO RUVA DATA WILL DESTROY ANY DATA "
-                                        "YOU HAVE ENTERED IN THE 2015 DATABASE. ARE YOU SURE YOU WANT TO DO "
-                                        "THIS?");
-        if (!ConfirmNo(question, Tr(QStringLiteral("WARNING!!"), QStringLiteral("AVERTISSEMENT!!")))) {
-            MsgBox(Tr(QStringLiteral("Procedure cancelled"), QStringLiteral("Procédé décommandé")), Buttons::Ok,
-                   Icon::Information);
+                         QStringLiteral(
+                             "\n\nBRINGING FORWARD 2014 KORIMBO RUVA DATA WILL DESTROY ANY DATA "
+                             "YOU HAVE ENTERED IN THE 2015 DATABASE. ARE YOU SURE YOU WANT TO DO "
+                             "THIS?");
+        if (!ConfirmNo(question,
+                       Tr(QStringLiteral("WARNING!!"), QStringLiteral("AVERTISSEMENT!!")))) {
+            MsgBox(Tr(QStringLiteral("Procedure cancelled"), QStringLiteral("Procédé décommandé")),
+                   Buttons::Ok, Icon::Information);
             return;
         }
 
@@ -185,10 +194,11 @@ void RollFwd::cmdRollFwd_Click() {
             QString text = Tr(QStringLiteral("2014 data has been brought forward."),
                               QStringLiteral("Les données de 2014 ont été avancés."));
             if (!backup.isEmpty())
-                text += QLatin1Char('\n') + Tr(QStringLiteral("The previous 2015 database was kept as %1."),
-                                               QStringLiteral("L'ancienne base de données de 2015 est gardée "
-                                                              "sous %1."))
-                                                .arg(QDir::toNativeSeparators(backup));
+                text += QLatin1Char('\n') +
+                        Tr(QStringLiteral("The previous 2015 database was kept as %1."),
+                           QStringLiteral("L'ancienne base de données de 2015 est gardée "
+                                          "sous %1."))
+                            .arg(QDir::toNativeSeparators(backup));
             MsgBox(text, Buttons::Ok, Icon::Information);
         }
         // Whatever happened above, the program goes on with this year's file.
@@ -211,8 +221,9 @@ bool RollFwd::ReplaceDatabase(const QString& source, QString& backup) {
         } catch (const Failure& e) {
             HandleError(e, kProcedure,
                         e.number() == FailureNo::InUse
-                            ? QStringLiteral("No other users may access the database during this operation. "
-                                             "Have other users close the database and try again.")
+                            ? QStringLiteral(
+                                  "No other users may access the database during this operation. "
+                                  "Have other users close the database and try again.")
                             : QString());
             return false;
         }
@@ -233,11 +244,13 @@ bool RollFwd::ReplaceDatabase(const QString& source, QString& backup) {
             const QFileInfo info(target);
             const QString candidate = info.dir().filePath(
                 info.completeBaseName() + QStringLiteral("-backup-") +
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".mdb"));
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                QStringLiteral(".mdb"));
             CopyFile(target, candidate);
             backup = candidate;
         }
-        if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0)
+        if (std::rename(QFile::encodeName(fresh).constData(),
+                        QFile::encodeName(target).constData()) != 0)
             throw Failure(FailureNo::PathAccess, QStringLiteral("Cannot rename %1 to %2")
                                                      .arg(QDir::toNativeSeparators(fresh),
                                                           QDir::toNativeSeparators(target)));
@@ -249,7 +262,9 @@ bool RollFwd::ReplaceDatabase(const QString& source, QString& backup) {
     return true;
 }
 
-RollFwd* RollFwd::Instance() { return g_rollFwd.data(); }
+RollFwd* RollFwd::Instance() {
+    return g_rollFwd.data();
+}
 
 RollFwd* RollFwd::Start() {
     if (RollFwd* open = Instance()) {
@@ -278,22 +293,26 @@ void CopyCurrentToPlanning() {
         }
         const bool french = Core().French;
         const bool go =
-            french ? Confirm(QStringLiteral("Avancer les kilomètres totaux et les kilomètres personnels pour "
-                                            "l 'année courante (2015) à l'année prochaine (2016)?\n\n"))
-                   : Confirm(QStringLiteral("This will copy the vehicle data for the current year (2015) to the "
-                                            "planning year (2016) for all vehicles that are available at the end "
-                                            "of 2015 (i.e. the Date Returned box is blank). The total kilometres, "
-                                            "personal kilometres and, optionally, the reimbursements,  will be "
-                                            "copied. Do you want to continue?\n\n"),
-                             QStringLiteral("Copy Current Year Data to Planning Year?"));
+            french ? Confirm(QStringLiteral(
+                         "Avancer les kilomètres totaux et les kilomètres personnels pour "
+                         "l 'année courante (2015) à l'année prochaine (2016)?\n\n"))
+                   : Confirm(
+                         QStringLiteral(
+                             "This will copy the vehicle data for the current year (2015) to the "
+                             "planning year (2016) for all vehicles that are available at the end "
+                             "of 2015 (i.e. the Date Returned box is blank). The total kilometres, "
+                             "personal kilometres and, optionally, the reimbursements,  will be "
+                             "copied. Do you want to continue?\n\n"),
+                         QStringLiteral("Copy Current Year Data to Planning Year?"));
         if (!go) return;
 
         bool reimbursements = false;
         if (CountReimbursedVehicles(State().Db) > 0)
-            reimbursements = french ? Confirm(QStringLiteral("Avancer les remboursements aussi?"),
-                                              QStringLiteral("Avancer les remboursements?"))
-                                    : Confirm(QStringLiteral("Do you want to copy the reimbursements also?"),
-                                              QStringLiteral("Copy Reimbursements?"));
+            reimbursements =
+                french ? Confirm(QStringLiteral("Avancer les remboursements aussi?"),
+                                 QStringLiteral("Avancer les remboursements?"))
+                       : Confirm(QStringLiteral("Do you want to copy the reimbursements also?"),
+                                 QStringLiteral("Copy Reimbursements?"));
         if (!Confirm(Tr(QStringLiteral("OK to proceed?"), QStringLiteral("Continuer?")))) return;
 
         CopyToPlanning(State().Db, reimbursements);

@@ -35,9 +35,11 @@ public:
             env.insert(QStringLiteral("LC_ALL"), locale);
         }
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KR_PROGRAM), QStringList{QStringLiteral("--folder"), dir.path()} + args);
+        p.start(QStringLiteral(KR_PROGRAM),
+                QStringList{QStringLiteral("--folder"), dir.path()} + args);
         p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // Employees and vehicles are added with the data layer, as the windows would.
@@ -83,11 +85,15 @@ void MakeLastYear(const QString& path) {
     Database db;
     db.open(path, Database::Mode::Exclusive);
     TblSetupAll(db);
-    db.execute(QStringLiteral("INSERT INTO Company (CompanyNumber, Name1, Prov) VALUES (1, 'Lakeshore Motors', 'ON')"));
-    db.execute(QStringLiteral("INSERT INTO Employee (EmployeeNumber, CompanyNumber, Name, Prov) VALUES (1, 1, 'Adams, Amy', 'ON')"));
-    db.execute(QStringLiteral("INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, CostType, Cost, DateAvailable, "
-                              "DateReturned, TotalKmCur, TotalKmPlan) VALUES (1, 1, 1, 'C', 300000000, '2013-01-01', "
-                              "'0100-01-01', 25000, 24000)"));
+    db.execute(QStringLiteral(
+        "INSERT INTO Company (CompanyNumber, Name1, Prov) VALUES (1, 'Lakeshore Motors', 'ON')"));
+    db.execute(QStringLiteral("INSERT INTO Employee (EmployeeNumber, CompanyNumber, Name, Prov) "
+                              "VALUES (1, 1, 'Adams, Amy', 'ON')"));
+    db.execute(QStringLiteral(
+        "INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, CostType, Cost, "
+        "DateAvailable, "
+        "DateReturned, TotalKmCur, TotalKmPlan) VALUES (1, 1, 1, 'C', 300000000, '2013-01-01', "
+        "'0100-01-01', 25000, 24000)"));
 }
 
 QVariant Field(const QString& path, const QString& sql) {
@@ -100,7 +106,8 @@ QVariant Field(const QString& path, const QString& sql) {
 QMap<QString, QByteArray> Snapshot(const QString& folder) {
     QMap<QString, QByteArray> out;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files)) out.insert(name, Read(dir.filePath(name)));
+    for (const QString& name : dir.entryList(QDir::Files))
+        out.insert(name, Read(dir.filePath(name)));
     return out;
 }
 
@@ -122,7 +129,8 @@ QString Text(const QVariant& v) {
     if (v.isNull()) return QString();
     if (v.userType() == qMetaTypeId<Currency>()) return QString::number(v.value<Currency>().raw());
     if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
-    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
     return v.toString();
 }
 
@@ -134,7 +142,8 @@ QStringList Records(const QString& path, const QString& sql, const QVariantList&
     QStringList out;
     for (const Row& r : db.select(sql, params)) {
         QStringList fields;
-        for (int i = 0; i < r.count(); ++i) fields << r.name(i) + u'=' + Text(r.at(i));
+        for (int i = 0; i < r.count(); ++i)
+            fields << r.name(i) + u'=' + Text(r.at(i));
         out << fields.join(QStringLiteral("; "));
     }
     return out;
@@ -181,8 +190,9 @@ private slots:
 void TstCommandLine::companyAddAndList() {
     Cli cli;
     Result r = cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
-                        QStringLiteral("Société Québécoise Ltée"), QStringLiteral("--prov"), QStringLiteral("qc"),
-                        QStringLiteral("--ave-cost-cur"), QStringLiteral("31250.50"), QStringLiteral("--language"),
+                        QStringLiteral("Société Québécoise Ltée"), QStringLiteral("--prov"),
+                        QStringLiteral("qc"), QStringLiteral("--ave-cost-cur"),
+                        QStringLiteral("31250.50"), QStringLiteral("--language"),
                         QStringLiteral("F"), QStringLiteral("--dealership")});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out.trimmed(), QStringLiteral("Company 1 added: Société Québécoise Ltée"));
@@ -193,7 +203,8 @@ void TstCommandLine::companyAddAndList() {
     Database db;
     db.open(cli.path(QStringLiteral("Krb2015.mdb")));
     const Row row = db.select(QStringLiteral("SELECT * FROM Company")).first();
-    QCOMPARE(row.value(QStringLiteral("AveCostCurr")).value<Currency>(), *Currency::parseDecimal(QStringLiteral("31250.5")));
+    QCOMPARE(row.value(QStringLiteral("AveCostCurr")).value<Currency>(),
+             *Currency::parseDecimal(QStringLiteral("31250.5")));
     QCOMPARE(row.value(QStringLiteral("Dealership")), QVariant(true));
     QCOMPARE(row.value(QStringLiteral("Language")).toString(), QStringLiteral("F"));
 }
@@ -201,14 +212,17 @@ void TstCommandLine::companyAddAndList() {
 void TstCommandLine::help_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("shown");
-    const QStringList every = {"company add --name NAME", "company list", "export --company", "print --company",
-                               "import --company", "repair", "rollforward --from DIR", "copy-to-planning"};
+    const QStringList every = {"company add --name NAME", "company list",     "export --company",
+                               "print --company",         "import --company", "repair",
+                               "rollforward --from DIR",  "copy-to-planning"};
     QTest::newRow("every command") << QStringList{"--help"} << every;
     QTest::newRow("short form") << QStringList{"-h"} << every;
-    QTest::newRow("one command") << QStringList{"export", "--help"}
-                                 << QStringList{"--reports summary[,list,payperiod,gst,qst,employees,vehicles]",
-                                                "--append\n      add to the end of FILE instead of replacing it"};
-    QTest::newRow("help first") << QStringList{"--help", "import"} << QStringList{"[--calc-taxes] FILE", "--action add|skip"};
+    QTest::newRow("one command")
+        << QStringList{"export", "--help"}
+        << QStringList{"--reports summary[,list,payperiod,gst,qst,employees,vehicles]",
+                       "--append\n      add to the end of FILE instead of replacing it"};
+    QTest::newRow("help first") << QStringList{"--help", "import"}
+                                << QStringList{"[--calc-taxes] FILE", "--action add|skip"};
 }
 
 void TstCommandLine::help() {
@@ -218,7 +232,8 @@ void TstCommandLine::help() {
     const Result r = cli.run(args);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.err, QString());
-    for (const QString& text : shown) QVERIFY2(r.out.contains(text), qPrintable(text + QStringLiteral("\n") + r.out));
+    for (const QString& text : shown)
+        QVERIFY2(r.out.contains(text), qPrintable(text + QStringLiteral("\n") + r.out));
     QVERIFY(!QFile::exists(cli.path(QStringLiteral("Krb2015.mdb"))));
 }
 
@@ -227,27 +242,37 @@ void TstCommandLine::refusals_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << 1 << "Unknown command";
-    QTest::newRow("no name") << QStringList{"company", "add"} << 1 << "company add needs --name NAME.";
-    QTest::newRow("unknown option") << QStringList{"company", "list", "--frob"} << 1 << "Unknown option 'frob'.";
-    QTest::newRow("option without its value") << QStringList{"export", "--company"} << 1
-                                              << "Missing value after '--company'.";
-    QTest::newRow("word too many") << QStringList{"repair", "now"} << 1 << "repair takes no word 'now'.";
-    QTest::newRow("option before the command") << QStringList{"--year", "2015", "export"} << 1
-                                               << "The command comes first";
-    QTest::newRow("bad province") << QStringList{"company", "add", "--name", "X", "--prov", "ZZ"} << 1
-                                  << "'ZZ' is not a province code.";
-    QTest::newRow("bad amount") << QStringList{"company", "add", "--name", "X", "--ave-cost-cur", "lots"} << 1
-                                << "--ave-cost-cur takes an amount";
-    QTest::newRow("bad year") << QStringList{"export", "--company", "all", "--year", "2017", "--reports", "summary", "--out", "x.csv"}
+    QTest::newRow("no name") << QStringList{"company", "add"} << 1
+                             << "company add needs --name NAME.";
+    QTest::newRow("unknown option")
+        << QStringList{"company", "list", "--frob"} << 1 << "Unknown option 'frob'.";
+    QTest::newRow("option without its value")
+        << QStringList{"export", "--company"} << 1 << "Missing value after '--company'.";
+    QTest::newRow("word too many")
+        << QStringList{"repair", "now"} << 1 << "repair takes no word 'now'.";
+    QTest::newRow("option before the command")
+        << QStringList{"--year", "2015", "export"} << 1 << "The command comes first";
+    QTest::newRow("bad province") << QStringList{"company", "add", "--name", "X", "--prov", "ZZ"}
+                                  << 1 << "'ZZ' is not a province code.";
+    QTest::newRow("bad amount") << QStringList{"company",        "add", "--name", "X",
+                                               "--ave-cost-cur", "lots"}
+                                << 1 << "--ave-cost-cur takes an amount";
+    QTest::newRow("bad year") << QStringList{"export",    "--company", "all",   "--year", "2017",
+                                             "--reports", "summary",   "--out", "x.csv"}
                               << 1 << "--year takes 2015 or 2016.";
-    QTest::newRow("no such company") << QStringList{"export", "--company", "Nobody", "--year", "2015", "--reports", "summary", "--out", "x.csv"}
-                                     << 1 << "No company 'Nobody'.";
-    QTest::newRow("pdf or printer") << QStringList{"print", "--company", "all", "--report", "summary", "--year", "2015"}
-                                    << 1 << "print needs either --pdf FILE or --printer NAME.";
-    QTest::newRow("no last year's file") << QStringList{"rollforward", "--from", "nowhere", "--planning", "yes"} << 1
-                                         << "The selected folder does not contain a 2014 Korimbo Ruva database file.";
-    QTest::newRow("planning yes or no") << QStringList{"rollforward", "--from", ".", "--planning", "maybe"} << 1
-                                        << "--planning takes yes or no.";
+    QTest::newRow("no such company")
+        << QStringList{"export",    "--company", "Nobody", "--year", "2015",
+                       "--reports", "summary",   "--out",  "x.csv"}
+        << 1 << "No company 'Nobody'.";
+    QTest::newRow("pdf or printer")
+        << QStringList{"print", "--company", "all", "--report", "summary", "--year", "2015"} << 1
+        << "print needs either --pdf FILE or --printer NAME.";
+    QTest::newRow("no last year's file")
+        << QStringList{"rollforward", "--from", "nowhere", "--planning", "yes"} << 1
+        << "The selected folder does not contain a 2014 Korimbo Ruva database file.";
+    QTest::newRow("planning yes or no")
+        << QStringList{"rollforward", "--from", ".", "--planning", "maybe"} << 1
+        << "--planning takes yes or no.";
 }
 
 void TstCommandLine::refusals() {
@@ -263,60 +288,75 @@ void TstCommandLine::refusals() {
 
 void TstCommandLine::exportAndPrint() {
     Cli cli;
-    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Lakeshore Motors"),
-                      QStringLiteral("--prov"), QStringLiteral("ON")})
+    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
+                      QStringLiteral("Lakeshore Motors"), QStringLiteral("--prov"),
+                      QStringLiteral("ON")})
                  .code,
              0);
-    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, Department) VALUES "
-                            "(1, 'Adams, Amy', 'E1', 'ON', 'SALES'), (1, 'Bouchard, Luc', 'E2', 'QC', 'ADMIN')"));
-    cli.exec(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, CostType, Cost, GST, PST, "
-                            "DateAvailable, DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur) VALUES "
-                            "(1, 1, 'Camry', 'C', 300000000, 15000000, 24000000, '2015-01-01', '0100-01-01', 365, 20000, 5000), "
-                            "(1, 2, 'Civic', 'C', 300000000, 15000000, 24000000, '2015-01-01', '0100-01-01', 365, 20000, 5000)"));
+    cli.exec(QStringLiteral(
+        "INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, Department) VALUES "
+        "(1, 'Adams, Amy', 'E1', 'ON', 'SALES'), (1, 'Bouchard, Luc', 'E2', 'QC', 'ADMIN')"));
+    cli.exec(QStringLiteral(
+        "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, CostType, Cost, GST, "
+        "PST, "
+        "DateAvailable, DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur) VALUES "
+        "(1, 1, 'Camry', 'C', 300000000, 15000000, 24000000, '2015-01-01', '0100-01-01', 365, "
+        "20000, 5000), "
+        "(1, 2, 'Civic', 'C', 300000000, 15000000, 24000000, '2015-01-01', '0100-01-01', 365, "
+        "20000, 5000)"));
     const QString csv = cli.path(QStringLiteral("summary.csv"));
     QFile::remove(csv);
-    Result r = cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("Lakeshore Motors"),
-                        QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--reports"), QStringLiteral("summary"),
-                        QStringLiteral("--out"), csv});
+    Result r = cli.run({QStringLiteral("export"), QStringLiteral("--company"),
+                        QStringLiteral("Lakeshore Motors"), QStringLiteral("--year"),
+                        QStringLiteral("2015"), QStringLiteral("--reports"),
+                        QStringLiteral("summary"), QStringLiteral("--out"), csv});
     QCOMPARE(r.code, 0);
     QCOMPARE(Read(csv),
              QByteArray("\"Automobile Taxable Benefits Summary (2015)\"\r\n"
                         "\"Company:  Lakeshore Motors\"\r\n"
-                        "\"Employee Name\",\"File No.\",\"Prov\",\"Dept.\",\"Federal Benefit\",\"Quebec Benefit\"\r\n"
+                        "\"Employee Name\",\"File No.\",\"Prov\",\"Dept.\",\"Federal "
+                        "Benefit\",\"Quebec Benefit\"\r\n"
                         "\"Adams, Amy\",\"E1\",\"ON\",\"SALES\",\"3,384\",\"0\"\r\n"
                         "\"Bouchard, Luc\",\"E2\",\"QC\",\"ADMIN\",\"3,384\",\"3,384\"\r\n"
                         "\"COMPANY TOTALS:\",\"\",\"\",\"\",\"6,768\",\"3,384\"\r\n"
                         "\"\"\r\n"));
     // Written afresh each time, unless asked to append.
-    QCOMPARE(cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--year"),
-                      QStringLiteral("2015"), QStringLiteral("--reports"), QStringLiteral("summary"), QStringLiteral("--out"), csv})
+    QCOMPARE(cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"),
+                      QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--reports"),
+                      QStringLiteral("summary"), QStringLiteral("--out"), csv})
                  .code,
              0);
     const qint64 once = Read(csv).size();
-    cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--year"),
-             QStringLiteral("2015"), QStringLiteral("--reports"), QStringLiteral("summary"), QStringLiteral("--out"), csv,
-             QStringLiteral("--append")});
+    cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"),
+             QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--reports"),
+             QStringLiteral("summary"), QStringLiteral("--out"), csv, QStringLiteral("--append")});
     QCOMPARE(Read(csv).size(), once * 2);
     // Several reports in one run go into one file in the run's fixed order,
     // whatever order they were named in.
-    r = cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--year"),
-                 QStringLiteral("2015"), QStringLiteral("--reports"),
-                 QStringLiteral("vehicles,gst,summary,payperiod,qst,list,employees"), QStringLiteral("--out"), csv});
+    r = cli.run({QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("1"),
+                 QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--reports"),
+                 QStringLiteral("vehicles,gst,summary,payperiod,qst,list,employees"),
+                 QStringLiteral("--out"), csv});
     QCOMPARE(r.code, 0);
     QStringList titles;
     for (const QByteArray& line : Read(csv).split('\n'))
-        if (line.endsWith("(2015)\"\r")) titles << QString::fromUtf8(line.mid(1, line.indexOf(" (2015)") - 1));
-    QCOMPARE(titles, QStringList({"Automobile Taxable Benefits Summary", "Employee and Vehicle List",
-                                  "Automobile Taxable Benefits Per Pay Period",
-                                  "Net Remittable GST/HST Re. Automobile Taxable Benefits",
-                                  "Net Remittable QST Re. Automobile Taxable Benefits", "Employee List", "Vehicle List"}));
+        if (line.endsWith("(2015)\"\r"))
+            titles << QString::fromUtf8(line.mid(1, line.indexOf(" (2015)") - 1));
+    QCOMPARE(titles,
+             QStringList({"Automobile Taxable Benefits Summary", "Employee and Vehicle List",
+                          "Automobile Taxable Benefits Per Pay Period",
+                          "Net Remittable GST/HST Re. Automobile Taxable Benefits",
+                          "Net Remittable QST Re. Automobile Taxable Benefits", "Employee List",
+                          "Vehicle List"}));
 
     const QString pdf = cli.path(QStringLiteral("summary.pdf"));
-    r = cli.run({QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("all"), QStringLiteral("--report"),
-                 QStringLiteral("summary"), QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--pdf"), pdf});
+    r = cli.run({QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("all"),
+                 QStringLiteral("--report"), QStringLiteral("summary"), QStringLiteral("--year"),
+                 QStringLiteral("2015"), QStringLiteral("--pdf"), pdf});
     QCOMPARE(r.code, 0);
     const QString page = PdfText(pdf);
-    QVERIFY2(page.contains(QRegularExpression(QStringLiteral("COMPANY TOTALS:\\s+6,768\\s+3,384"))), qPrintable(page));
+    QVERIFY2(page.contains(QRegularExpression(QStringLiteral("COMPANY TOTALS:\\s+6,768\\s+3,384"))),
+             qPrintable(page));
 }
 
 void TstCommandLine::printQueue() {
@@ -324,20 +364,30 @@ void TstCommandLine::printQueue() {
     const QString queue = QStringLiteral("KorimboRuvaTest");
     QProcess lpstat;
     lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-v"), queue});
-    if (!lpstat.waitForFinished() || lpstat.exitCode() != 0) QSKIP("no test print queue on this machine");
-    const QString device = QString::fromUtf8(lpstat.readAllStandardOutput()).section(QStringLiteral(": "), 1).trimmed();
+    if (!lpstat.waitForFinished() || lpstat.exitCode() != 0)
+        QSKIP("no test print queue on this machine");
+    const QString device = QString::fromUtf8(lpstat.readAllStandardOutput())
+                               .section(QStringLiteral(": "), 1)
+                               .trimmed();
     const QString folder = PdfPrinterFolder(device);
-    QVERIFY2(!folder.isEmpty(), qPrintable(QStringLiteral("the test queue's device is not a PDF printer: ") + device));
+    QVERIFY2(!folder.isEmpty(),
+             qPrintable(QStringLiteral("the test queue's device is not a PDF printer: ") + device));
     Cli cli;
-    QVERIFY(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Queue Test")}).code == 0);
-    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov) VALUES (1, 'Adams, Amy', 'ON')"));
-    cli.exec(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, CostType, Cost, DateAvailable, "
-                            "DateReturned, DaysAvailableCur) VALUES (1, 1, 'C', 300000000, '2015-01-01', '0100-01-01', 365)"));
+    QVERIFY(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
+                     QStringLiteral("Queue Test")})
+                .code == 0);
+    cli.exec(QStringLiteral(
+        "INSERT INTO Employee (CompanyNumber, Name, Prov) VALUES (1, 'Adams, Amy', 'ON')"));
+    cli.exec(QStringLiteral(
+        "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, CostType, Cost, DateAvailable, "
+        "DateReturned, DaysAvailableCur) VALUES (1, 1, 'C', 300000000, '2015-01-01', '0100-01-01', "
+        "365)"));
     const QDir out(folder);
     const QStringList before = out.entryList({QStringLiteral("*.pdf")});
-    const Result r = cli.run({QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("1"), QStringLiteral("--report"),
-                              QStringLiteral("summary"), QStringLiteral("--year"), QStringLiteral("2015"),
-                              QStringLiteral("--printer"), queue});
+    const Result r =
+        cli.run({QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("1"),
+                 QStringLiteral("--report"), QStringLiteral("summary"), QStringLiteral("--year"),
+                 QStringLiteral("2015"), QStringLiteral("--printer"), queue});
     QCOMPARE(r.code, 0);
     QVERIFY(r.err.contains(QStringLiteral("Report(s) sent to printer.")));
     QString job;
@@ -371,8 +421,9 @@ void TstCommandLine::rollForward() {
     const QByteArray sourceBytes = Read(source);
     const QString target = cli.path(QStringLiteral("Krb2015.mdb"));
     const QString kmCur = QStringLiteral("SELECT TotalKmCur FROM Vehicle WHERE VehicleNumber = 1");
-    const QStringList args = {QStringLiteral("rollforward"), QStringLiteral("--from"), cli.path(QStringLiteral("old")),
-                              QStringLiteral("--planning"), planning};
+    const QStringList args = {QStringLiteral("rollforward"), QStringLiteral("--from"),
+                              cli.path(QStringLiteral("old")), QStringLiteral("--planning"),
+                              planning};
 
     // First year on this machine: nothing to keep.
     Result r = cli.run(args);
@@ -388,27 +439,36 @@ void TstCommandLine::rollForward() {
     r = cli.run(args);
     QCOMPARE(r.code, 0);
     const QString backup = r.out.trimmed();
-    QVERIFY2(QRegularExpression(QStringLiteral("^Krb2015-backup-\\d{8}-\\d{6}(-\\d+)?\\.mdb$")).match(backup).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^Krb2015-backup-\\d{8}-\\d{6}(-\\d+)?\\.mdb$"))
+                 .match(backup)
+                 .hasMatch(),
              qPrintable(r.out));
     QCOMPARE(Read(cli.path(backup)), before);
     QCOMPARE(Field(target, QStringLiteral("SELECT count(*) FROM Company")).toInt(), 1);
     QCOMPARE(Field(target, kmCur).toInt(), totalKmCur);
     // The work file is gone.
-    const QStringList left = QDir(cli.dir.path()).entryList({QStringLiteral("*.new*")}, QDir::Files);
+    const QStringList left =
+        QDir(cli.dir.path()).entryList({QStringLiteral("*.new*")}, QDir::Files);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 void TstCommandLine::rollForwardRefused() {
     Cli cli;
-    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Keep Me")}).code, 0);
+    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
+                      QStringLiteral("Keep Me")})
+                 .code,
+             0);
     QVERIFY(QDir(cli.dir.path()).mkdir(QStringLiteral("old")));
     const auto before = Snapshot(cli.dir.path());
 
     // No last year's file in the folder named.
-    Result r = cli.run({QStringLiteral("rollforward"), QStringLiteral("--from"), cli.path(QStringLiteral("old")),
-                        QStringLiteral("--planning"), QStringLiteral("yes")});
+    Result r = cli.run({QStringLiteral("rollforward"), QStringLiteral("--from"),
+                        cli.path(QStringLiteral("old")), QStringLiteral("--planning"),
+                        QStringLiteral("yes")});
     QCOMPARE(r.code, 1);
-    QCOMPARE(r.err.trimmed(), QStringLiteral("The selected folder does not contain a 2014 Korimbo Ruva database file."));
+    QCOMPARE(
+        r.err.trimmed(),
+        QStringLiteral("The selected folder does not contain a 2014 Korimbo Ruva database file."));
     QCOMPARE(Snapshot(cli.dir.path()), before);
 
     // This year's file open in another program.
@@ -417,8 +477,9 @@ void TstCommandLine::rollForwardRefused() {
     {
         Database other;
         other.open(cli.path(QStringLiteral("Krb2015.mdb")));
-        r = cli.run({QStringLiteral("rollforward"), QStringLiteral("--from"), cli.path(QStringLiteral("old")),
-                     QStringLiteral("--planning"), QStringLiteral("yes")});
+        r = cli.run({QStringLiteral("rollforward"), QStringLiteral("--from"),
+                     cli.path(QStringLiteral("old")), QStringLiteral("--planning"),
+                     QStringLiteral("yes")});
     }
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("open in another program")), qPrintable(r.err));
@@ -436,19 +497,27 @@ void TstCommandLine::copyToPlanning() {
     QFETCH(QStringList, flags);
     QFETCH(qint64, sbcReimbPlan);
     Cli cli;
-    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"), QStringLiteral("Lakeshore Motors")}).code, 0);
-    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov) VALUES (1, 'Adams, Amy', 'ON')"));
-    cli.exec(QStringLiteral("INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, CostType, Cost, DateAvailable, "
-                            "DateReturned, TotalKmCur, PersonalKmCur, SBCReimbCur) VALUES "
-                            "(1, 1, 1, 'C', 300000000, '2015-01-01', '0100-01-01', 20000, 5000, 1500000), "
-                            "(2, 1, 1, 'C', 300000000, '2015-01-01', '2015-12-31', 30000, 6000, 1500000)"));
+    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
+                      QStringLiteral("Lakeshore Motors")})
+                 .code,
+             0);
+    cli.exec(QStringLiteral(
+        "INSERT INTO Employee (CompanyNumber, Name, Prov) VALUES (1, 'Adams, Amy', 'ON')"));
+    cli.exec(QStringLiteral(
+        "INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, CostType, Cost, "
+        "DateAvailable, "
+        "DateReturned, TotalKmCur, PersonalKmCur, SBCReimbCur) VALUES "
+        "(1, 1, 1, 'C', 300000000, '2015-01-01', '0100-01-01', 20000, 5000, 1500000), "
+        "(2, 1, 1, 'C', 300000000, '2015-01-01', '2015-12-31', 30000, 6000, 1500000)"));
     const Result r = cli.run(QStringList{QStringLiteral("copy-to-planning")} + flags);
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Done: 1 vehicles updated.\n"));
     Database db;
     db.open(cli.path(QStringLiteral("Krb2015.mdb")));
     const QVector<Row> rows = db.select(
-        QStringLiteral("SELECT TotalKmPlan, PersonalKmPlan, SBCReimbPlan FROM Vehicle ORDER BY VehicleNumber"), {}, false);
+        QStringLiteral(
+            "SELECT TotalKmPlan, PersonalKmPlan, SBCReimbPlan FROM Vehicle ORDER BY VehicleNumber"),
+        {}, false);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].at(0).toInt(), 20000);
     QCOMPARE(rows[0].at(1).toInt(), 5000);
@@ -461,27 +530,36 @@ void TstCommandLine::importRefused_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message");
 
-    const QStringList employees = {"import", "--company", "Lakeshore Motors", "--type", "employees", "--key", "filenumber", "FILE"};
-    const QStringList vehicles = {"import", "--company", "Lakeshore Motors", "--type", "vehicles", "--key", "serialnumber", "FILE"};
+    const QStringList employees = {"import",    "--company", "Lakeshore Motors", "--type",
+                                   "employees", "--key",     "filenumber",       "FILE"};
+    const QStringList vehicles = {"import",   "--company", "Lakeshore Motors", "--type",
+                                  "vehicles", "--key",     "serialnumber",     "FILE"};
     // The fault comes after good lines, so that an import that wrote line by line would show.
-    const QByteArray emp = "NAME,FILENUMBER,PROV,PAYPERIODS\nNew Person,E9,ON,26\nOther Person,E10,QC,52\n";
-    const QByteArray longLine = "NAME,FILENUMBER\nNew Person,E9\n" + QByteArray(10 << 20, 'x') + ",E10\n";
+    const QByteArray emp =
+        "NAME,FILENUMBER,PROV,PAYPERIODS\nNew Person,E9,ON,26\nOther Person,E10,QC,52\n";
+    const QByteArray longLine =
+        "NAME,FILENUMBER\nNew Person,E9\n" + QByteArray(10 << 20, 'x') + ",E10\n";
 
     QTest::newRow("empty file") << employees << QByteArray() << "The file is empty.";
-    QTest::newRow("ragged line") << employees << emp + "Third Person,E11,ON\n" << "(The file is 'ragged'.)";
-    QTest::newRow("binary garbage") << employees << emp + QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)
-                                    << "holds a NUL character";
-    QTest::newRow("unterminated quote") << employees << emp + "\"Third, Person,E11,ON,26\n"
-                                        << "Line 4: a quoted item starts here and its closing quote is missing.";
+    QTest::newRow("ragged line") << employees << emp + "Third Person,E11,ON\n"
+                                 << "(The file is 'ragged'.)";
+    QTest::newRow("binary garbage")
+        << employees << emp + QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)
+        << "holds a NUL character";
+    QTest::newRow("unterminated quote")
+        << employees << emp + "\"Third, Person,E11,ON,26\n"
+        << "Line 4: a quoted item starts here and its closing quote is missing.";
     QTest::newRow("10 MB line") << employees << longLine << "Line 3 is too long";
-    QTest::newRow("key repeated, other case") << employees << emp + "Third Person,e9,ON,26\n"
-                                              << "The key field (FILENUMBER) on line  4 repeats the value of line  2.";
+    QTest::newRow("key repeated, other case")
+        << employees << emp + "Third Person,e9,ON,26\n"
+        << "The key field (FILENUMBER) on line  4 repeats the value of line  2.";
     // 40 letters (45 bytes) pass, 41 do not.
-    QTest::newRow("value too long") << vehicles
-                                    << QByteArray("SERIALNUMBER,FILENUMBER,DESCRIPTION\n"
-                                                  "S-1,E1,Véhicule électrique Hyundai Kona Préféré\n"
-                                                  "S-2,E1,Ford F-150 SuperCrew Lariat 4x4 long box.\n")
-                                    << "Line  3, column  3 (DESCRIPTION) is too long. Maximum length is  40 characters.";
+    QTest::newRow("value too long")
+        << vehicles
+        << QByteArray("SERIALNUMBER,FILENUMBER,DESCRIPTION\n"
+                      "S-1,E1,Véhicule électrique Hyundai Kona Préféré\n"
+                      "S-2,E1,Ford F-150 SuperCrew Lariat 4x4 long box.\n")
+        << "Line  3, column  3 (DESCRIPTION) is too long. Maximum length is  40 characters.";
     QTest::newRow("PAYPERIODS not numeric") << employees << emp + "Third Person,E11,ON,biweekly\n"
                                             << "Line  4, column  4 (PAYPERIODS) must be numeric.";
 
@@ -490,7 +568,8 @@ void TstCommandLine::importRefused_data() {
     QTest::newRow("unknown type") << args << emp << "--type takes employees or vehicles.";
     args = employees;
     args[6] = "serialnumber";
-    QTest::newRow("key of the other type") << args << emp << "--key takes filenumber or name for employees.";
+    QTest::newRow("key of the other type")
+        << args << emp << "--key takes filenumber or name for employees.";
     QTest::newRow("missing FILE") << employees.mid(0, 7) << emp << "import needs one FILE.";
     args = employees;
     args[2] = "Nobody";
@@ -503,7 +582,8 @@ void TstCommandLine::importRefused() {
     QFETCH(QString, message);
     Cli cli;
     QCOMPARE(cli.run({"company", "add", "--name", "Lakeshore Motors", "--prov", "ON"}).code, 0);
-    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) VALUES (1, 'Adams, Amy', 'E1', 'ON')"));
+    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) VALUES "
+                            "(1, 'Adams, Amy', 'E1', 'ON')"));
     const QString path = cli.path(QStringLiteral("import.csv"));
     Write(path, file);
     args.replaceInStrings(QRegularExpression(QStringLiteral("^FILE$")), path);
@@ -519,11 +599,12 @@ void TstCommandLine::importRefused() {
 void TstCommandLine::importApplied() {
     Cli cli;
     CopyRateFiles(cli);
-    QCOMPARE(cli.run({"company", "add", "--name", "Lakeshore Motors", "--prov", "QC", "--pay-periods", "26",
-                      "--pay-periods-to-date-cur", "4", "--language", "F"})
+    QCOMPARE(cli.run({"company", "add", "--name", "Lakeshore Motors", "--prov", "QC",
+                      "--pay-periods", "26", "--pay-periods-to-date-cur", "4", "--language", "F"})
                  .code,
              0);
-    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, PayPeriods, Department, Language) "
+    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, "
+                            "PayPeriods, Department, Language) "
                             "VALUES (1, 'Adams, Amy', 'E1', 'ON', 52, 'SALES', 'E')"));
     const QString db = cli.path(QStringLiteral("Krb2015.mdb"));
 
@@ -533,45 +614,60 @@ void TstCommandLine::importApplied() {
                      "e1,\"Adams, Amy\",FLEET\r\n"
                      "E2,\"O'Neil, Pat\",ADMIN\r\n"
                      "E3,Bélanger Luc,\r\n");
-    Result r = cli.run({"import", "--company", "Lakeshore Motors", "--type", "employees", "--key", "filenumber", employees});
+    Result r = cli.run({"import", "--company", "Lakeshore Motors", "--type", "employees", "--key",
+                        "filenumber", employees});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Procedure complete.\nRecords imported: 3\nRecords added: 2\n"));
     QCOMPARE(r.err, QString());
-    const QString people = QStringLiteral("SELECT Name, FileNumber, Prov, PayPeriods, PayPeriodsToDateCur, Department, "
-                                          "Language, UseOptionalCalc FROM Employee ORDER BY EmployeeNumber");
+    const QString people = QStringLiteral(
+        "SELECT Name, FileNumber, Prov, PayPeriods, PayPeriodsToDateCur, Department, "
+        "Language, UseOptionalCalc FROM Employee ORDER BY EmployeeNumber");
     QCOMPARE(Records(db, people),
-             QStringList({"Name=Adams, Amy; FileNumber=e1; Prov=ON; PayPeriods=52; PayPeriodsToDateCur=0; Department=FLEET; "
+             QStringList({"Name=Adams, Amy; FileNumber=e1; Prov=ON; PayPeriods=52; "
+                          "PayPeriodsToDateCur=0; Department=FLEET; "
                           "Language=E; UseOptionalCalc=No",
                           // New employees take the company's province, pay periods and language.
-                          "Name=O'Neil, Pat; FileNumber=E2; Prov=QC; PayPeriods=26; PayPeriodsToDateCur=4; Department=ADMIN; "
+                          "Name=O'Neil, Pat; FileNumber=E2; Prov=QC; PayPeriods=26; "
+                          "PayPeriodsToDateCur=4; Department=ADMIN; "
                           "Language=F; UseOptionalCalc=Yes",
-                          "Name=Bélanger Luc; FileNumber=E3; Prov=QC; PayPeriods=26; PayPeriodsToDateCur=4; Department=; "
+                          "Name=Bélanger Luc; FileNumber=E3; Prov=QC; PayPeriods=26; "
+                          "PayPeriodsToDateCur=4; Department=; "
                           "Language=F; UseOptionalCalc=Yes"}));
 
     // Vehicles linked by file number or by name; their days and taxes worked out.
     const QString vehicles = cli.path(QStringLiteral("vehicles.csv"));
-    Write(vehicles, "SERIALNUMBER,FILENUMBER,NAME,DESCRIPTION,LEASED,COSTTYPE,COST,DATEAVAILABLE,DATERETURNED\n"
-                    "S-1,E2,,Camry,No,C,\"30,000\",2015-03-01,2015-08-31\n"
-                    "S-2,,bélanger luc,Civic,Yes,M,400,2015-01-01,\n"
-                    "S-3,E9,Nobody,Golf,No,C,20000,2015-01-01,\n");
-    r = cli.run({"import", "--company", "1", "--type", "vehicles", "--key", "serialnumber", "--calc-days", "--calc-taxes",
-                 vehicles});
+    Write(
+        vehicles,
+        "SERIALNUMBER,FILENUMBER,NAME,DESCRIPTION,LEASED,COSTTYPE,COST,DATEAVAILABLE,DATERETURNED\n"
+        "S-1,E2,,Camry,No,C,\"30,000\",2015-03-01,2015-08-31\n"
+        "S-2,,bélanger luc,Civic,Yes,M,400,2015-01-01,\n"
+        "S-3,E9,Nobody,Golf,No,C,20000,2015-01-01,\n");
+    r = cli.run({"import", "--company", "1", "--type", "vehicles", "--key", "serialnumber",
+                 "--calc-days", "--calc-taxes", vehicles});
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Procedure complete.\nRecords imported: 2\nRecords added: 2\n"));
     QVERIFY2(r.err.contains(QStringLiteral("1 vehicle(s) could not be added")) &&
                  r.err.contains(QStringLiteral("Name: Nobody / FileNumber: E9")),
              qPrintable(r.err));
-    QCOMPARE(Records(db, QStringLiteral("SELECT e.Name, v.SerialNumber, v.Cost, v.GSTRate, v.GST, v.PST, v.GSTPlan, v.PSTPlan, "
-                                        "v.DateReturned, v.DaysAvailableCur, v.DaysAvailablePlan FROM Vehicle v JOIN Employee e "
-                                        "ON e.EmployeeNumber = v.EmployeeNumber ORDER BY v.SerialNumber")),
-             QStringList({// Purchased: 5 % of its own, QST 9.975 % on the cost alone; in use 1 March to 31 August.
-                          "Name=O'Neil, Pat; SerialNumber=S-1; Cost=300000000; GSTRate=500; GST=15000000; PST=29925000; "
-                          "GSTPlan=15000000; PSTPlan=29925000; DateReturned=2015-08-31; DaysAvailableCur=184; "
-                          "DaysAvailablePlan=0",
-                          // Leased: the province's rates of each year; not returned.
-                          "Name=Bélanger Luc; SerialNumber=S-2; Cost=4000000; GSTRate=0; GST=200000; PST=399000; "
-                          "GSTPlan=200000; PSTPlan=399000; DateReturned=0100-01-01; DaysAvailableCur=365; "
-                          "DaysAvailablePlan=366"}));
+    QCOMPARE(
+        Records(db,
+                QStringLiteral("SELECT e.Name, v.SerialNumber, v.Cost, v.GSTRate, v.GST, v.PST, "
+                               "v.GSTPlan, v.PSTPlan, "
+                               "v.DateReturned, v.DaysAvailableCur, v.DaysAvailablePlan FROM "
+                               "Vehicle v JOIN Employee e "
+                               "ON e.EmployeeNumber = v.EmployeeNumber ORDER BY v.SerialNumber")),
+        QStringList(
+            {// Purchased: 5 % of its own, QST 9.975 % on the cost alone; in use 1 March to 31
+             // August.
+             "Name=O'Neil, Pat; SerialNumber=S-1; Cost=300000000; GSTRate=500; GST=15000000; "
+             "PST=29925000; "
+             "GSTPlan=15000000; PSTPlan=29925000; DateReturned=2015-08-31; DaysAvailableCur=184; "
+             "DaysAvailablePlan=0",
+             // Leased: the province's rates of each year; not returned.
+             "Name=Bélanger Luc; SerialNumber=S-2; Cost=4000000; GSTRate=0; GST=200000; "
+             "PST=399000; "
+             "GSTPlan=200000; PSTPlan=399000; DateReturned=0100-01-01; DaysAvailableCur=365; "
+             "DaysAvailablePlan=366"}));
 }
 
 void TstCommandLine::importOfExportedLists_data() {
@@ -587,66 +683,85 @@ void TstCommandLine::importOfExportedLists() {
     Cli cli;
     cli.locale = locale;
     const QString db = cli.path(QStringLiteral("Krb2015.mdb"));
-    QCOMPARE(cli.run({"company", "add", "--name", "Fleet A", "--prov", "ON", "--pay-periods", "26", "--ave-cost-cur", "28000"}).code, 0);
-    // B's defaults differ from everything A's lists hold, so a value that does not come through shows.
-    QCOMPARE(cli.run({"company", "add", "--name", "Fleet B", "--prov", "AB", "--pay-periods", "12", "--language", "F",
-                      "--dealership", "--ave-cost-cur", "99000"})
+    QCOMPARE(cli.run({"company", "add", "--name", "Fleet A", "--prov", "ON", "--pay-periods", "26",
+                      "--ave-cost-cur", "28000"})
                  .code,
              0);
+    // B's defaults differ from everything A's lists hold, so a value that does not come through
+    // shows.
+    QCOMPARE(cli.run({"company", "add", "--name", "Fleet B", "--prov", "AB", "--pay-periods", "12",
+                      "--language", "F", "--dealership", "--ave-cost-cur", "99000"})
+                 .code,
+             0);
+    cli.exec(
+        QStringLiteral("INSERT INTO Employee (EmployeeNumber, CompanyNumber, Name, FileNumber, "
+                       "Prov, Department, Salesperson, Language, "
+                       "PayPeriods, UseOptionalCalc) VALUES "
+                       "(1, 1, 'Adams, Amy', 'E-100', 'ON', 'SALES', 1, 'E', 26, 1), "
+                       "(2, 1, 'O''Neil, Pat', 'E-101', 'NS', 'ADMIN', 0, 'E', 52, 0), "
+                       "(3, 1, 'Bélanger, Françoise', 'É-102', 'QC', 'FINANÇ', 0, 'F', 24, 1), "
+                       "(4, 1, 'Lee, Kim \"KJ\"', 'E-103', 'BC', NULL, 0, 'E', 12, 0)"));
     cli.exec(QStringLiteral(
-        "INSERT INTO Employee (EmployeeNumber, CompanyNumber, Name, FileNumber, Prov, Department, Salesperson, Language, "
-        "PayPeriods, UseOptionalCalc) VALUES "
-        "(1, 1, 'Adams, Amy', 'E-100', 'ON', 'SALES', 1, 'E', 26, 1), "
-        "(2, 1, 'O''Neil, Pat', 'E-101', 'NS', 'ADMIN', 0, 'E', 52, 0), "
-        "(3, 1, 'Bélanger, Françoise', 'É-102', 'QC', 'FINANÇ', 0, 'F', 24, 1), "
-        "(4, 1, 'Lee, Kim \"KJ\"', 'E-103', 'BC', NULL, 0, 'E', 12, 0)"));
-    cli.exec(QStringLiteral(
-        "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, Leased, CostType, Cost, GST, PST, "
-        "DateAvailable, DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur, SBCReimbCur, OpCostReimbCur, "
+        "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, Leased, "
+        "CostType, Cost, GST, PST, "
+        "DateAvailable, DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur, SBCReimbCur, "
+        "OpCostReimbCur, "
         "ActualCostCur) VALUES "
         // A salesperson's demonstrator, a lease returned mid-year and its purchased successor.
-        "(1, 1, 'Demo Camry', '2T1BURHE0FC123456', 0, 'C', 350000000, 17500000, 28000000, '2015-01-01', '0100-01-01', "
+        "(1, 1, 'Demo Camry', '2T1BURHE0FC123456', 0, 'C', 350000000, 17500000, 28000000, "
+        "'2015-01-01', '0100-01-01', "
         "365, 42000, 8000, 12000000, 6000000, 45000000), "
-        "(1, 2, 'Civic, leased', 'SHHFK7H5', 1, 'M', 6500000, 9800000, 0, '2014-09-15', '2015-06-30', 181, 12000, 3000, "
+        "(1, 2, 'Civic, leased', 'SHHFK7H5', 1, 'M', 6500000, 9800000, 0, '2014-09-15', "
+        "'2015-06-30', 181, 12000, 3000, "
         "0, 2500000, 18000000), "
-        "(1, 2, 'F-150 pickup', '1FTEW1EG5FK', 0, 'C', 480000000, 72000000, 0, '2015-07-01', '0100-01-01', 184, 15500, "
+        "(1, 2, 'F-150 pickup', '1FTEW1EG5FK', 0, 'C', 480000000, 72000000, 0, '2015-07-01', "
+        "'0100-01-01', 184, 15500, "
         "1200, 0, 0, 21000000), "
-        "(1, 3, 'Véhicule de l''entreprise', 'QC-7781', 0, 'C', 295000000, 14750000, 29430000, '2015-02-15', "
+        "(1, 3, 'Véhicule de l''entreprise', 'QC-7781', 0, 'C', 295000000, 14750000, 29430000, "
+        "'2015-02-15', "
         "'0100-01-01', 320, 25000, 10000, 5000000, 0, 0), "
-        "(1, 4, 'Prius', 'JTDKN3DU', 1, 'P', 78000000, 3900000, 5460000, '2015-01-01', '0100-01-01', 365, 9000, 9000, "
+        "(1, 4, 'Prius', 'JTDKN3DU', 1, 'P', 78000000, 3900000, 5460000, '2015-01-01', "
+        "'0100-01-01', 365, 9000, 9000, "
         "0, 0, 0)"));
 
     const QString exported = cli.path(QStringLiteral("lists.csv"));
-    Result r = cli.run({"export", "--company", "Fleet A", "--year", "2015", "--reports", "employees,vehicles", "--out", exported});
+    Result r = cli.run({"export", "--company", "Fleet A", "--year", "2015", "--reports",
+                        "employees,vehicles", "--out", exported});
     QCOMPARE(r.code, 0);
     const QByteArray lists = Read(exported);
-    const QString employees = cli.path(QStringLiteral("employees.csv")), vehicles = cli.path(QStringLiteral("vehicles.csv"));
+    const QString employees = cli.path(QStringLiteral("employees.csv")),
+                  vehicles = cli.path(QStringLiteral("vehicles.csv"));
     Write(employees, HeadingAndRows(lists, "\"Name\",\"Prov\","));
     Write(vehicles, HeadingAndRows(lists, "\"Name\",\"FileNumber\","));
     QCOMPARE(Read(employees).count('\n'), 5);
     QCOMPARE(Read(vehicles).count('\n'), 6);
 
-    r = cli.run({"import", "--company", "Fleet B", "--type", "employees", "--key", "name", employees});
+    r = cli.run(
+        {"import", "--company", "Fleet B", "--type", "employees", "--key", "name", employees});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("Procedure complete.\nRecords imported: 4\nRecords added: 4\n"));
-    r = cli.run({"import", "--company", "Fleet B", "--type", "vehicles", "--key", "serialnumber", vehicles});
+    r = cli.run({"import", "--company", "Fleet B", "--type", "vehicles", "--key", "serialnumber",
+                 vehicles});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(r.out, QStringLiteral("Procedure complete.\nRecords imported: 5\nRecords added: 5\n"));
     QCOMPARE(r.err, QString());
 
-    const QString people = QStringLiteral(
-        "SELECT Name, Prov, Department, FileNumber, Salesperson, Language, PayPeriods, UseOptionalCalc FROM Employee "
-        "WHERE CompanyNumber = ? ORDER BY Name");
+    const QString people = QStringLiteral("SELECT Name, Prov, Department, FileNumber, Salesperson, "
+                                          "Language, PayPeriods, UseOptionalCalc FROM Employee "
+                                          "WHERE CompanyNumber = ? ORDER BY Name");
     QCOMPARE(Records(db, people, {1}).size(), 4);
     QCOMPARE(Records(db, people, {2}), Records(db, people, {1}));
     // The lists give a salesperson's vehicle at the company's average cost, so
     // that is the cost B receives.
     const QString fleet = QStringLiteral(
         "SELECT e.Name AS Driver, v.Description, v.SerialNumber, v.Leased, v.CostType, "
-        "CASE WHEN ? AND e.Salesperson THEN c.AveCostCurr ELSE v.Cost END AS Cost, v.GST, v.PST, v.DateAvailable, "
-        "v.DateReturned, v.DaysAvailableCur, v.TotalKmCur, v.PersonalKmCur, v.SBCReimbCur, v.OpCostReimbCur, "
+        "CASE WHEN ? AND e.Salesperson THEN c.AveCostCurr ELSE v.Cost END AS Cost, v.GST, v.PST, "
+        "v.DateAvailable, "
+        "v.DateReturned, v.DaysAvailableCur, v.TotalKmCur, v.PersonalKmCur, v.SBCReimbCur, "
+        "v.OpCostReimbCur, "
         "v.ActualCostCur FROM Vehicle v JOIN Employee e ON e.EmployeeNumber = v.EmployeeNumber "
-        "JOIN Company c ON c.CompanyNumber = v.CompanyNumber WHERE v.CompanyNumber = ? ORDER BY v.SerialNumber");
+        "JOIN Company c ON c.CompanyNumber = v.CompanyNumber WHERE v.CompanyNumber = ? ORDER BY "
+        "v.SerialNumber");
     QCOMPARE(Records(db, fleet, {true, 1}).size(), 5);
     QCOMPARE(Records(db, fleet, {false, 2}), Records(db, fleet, {true, 1}));
 }

@@ -10,7 +10,8 @@
 void DbFixture::raw(const QString& path, const QStringList& statements) {
     if (!QFileInfo::exists(path)) Database::Create(path);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
         db.setDatabaseName(path);
         QVERIFY(db.open());
         QSqlQuery q(db);
@@ -25,12 +26,15 @@ void DbFixture::raw(const QString& path, const QStringList& statements) {
 QStringList DbFixture::columns(const QString& path, const QString& table) {
     QStringList out;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cols"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cols"));
         db.setDatabaseName(path);
         db.open();
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-        while (q.next()) out << q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString().section(QLatin1Char(' '), 0, 0);
+        while (q.next())
+            out << q.value(1).toString() + QLatin1Char(' ') +
+                       q.value(2).toString().section(QLatin1Char(' '), 0, 0);
         q.finish();
         db.close();
     }
@@ -43,7 +47,8 @@ Holder::Holder(const QString& mode, const QString& path) {
     proc_.setArguments({mode, path});
     proc_.start();
     if (!proc_.waitForStarted(10000)) return;
-    for (int i = 0; i < 100 && !proc_.canReadLine(); ++i) proc_.waitForReadyRead(100);
+    for (int i = 0; i < 100 && !proc_.canReadLine(); ++i)
+        proc_.waitForReadyRead(100);
     answer_ = QString::fromLocal8Bit(proc_.readLine()).trimmed();
     ready_ = answer_ == QLatin1String("ready");
 }

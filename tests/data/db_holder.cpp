@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     Database db;
     try {
         db.open(QString::fromLocal8Bit(argv[2]), std::string(argv[1]) == "exclusive"
-                                                      ? Database::Mode::Exclusive
-                                                      : Database::Mode::Shared);
+                                                     ? Database::Mode::Exclusive
+                                                     : Database::Mode::Shared);
     } catch (const Failure& f) {
         std::printf("failed %d\n", f.number());
         std::fflush(stdout);

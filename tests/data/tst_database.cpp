@@ -19,7 +19,8 @@ const QString kCompanyCols =
 
 QStringList names(const QStringList& cols) {
     QStringList out;
-    for (const QString& c : cols) out << c.section(QLatin1Char(' '), 0, 0);
+    for (const QString& c : cols)
+        out << c.section(QLatin1Char(' '), 0, 0);
     return out;
 }
 
@@ -80,7 +81,8 @@ void TstDatabase::newFileHasTheThreeEmptyTables() {
     QCOMPARE(fx.state.currentEmployeeNumber(), -9999);
     QVERIFY(fx.state.rsVehicle->isEmpty());
     // A record added now gets number 1 and the column defaults.
-    fx.state.Db.execute(QStringLiteral("INSERT INTO Vehicle (Description) VALUES (?)"), {QStringLiteral("Van")});
+    fx.state.Db.execute(QStringLiteral("INSERT INTO Vehicle (Description) VALUES (?)"),
+                        {QStringLiteral("Van")});
     const Row r = fx.state.Db.select(QStringLiteral("SELECT * FROM Vehicle")).first();
     QCOMPARE(r.value(QStringLiteral("VehicleNumber")).toInt(), 1);
     QCOMPARE(r.value(QStringLiteral("Leased")), QVariant(false));
@@ -90,24 +92,27 @@ void TstDatabase::newFileHasTheThreeEmptyTables() {
 }
 
 void TstDatabase::upgradeKeepsRecords_data() {
-    QTest::addColumn<QString>("extraColumn");  // added to the old Company table
-    QTest::addColumn<QString>("insert");       // one old record
+    QTest::addColumn<QString>("extraColumn"); // added to the old Company table
+    QTest::addColumn<QString>("insert");      // one old record
     QTest::addColumn<QString>("expectName1");
     QTest::addColumn<qint64>("expectAveCostRaw");
 
     // The old table lacks LargeBusiness: the bulk copy keeps everything and the
     // new field takes its default.
     QTest::newRow("missing field") << QString()
-        << "INSERT INTO Company (CompanyNumber, Name1, AveCostCurr, Language) VALUES (7, 'Acme', 123456789, 'E')"
-        << "Acme" << qint64(123456789);
+                                   << "INSERT INTO Company (CompanyNumber, Name1, AveCostCurr, "
+                                      "Language) VALUES (7, 'Acme', 123456789, 'E')"
+                                   << "Acme" << qint64(123456789);
     // An extra field: copied record by record without it, silently.
     QTest::newRow("extra field") << ", LargeBusiness BOOLEAN, Notes VARCHAR(50)"
-        << "INSERT INTO Company (CompanyNumber, Name1, AveCostCurr, Notes) VALUES (7, 'Acme', 5, 'x')"
-        << "Acme" << qint64(5);
+                                 << "INSERT INTO Company (CompanyNumber, Name1, AveCostCurr, "
+                                    "Notes) VALUES (7, 'Acme', 5, 'x')"
+                                 << "Acme" << qint64(5);
     // A field of another type: the value is converted, not reinterpreted.
     QTest::newRow("type changed") << ", LargeBusiness SMALLINT"
-        << "INSERT INTO Company (CompanyNumber, Name1, AveCostCurr, LargeBusiness) VALUES (7, 'Acme', 10000, 1)"
-        << "Acme" << qint64(10000);
+                                  << "INSERT INTO Company (CompanyNumber, Name1, AveCostCurr, "
+                                     "LargeBusiness) VALUES (7, 'Acme', 10000, 1)"
+                                  << "Acme" << qint64(10000);
 }
 
 void TstDatabase::upgradeKeepsRecords() {
@@ -116,10 +121,13 @@ void TstDatabase::upgradeKeepsRecords() {
     QFETCH(QString, expectName1);
     QFETCH(qint64, expectAveCostRaw);
     DbFixture fx;
-    fx.raw(fx.dbPath(), oldCompanyTable(extraColumn) << insert
-                            << QStringLiteral("INSERT INTO Company (CompanyNumber, Name1) VALUES (3, 'Zeta')"));
+    fx.raw(fx.dbPath(),
+           oldCompanyTable(extraColumn)
+               << insert
+               << QStringLiteral("INSERT INTO Company (CompanyNumber, Name1) VALUES (3, 'Zeta')"));
     OpenDatabase();
-    QVERIFY2(fx.env.prompts().shown.isEmpty(), qPrintable(fx.env.prompts().texts().join(QLatin1Char('|'))));
+    QVERIFY2(fx.env.prompts().shown.isEmpty(),
+             qPrintable(fx.env.prompts().texts().join(QLatin1Char('|'))));
     QCOMPARE(names(fx.columns(fx.dbPath(), QStringLiteral("Company"))).join(QLatin1Char(',')),
              kCompanyCols);
     const QVector<Row> rows =
@@ -127,21 +135,24 @@ void TstDatabase::upgradeKeepsRecords() {
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[1].value(QStringLiteral("CompanyNumber")).toInt(), 7);
     QCOMPARE(rows[1].value(QStringLiteral("Name1")).toString(), expectName1);
-    QCOMPARE(rows[1].value(QStringLiteral("AveCostCurr")).value<Currency>().raw(), expectAveCostRaw);
+    QCOMPARE(rows[1].value(QStringLiteral("AveCostCurr")).value<Currency>().raw(),
+             expectAveCostRaw);
     // The rebuilt table numbers new records after the highest kept one.
     fx.state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('New')"));
     QCOMPARE(fx.state.Db.lastInsertId(), 8);
     // The file as it was is kept beside it.
-    const QStringList copies = QDir(fx.env.folder()).entryList({QStringLiteral("Krb2015-before-upgrade-*.mdb")});
+    const QStringList copies =
+        QDir(fx.env.folder()).entryList({QStringLiteral("Krb2015-before-upgrade-*.mdb")});
     QCOMPARE(copies.size(), 1);
 }
 
 void TstDatabase::duplicateNumbersKeepEveryRecord() {
     DbFixture fx;
-    fx.raw(fx.dbPath(),
-           oldCompanyTable(QStringLiteral(", LargeBusiness BOOLEAN"))
-               << QStringLiteral("INSERT INTO Company (CompanyNumber, Name1) VALUES (1, 'First')")
-               << QStringLiteral("INSERT INTO Company (CompanyNumber, Name1) VALUES (1, 'Second')"));
+    fx.raw(
+        fx.dbPath(),
+        oldCompanyTable(QStringLiteral(", LargeBusiness BOOLEAN"))
+            << QStringLiteral("INSERT INTO Company (CompanyNumber, Name1) VALUES (1, 'First')")
+            << QStringLiteral("INSERT INTO Company (CompanyNumber, Name1) VALUES (1, 'Second')"));
     fx.env.prompts().answer(Answer::Ok);
     OpenDatabase();
     QCOMPARE(fx.env.prompts().shown.size(), 1);
@@ -149,7 +160,8 @@ void TstDatabase::duplicateNumbersKeepEveryRecord() {
              QStringLiteral("An error has occurred while updating the structure of the database. "
                             "Please check Company for duplicate records.  Press OK to continue."));
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Error"));
-    const QVector<Row> rows = fx.state.Db.select(QStringLiteral("SELECT Name1 FROM Company ORDER BY CompanyNumber"));
+    const QVector<Row> rows =
+        fx.state.Db.select(QStringLiteral("SELECT Name1 FROM Company ORDER BY CompanyNumber"));
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].value(QStringLiteral("Name1")).toString(), QStringLiteral("First"));
     QCOMPARE(rows[1].value(QStringLiteral("Name1")).toString(), QStringLiteral("Second"));
@@ -165,19 +177,31 @@ void TstDatabase::matchingStructureIsLeftAlone() {
     const QByteArray before = readAll(fx.dbPath());
     OpenDatabase();
     QVERIFY(fx.state.Db.isOpen());
-    QCOMPARE(fx.columns(fx.dbPath(), QStringLiteral("Employee")).at(3), QStringLiteral("NAME VARCHAR(30)"));
+    QCOMPARE(fx.columns(fx.dbPath(), QStringLiteral("Employee")).at(3),
+             QStringLiteral("NAME VARCHAR(30)"));
     QVERIFY(QDir(fx.env.folder()).entryList({QStringLiteral("*before-upgrade*")}).isEmpty());
     fx.state.closeDatabase();
     QCOMPARE(readAll(fx.dbPath()), before);
 
     // A Text field of another size rebuilds the whole table.
-    fx.raw(fx.dbPath(), {QStringLiteral("DROP TABLE Employee"),
-                         QStringLiteral("CREATE TABLE Employee (CompanyNumber INTEGER, EmployeeNumber INTEGER, CurrentVehicleNumber INTEGER, Name VARCHAR(25), FileNumber VARCHAR(15), Prov VARCHAR(2), Salesperson BOOLEAN, PayPeriods SMALLINT, PayPeriodsToDateCur SMALLINT, TBIncludedCur CURRENCY, TBIncludedQCur CURRENCY, PayPeriodsToDatePlan SMALLINT, TBIncludedPlan CURRENCY, TBIncludedQPlan CURRENCY, UseOptionalCalc BOOLEAN, MultipleVehicle BOOLEAN, Department VARCHAR(6), Language VARCHAR(1))"),
-                         QStringLiteral("INSERT INTO Employee (CompanyNumber, EmployeeNumber, Name) VALUES (1, 5, 'Short name')")});
+    fx.raw(fx.dbPath(),
+           {QStringLiteral("DROP TABLE Employee"),
+            QStringLiteral(
+                "CREATE TABLE Employee (CompanyNumber INTEGER, EmployeeNumber INTEGER, "
+                "CurrentVehicleNumber INTEGER, Name VARCHAR(25), FileNumber VARCHAR(15), Prov "
+                "VARCHAR(2), Salesperson BOOLEAN, PayPeriods SMALLINT, PayPeriodsToDateCur "
+                "SMALLINT, TBIncludedCur CURRENCY, TBIncludedQCur CURRENCY, PayPeriodsToDatePlan "
+                "SMALLINT, TBIncludedPlan CURRENCY, TBIncludedQPlan CURRENCY, UseOptionalCalc "
+                "BOOLEAN, MultipleVehicle BOOLEAN, Department VARCHAR(6), Language VARCHAR(1))"),
+            QStringLiteral("INSERT INTO Employee (CompanyNumber, EmployeeNumber, Name) VALUES (1, "
+                           "5, 'Short name')")});
     OpenDatabase();
-    QCOMPARE(fx.columns(fx.dbPath(), QStringLiteral("Employee")).at(3), QStringLiteral("Name VARCHAR(30)"));
-    QCOMPARE(fx.state.Db.scalar(QStringLiteral("SELECT Name FROM Employee WHERE EmployeeNumber = 5")).toString(),
-             QStringLiteral("Short name"));
+    QCOMPARE(fx.columns(fx.dbPath(), QStringLiteral("Employee")).at(3),
+             QStringLiteral("Name VARCHAR(30)"));
+    QCOMPARE(
+        fx.state.Db.scalar(QStringLiteral("SELECT Name FROM Employee WHERE EmployeeNumber = 5"))
+            .toString(),
+        QStringLiteral("Short name"));
 }
 
 void TstDatabase::leftoverTempIsRemoved() {
@@ -194,10 +218,14 @@ void TstDatabase::remembersTheCurrentCompany_data() {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("reported");
-    QTest::newRow("remembered") << "2" << "beta" << false;
-    QTest::newRow("none") << "0" << "Alpha" << false;
-    QTest::newRow("deleted company") << "99" << "Alpha" << false;
-    QTest::newRow("not a number") << "abc" << "Alpha" << true;
+    QTest::newRow("remembered") << "2"
+                                << "beta" << false;
+    QTest::newRow("none") << "0"
+                          << "Alpha" << false;
+    QTest::newRow("deleted company") << "99"
+                                     << "Alpha" << false;
+    QTest::newRow("not a number") << "abc"
+                                  << "Alpha" << true;
 }
 
 void TstDatabase::remembersTheCurrentCompany() {
@@ -208,9 +236,11 @@ void TstDatabase::remembersTheCurrentCompany() {
     OpenDatabase();
     // Names sort without regard to case.
     for (const char* n : {"Gamma", "beta", "Alpha"})
-        fx.state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES (?)"), {QString::fromLatin1(n)});
+        fx.state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES (?)"),
+                            {QString::fromLatin1(n)});
     fx.state.closeDatabase();
-    fx.state.settings().write(fx.state.AppTitle, QStringLiteral("CurrentCompany"), QStringLiteral("Number"), stored);
+    fx.state.settings().write(fx.state.AppTitle, QStringLiteral("CurrentCompany"),
+                              QStringLiteral("Number"), stored);
     if (reported) fx.env.prompts().answer(Answer::Ok);
     OpenDatabase();
     QCOMPARE(fx.env.prompts().shown.size(), reported ? 1 : 0);
@@ -268,7 +298,8 @@ void TstDatabase::lastYearsFileIsCopiedAndBroughtForward() {
     OpenDatabase();
     QVERIFY(!rolled.isEmpty());
     QVERIFY(!QFile::exists(rolled) || rolled == fx.dbPath());
-    QCOMPARE(fx.state.rsCompany->value(QStringLiteral("Name1")).toString(), QStringLiteral("Brought forward"));
+    QCOMPARE(fx.state.rsCompany->value(QStringLiteral("Name1")).toString(),
+             QStringLiteral("Brought forward"));
     fx.state.closeDatabase();
     QCOMPARE(readAll(previous), before);
 
@@ -309,8 +340,9 @@ void TstDatabase::valuesRoundTrip() {
     QCOMPARE(r.value(QStringLiteral("Description")).toString(), QStringLiteral("Véhicule d'été"));
     QCOMPARE(r.value(QStringLiteral("TotalKmCur")).toInt(), 25000);
     // Stored forms stay readable by other tools.
-    QCOMPARE(db.scalar(QStringLiteral("SELECT DateReturned || '|' || Cost FROM Vehicle")).toString(),
-             QStringLiteral("0100-01-01|123456789"));
+    QCOMPARE(
+        db.scalar(QStringLiteral("SELECT DateReturned || '|' || Cost FROM Vehicle")).toString(),
+        QStringLiteral("0100-01-01|123456789"));
 
     const struct {
         FieldType type;
@@ -337,10 +369,13 @@ void TstDatabase::valuesRoundTrip() {
 void TstDatabase::fieldListHasALimit() {
     DbFixture fx;
     FieldList list;
-    for (int i = 0; i < FieldList::MaxFields; ++i) list.LoadFldArray(QString::number(i), FieldType::Long);
+    for (int i = 0; i < FieldList::MaxFields; ++i)
+        list.LoadFldArray(QString::number(i), FieldType::Long);
     fx.env.prompts().answer(Answer::Ok);
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, list.LoadFldArray(QStringLiteral("one too many"), FieldType::Long));
-    QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Maximum number of fields in a table is exceeded."));
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded,
+                             list.LoadFldArray(QStringLiteral("one too many"), FieldType::Long));
+    QCOMPARE(fx.env.prompts().last().text,
+             QStringLiteral("Maximum number of fields in a table is exceeded."));
     QCOMPARE(fx.env.prompts().last().icon, Icon::Critical);
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Error"));
     QCOMPARE(TblStruct(QStringLiteral("CVehicle")).count(), 28);

@@ -134,9 +134,10 @@ private slots:
 
 void TstLegacyConvert::initTestCase() {
     for (const QString& name : {kPlain, kExtraField})
-        QVERIFY2(QFile::exists(Fixture(name)),
-                 qPrintable(QStringLiteral("fixture missing: %1 (it belongs in tests/fixtures/legacy)")
-                                .arg(Fixture(name))));
+        QVERIFY2(
+            QFile::exists(Fixture(name)),
+            qPrintable(QStringLiteral("fixture missing: %1 (it belongs in tests/fixtures/legacy)")
+                           .arg(Fixture(name))));
     DbFixture fx;
     for (const QString& name : {kPlain, kExtraField}) {
         ConvertJetDatabase(Fixture(name), convertedPath(name));

@@ -41,16 +41,19 @@ void TstLocking::structureChangeWhileOthersUseTheFile() {
     const MessageRequest& m = fx.env.prompts().last();
     QCOMPARE(m.title, QStringLiteral("Database: Krb2015.mdb"));
     QCOMPARE(m.icon, Icon::Critical);
-    QCOMPARE(m.text,
-             QStringLiteral("Another user has this database open using a different version of the "
-                            "program, so we are unable to update the database structure.  You are "
-                            "advised to update all workstations with the latest version of the "
-                            "software. The program currently running is revision ") +
-                 AppVersion() + QStringLiteral(" created on ") + AppExeDate() +
-                 QStringLiteral(".  (Revision information can be determined by accessing Help/About.)"));
+    QCOMPARE(
+        m.text,
+        QStringLiteral("Another user has this database open using a different version of the "
+                       "program, so we are unable to update the database structure.  You are "
+                       "advised to update all workstations with the latest version of the "
+                       "software. The program currently running is revision ") +
+            AppVersion() + QStringLiteral(" created on ") + AppExeDate() +
+            QStringLiteral(".  (Revision information can be determined by accessing Help/About.)"));
     fx.state.closeDatabase();
     // Nothing was changed.
-    QVERIFY(fx.columns(fx.dbPath(), QStringLiteral("Vehicle")).last().startsWith(QStringLiteral("Colour")));
+    QVERIFY(fx.columns(fx.dbPath(), QStringLiteral("Vehicle"))
+                .last()
+                .startsWith(QStringLiteral("Colour")));
 }
 
 void TstLocking::fileOpenedExclusivelyElsewhere() {
@@ -64,10 +67,11 @@ void TstLocking::fileOpenedExclusivelyElsewhere() {
     const MessageRequest& m = fx.env.prompts().last();
     QCOMPARE(m.icon, Icon::Warning);
     QCOMPARE(m.title, fx.state.AppTitle);
-    QVERIFY2(m.text.endsWith(QStringLiteral(" (3045)\n\nThe Korimbo Ruva database file may be opened "
-                                            "exclusively by another user.  Correct the problem and "
-                                            "start the program again.  OK to exit.")),
-             qPrintable(m.text));
+    QVERIFY2(
+        m.text.endsWith(QStringLiteral(" (3045)\n\nThe Korimbo Ruva database file may be opened "
+                                       "exclusively by another user.  Correct the problem and "
+                                       "start the program again.  OK to exit.")),
+        qPrintable(m.text));
 }
 
 void TstLocking::exclusiveOpeningWaitsForNobody() {

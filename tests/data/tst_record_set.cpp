@@ -12,7 +12,8 @@ namespace {
 QStringList namesInOrder(RecordSet& rs, const QString& field) {
     QStringList out;
     if (rs.isEmpty()) return out;
-    for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) out << rs.value(field).toString();
+    for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext())
+        out << rs.value(field).toString();
     return out;
 }
 } // namespace
@@ -33,8 +34,9 @@ void TstRecordSet::namesSortWithoutRegardToCaseOrAccents() {
     DbFixture fx;
     OpenDatabase();
     for (const char* n : {"zeta", "Émile", "eric", "Ebert", "alpha", "Zed", "élan"})
-        fx.state.Db.execute(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name) VALUES (1, ?)"),
-                            {QString::fromUtf8(n)});
+        fx.state.Db.execute(
+            QStringLiteral("INSERT INTO Employee (CompanyNumber, Name) VALUES (1, ?)"),
+            {QString::fromUtf8(n)});
     RecordSet rs(fx.state.Db, QStringLiteral("Employee"), QStringLiteral("CompanyNumber = ?"), {1},
                  NameOrder(QStringLiteral("Name")));
     QCOMPARE(namesInOrder(rs, QStringLiteral("Name")),
@@ -64,15 +66,18 @@ void TstRecordSet::databaseOrderAgreesWithNameComparison() {
     DbFixture fx;
     OpenDatabase();
     const QStringList names = {
-        QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("Abd"), QStringLiteral("ab"),
-        QStringLiteral("élan"), QStringLiteral("Elan"), QStringLiteral("ÉLAN"), QStringLiteral("e\u0301lan"),
-        QStringLiteral("Straße"), QStringLiteral("strasse"), QStringLiteral("Strase"), QStringLiteral("Æther"),
-        QStringLiteral("aether"), QStringLiteral("Øre"), QStringLiteral("ore"), QStringLiteral("Łukasz"),
-        QStringLiteral("lukasz"), QStringLiteral("Ǆemal"), QStringLiteral("O'Neil"), QStringLiteral("o neil"),
-        QStringLiteral("Ωmega"), QStringLiteral("ωmega"), QStringLiteral("名前"), QStringLiteral(""),
-        QStringLiteral("zoë"), QStringLiteral("zoe"), QStringLiteral("Zoé"), QStringLiteral("ça"),
-        QStringLiteral("Ca"), QStringLiteral("cz"), QStringLiteral("\u00A0x"), QStringLiteral("Ĳssel"),
-        QStringLiteral("Côté\U0001F697"), QStringLiteral("cote"), QStringLiteral("Ǻ"), QStringLiteral("å"),
+        QStringLiteral("abc"),     QStringLiteral("ABC"),        QStringLiteral("Abd"),
+        QStringLiteral("ab"),      QStringLiteral("élan"),       QStringLiteral("Elan"),
+        QStringLiteral("ÉLAN"),    QStringLiteral("e\u0301lan"), QStringLiteral("Straße"),
+        QStringLiteral("strasse"), QStringLiteral("Strase"),     QStringLiteral("Æther"),
+        QStringLiteral("aether"),  QStringLiteral("Øre"),        QStringLiteral("ore"),
+        QStringLiteral("Łukasz"),  QStringLiteral("lukasz"),     QStringLiteral("Ǆemal"),
+        QStringLiteral("O'Neil"),  QStringLiteral("o neil"),     QStringLiteral("Ωmega"),
+        QStringLiteral("ωmega"),   QStringLiteral("名前"),       QStringLiteral(""),
+        QStringLiteral("zoë"),     QStringLiteral("zoe"),        QStringLiteral("Zoé"),
+        QStringLiteral("ça"),      QStringLiteral("Ca"),         QStringLiteral("cz"),
+        QStringLiteral("\u00A0x"), QStringLiteral("Ĳssel"),      QStringLiteral("Côté\U0001F697"),
+        QStringLiteral("cote"),    QStringLiteral("Ǻ"),          QStringLiteral("å"),
     };
     const QString sql = QStringLiteral("SELECT CASE WHEN ? = ? COLLATE KRNAME THEN 0 "
                                        "WHEN ? < ? COLLATE KRNAME THEN -1 ELSE 1 END");
@@ -82,8 +87,13 @@ void TstRecordSet::databaseOrderAgreesWithNameComparison() {
             const int engine = fx.state.Db.scalar(sql, {a, b, a, b}).toInt();
             const int direct = Database::CompareNames(a, b);
             if (engine != rule || direct != rule)
-                QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": %3 by the rule, %4 in the engine, %5 directly")
-                                     .arg(a, b).arg(rule).arg(engine).arg(direct)));
+                QFAIL(qPrintable(
+                    QStringLiteral(
+                        "\"%1\" against \"%2\": %3 by the rule, %4 in the engine, %5 directly")
+                        .arg(a, b)
+                        .arg(rule)
+                        .arg(engine)
+                        .arg(direct)));
         }
 }
 
@@ -91,8 +101,10 @@ void TstRecordSet::movesBookmarksAndFind() {
     DbFixture fx;
     OpenDatabase();
     for (const char* n : {"C", "A", "B"})
-        fx.state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES (?)"), {QString::fromLatin1(n)});
-    RecordSet rs(fx.state.Db, QStringLiteral("Company"), {}, {}, NameOrder(QStringLiteral("Name1")));
+        fx.state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES (?)"),
+                            {QString::fromLatin1(n)});
+    RecordSet rs(fx.state.Db, QStringLiteral("Company"), {}, {},
+                 NameOrder(QStringLiteral("Name1")));
     QCOMPARE(rs.RecordCount(), 3);
     QVERIFY(!rs.isBOF());
     QCOMPARE(rs.value(QStringLiteral("Name1")).toString(), QStringLiteral("A"));
@@ -123,7 +135,8 @@ void TstRecordSet::movesBookmarksAndFind() {
 void TstRecordSet::addEditDelete() {
     DbFixture fx;
     OpenDatabase();
-    RecordSet rs(fx.state.Db, QStringLiteral("Company"), {}, {}, NameOrder(QStringLiteral("Name1")));
+    RecordSet rs(fx.state.Db, QStringLiteral("Company"), {}, {},
+                 NameOrder(QStringLiteral("Name1")));
     rs.AddNew();
     rs.setValue(QStringLiteral("Name1"), QStringLiteral("First"));
     rs.setValue(QStringLiteral("AveCostCurr"), QStringLiteral("31250.5"));
@@ -141,7 +154,8 @@ void TstRecordSet::addEditDelete() {
     rs.Edit();
     rs.setValue(QStringLiteral("Name1"), QStringLiteral("Renamed"));
     rs.Update();
-    QCOMPARE(fx.state.Db.scalar(QStringLiteral("SELECT Name1 FROM Company")).toString(), QStringLiteral("Renamed"));
+    QCOMPARE(fx.state.Db.scalar(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+             QStringLiteral("Renamed"));
 
     rs.AddNew();
     rs.setValue(QStringLiteral("Name1"), QStringLiteral("Second"));
@@ -176,7 +190,8 @@ void TstRecordSet::seesOtherConnectionsChanges() {
         QCOMPARE(f.number(), int(FailureNo::RecordChanged));
     }
     QCOMPARE(rs.EditMode(), int(RecordSet::EditInProgress));
-    QCOMPARE(other.scalar(QStringLiteral("SELECT City FROM Company")).toString(), QStringLiteral("There"));
+    QCOMPARE(other.scalar(QStringLiteral("SELECT City FROM Company")).toString(),
+             QStringLiteral("There"));
 }
 
 void TstRecordSet::refusesValuesBeforeWriting() {
@@ -199,10 +214,12 @@ void TstRecordSet::quoteInAValueIsJustACharacter() {
     DbFixture fx;
     OpenDatabase();
     const QString name = QStringLiteral("O'N'); DROP TABLE Employee;--");
-    fx.state.Db.execute(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name) VALUES (1, ?)"), {name});
+    fx.state.Db.execute(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name) VALUES (1, ?)"),
+                        {name});
     RecordSet rs(fx.state.Db, QStringLiteral("Employee"), QStringLiteral("Name = ?"), {name});
     QCOMPARE(rs.RecordCount(), 1);
-    QVERIFY(rs.FindFirst(QStringLiteral("Name = ?"), {QStringLiteral("o'n'); drop table employee;--")}));
+    QVERIFY(rs.FindFirst(QStringLiteral("Name = ?"),
+                         {QStringLiteral("o'n'); drop table employee;--")}));
     QVERIFY(fx.state.Db.hasTable(QStringLiteral("Employee")));
 }
 

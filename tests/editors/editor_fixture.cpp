@@ -10,10 +10,12 @@ EditorFixture::EditorFixture(const QStringList& setup, const QString& language) 
     state.settings().write(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
                            QStringLiteral("Language"), language);
     for (const char* f : {"PROV2015.ini", "PROV2016.ini"})
-        QFile::copy(QStringLiteral(KR_PROGRAM_FOLDER "/") + QLatin1String(f), env.path(QLatin1String(f)));
+        QFile::copy(QStringLiteral(KR_PROGRAM_FOLDER "/") + QLatin1String(f),
+                    env.path(QLatin1String(f)));
     if (!setup.isEmpty()) {
         OpenDatabase();
-        for (const QString& sql : setup) state.Db.execute(sql);
+        for (const QString& sql : setup)
+            state.Db.execute(sql);
         state.closeDatabase();
     }
     program = std::make_unique<Program>();
@@ -28,9 +30,15 @@ EditorFixture::EditorFixture(const QStringList& setup, const QString& language) 
 
 EditorBase* EditorFixture::open(EditorKind kind) {
     switch (kind) {
-    case EditorKind::Company: main()->CompanyEdit(); break;
-    case EditorKind::Employee: main()->EmployeeEdit(); break;
-    case EditorKind::Vehicle: main()->VehicleEdit(); break;
+    case EditorKind::Company:
+        main()->CompanyEdit();
+        break;
+    case EditorKind::Employee:
+        main()->EmployeeEdit();
+        break;
+    case EditorKind::Vehicle:
+        main()->VehicleEdit();
+        break;
     }
     return dynamic_cast<EditorBase*>(main()->editor(kind));
 }
@@ -39,4 +47,6 @@ QVariant EditorFixture::value(const QString& sql, const QVariantList& params) {
     return state.Db.scalar(sql, params);
 }
 
-void EditorFixture::exec(const QString& sql, const QVariantList& params) { state.Db.execute(sql, params); }
+void EditorFixture::exec(const QString& sql, const QVariantList& params) {
+    state.Db.execute(sql, params);
+}

@@ -20,18 +20,15 @@ struct EditorFixture {
 
     // setup runs statements on the new database before the program starts;
     // the rate files installed beside the program are copied in.
-    explicit EditorFixture(const QStringList& setup = {}, const QString& language = QStringLiteral("E"));
+    explicit EditorFixture(const QStringList& setup = {},
+                           const QString& language = QStringLiteral("E"));
 
     MainScrn* main() const { return program->mainWindow(); }
     // Shows (creating) the window of a kind through the main window's command.
     EditorBase* open(EditorKind kind);
-    template <typename T>
-    T* open(EditorKind kind) {
-        return static_cast<T*>(open(kind));
-    }
+    template <typename T> T* open(EditorKind kind) { return static_cast<T*>(open(kind)); }
     // A child widget of a window by object name.
-    template <typename T>
-    static T* field(QWidget* window, const QString& name) {
+    template <typename T> static T* field(QWidget* window, const QString& name) {
         return window->findChild<T*>(name);
     }
     // One value of the database.

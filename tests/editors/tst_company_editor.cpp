@@ -11,12 +11,14 @@
 
 namespace {
 QStringList Dealership() {
-    return {QStringLiteral("INSERT INTO Company (Name1, Prov, Language, Dealership, AveCostCurr, AveCostPlan) "
-                           "VALUES ('Lakeshore Motors', 'ON', 'E', 1, 300000000, 310000000)"),
+    return {QStringLiteral(
+                "INSERT INTO Company (Name1, Prov, Language, Dealership, AveCostCurr, AveCostPlan) "
+                "VALUES ('Lakeshore Motors', 'ON', 'E', 1, 300000000, 310000000)"),
             QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, Salesperson) VALUES "
                            "(1, 'Seller', 'ON', 1), (1, 'Clerk', 'ON', 0)"),
-            QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, Cost) VALUES "
-                           "(1, 1, 'Demo', 300000000), (1, 2, 'Own car', 250000000)")};
+            QStringLiteral(
+                "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, Cost) VALUES "
+                "(1, 1, 'Demo', 300000000), (1, 2, 'Own car', 250000000)")};
 }
 } // namespace
 
@@ -42,8 +44,18 @@ void TstCompanyEditor::loadsAndSavesEveryField() {
     QCOMPARE(e->txt(8)->text(), QStringLiteral("30,000"));
     QVERIFY(!e->Dirty());
     QVERIFY(e->txt(8)->isEnabled());
-    const QStringList values = {"F-101", "Lakeshore Motors", "Division Two", "1 Lake St", "Suite 5",
-                                "Toronto", "M5V 1A1", "26", "", "", "4", "1"};
+    const QStringList values = {"F-101",
+                                "Lakeshore Motors",
+                                "Division Two",
+                                "1 Lake St",
+                                "Suite 5",
+                                "Toronto",
+                                "M5V 1A1",
+                                "26",
+                                "",
+                                "",
+                                "4",
+                                "1"};
     for (int i : {0, 2, 3, 4, 5, 6, 7, 10, 11}) {
         e->txt(i)->clear();
         QTest::keyClicks(e->txt(i), values[i]);
@@ -82,11 +94,16 @@ void TstCompanyEditor::emptyNameAndLanguage_data() {
     QTest::addColumn<QString>("shownName");
     QTest::addColumn<int>("languageIndex");
     QTest::addColumn<bool>("dirty");
-    QTest::newRow("stored A is English") << "Acme" << "A" << false << "Acme" << 0 << false;
-    QTest::newRow("stored F") << "Acme" << "F" << false << "Acme" << 1 << false;
-    QTest::newRow("no language takes the interface's") << "Acme" << "" << true << "Acme" << 1 << true;
-    QTest::newRow("no name") << "" << "E" << false << "(Unnamed company)" << 0 << true;
-    QTest::newRow("no name, French") << "" << "E" << true << "(Nouvelle compagnie)" << 0 << true;
+    QTest::newRow("stored A is English") << "Acme"
+                                         << "A" << false << "Acme" << 0 << false;
+    QTest::newRow("stored F") << "Acme"
+                              << "F" << false << "Acme" << 1 << false;
+    QTest::newRow("no language takes the interface's") << "Acme"
+                                                       << "" << true << "Acme" << 1 << true;
+    QTest::newRow("no name") << ""
+                             << "E" << false << "(Unnamed company)" << 0 << true;
+    QTest::newRow("no name, French") << ""
+                                     << "E" << true << "(Nouvelle compagnie)" << 0 << true;
 }
 
 void TstCompanyEditor::emptyNameAndLanguage() {
@@ -97,12 +114,14 @@ void TstCompanyEditor::emptyNameAndLanguage() {
     QFETCH(int, languageIndex);
     QFETCH(bool, dirty);
     // A language stored as "X" is neither English nor French.
-    EditorFixture fx({QStringLiteral("INSERT INTO Company (Name1, Prov, Language) VALUES ('%1', 'ON', '%2')")
-                          .arg(name, language.isEmpty() ? QStringLiteral("X") : language)},
-                     french ? QStringLiteral("F") : QStringLiteral("E"));
+    EditorFixture fx(
+        {QStringLiteral("INSERT INTO Company (Name1, Prov, Language) VALUES ('%1', 'ON', '%2')")
+             .arg(name, language.isEmpty() ? QStringLiteral("X") : language)},
+        french ? QStringLiteral("F") : QStringLiteral("E"));
     auto* e = fx.open<CompanyEditor>(EditorKind::Company);
     QCOMPARE(e->txt(1)->text(), shownName);
-    QCOMPARE(e->findChild<QComboBox*>(QStringLiteral("comLanguage"))->currentIndex(), languageIndex);
+    QCOMPARE(e->findChild<QComboBox*>(QStringLiteral("comLanguage"))->currentIndex(),
+             languageIndex);
     QCOMPARE(e->Dirty(), dirty);
     QCOMPARE(fx.main()->windowTitle(), QStringLiteral("Korimbo Ruva (2015) - ") + shownName);
     // Saving stores the name shown.
@@ -116,11 +135,17 @@ void TstCompanyEditor::averageCostReachesSalespersonsVehicles() {
     // The planning-year average alone changes no vehicle.
     e->txt(9)->setText(QStringLiteral("33,000"));
     QVERIFY(e->Save());
-    QCOMPARE(fx.value(QStringLiteral("SELECT Cost FROM Vehicle WHERE Description = 'Demo'")).value<Currency>(), Currency::fromWhole(30000));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Cost FROM Vehicle WHERE Description = 'Demo'"))
+                 .value<Currency>(),
+             Currency::fromWhole(30000));
     e->txt(8)->setText(QStringLiteral("32,000"));
     QVERIFY(e->Save());
-    QCOMPARE(fx.value(QStringLiteral("SELECT Cost FROM Vehicle WHERE Description = 'Demo'")).value<Currency>(), Currency::fromWhole(32000));
-    QCOMPARE(fx.value(QStringLiteral("SELECT Cost FROM Vehicle WHERE Description = 'Own car'")).value<Currency>(), Currency::fromWhole(25000));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Cost FROM Vehicle WHERE Description = 'Demo'"))
+                 .value<Currency>(),
+             Currency::fromWhole(32000));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Cost FROM Vehicle WHERE Description = 'Own car'"))
+                 .value<Currency>(),
+             Currency::fromWhole(25000));
 }
 
 void TstCompanyEditor::dealershipKeptWhenUserSaysNo() {
@@ -131,12 +156,16 @@ void TstCompanyEditor::dealershipKeptWhenUserSaysNo() {
     QVERIFY(!e->txt(8)->isEnabled());
     fx.env.prompts().answer(Answer::No).answer(Answer::Ok);
     QVERIFY(e->Save());
-    QCOMPARE(fx.env.prompts().shown[0].request.title, QStringLiteral("Change All Employees to Non-Salespeople?"));
+    QCOMPARE(fx.env.prompts().shown[0].request.title,
+             QStringLiteral("Change All Employees to Non-Salespeople?"));
     QCOMPARE(fx.env.prompts().shown[0].request.defaultButton, 1);
-    QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Company will remain a dealership/leasing business."));
+    QCOMPARE(fx.env.prompts().last().text,
+             QStringLiteral("Company will remain a dealership/leasing business."));
     QVERIFY(dealer->isChecked());
     QCOMPARE(fx.value(QStringLiteral("SELECT Dealership FROM Company")).toInt(), 1);
-    QCOMPARE(fx.value(QStringLiteral("SELECT Salesperson FROM Employee WHERE Name = 'Seller'")).toInt(), 1);
+    QCOMPARE(
+        fx.value(QStringLiteral("SELECT Salesperson FROM Employee WHERE Name = 'Seller'")).toInt(),
+        1);
 }
 
 void TstCompanyEditor::dealershipDroppedWhenUserSaysYes() {
@@ -146,7 +175,9 @@ void TstCompanyEditor::dealershipDroppedWhenUserSaysYes() {
     fx.env.prompts().answer(Answer::Yes);
     QVERIFY(e->Save());
     QCOMPARE(fx.value(QStringLiteral("SELECT Dealership FROM Company")).toInt(), 0);
-    QCOMPARE(fx.value(QStringLiteral("SELECT count(*) FROM Employee WHERE Salesperson <> 0")).toInt(), 0);
+    QCOMPARE(
+        fx.value(QStringLiteral("SELECT count(*) FROM Employee WHERE Salesperson <> 0")).toInt(),
+        0);
 }
 
 void TstCompanyEditor::newCompany() {
@@ -155,7 +186,8 @@ void TstCompanyEditor::newCompany() {
     auto* e = dynamic_cast<CompanyEditor*>(fx.main()->editor(EditorKind::Company));
     QVERIFY(e);
     QCOMPARE(fx.value(QStringLiteral("SELECT count(*) FROM Company")).toInt(), 1);
-    QCOMPARE(fx.value(QStringLiteral("SELECT Language FROM Company")).toString(), QStringLiteral("E"));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Language FROM Company")).toString(),
+             QStringLiteral("E"));
     QCOMPARE(e->txt(1)->text(), QStringLiteral("(Unnamed company)"));
     QVERIFY(e->Dirty());
     QCOMPARE(QApplication::focusWidget(), e->txt(0));
@@ -167,8 +199,9 @@ void TstCompanyEditor::newCompany() {
 }
 
 void TstCompanyEditor::renamingMovesItInTheTree() {
-    EditorFixture fx({QStringLiteral("INSERT INTO Company (Name1, Prov, Language) VALUES ('Alpha', 'ON', 'E'), "
-                                     "('Beta', 'ON', 'E')")});
+    EditorFixture fx(
+        {QStringLiteral("INSERT INTO Company (Name1, Prov, Language) VALUES ('Alpha', 'ON', 'E'), "
+                        "('Beta', 'ON', 'E')")});
     auto* e = fx.open<CompanyEditor>(EditorKind::Company);
     QTreeWidgetItem* first = fx.main()->leftPanel()->tree()->topLevelItem(0)->child(0);
     e->txt(5)->setText(QStringLiteral("Kingston"));
@@ -188,31 +221,39 @@ void TstCompanyEditor::frenchWindow() {
     EditorFixture fx(Dealership(), QStringLiteral("F"));
     auto* e = fx.open<CompanyEditor>(EditorKind::Company);
     QCOMPARE(e->windowTitle(), QStringLiteral("Compagnies"));
-    QCOMPARE(e->findChild<QLabel*>(QStringLiteral("lblAveCost0"))->text(), QStringLiteral("Coût moyen (2015)"));
-    QCOMPARE(e->findChild<QCheckBox*>(QStringLiteral("chkDealership"))->text(), QStringLiteral("Concessionaire automobile"));
+    QCOMPARE(e->findChild<QLabel*>(QStringLiteral("lblAveCost0"))->text(),
+             QStringLiteral("Coût moyen (2015)"));
+    QCOMPARE(e->findChild<QCheckBox*>(QStringLiteral("chkDealership"))->text(),
+             QStringLiteral("Concessionaire automobile"));
     auto* language = e->findChild<QComboBox*>(QStringLiteral("comLanguage"));
     QCOMPARE(language->itemText(0), QStringLiteral("Anglais"));
     // Stored as "A" for English in French.
     language->setCurrentIndex(0);
     QVERIFY(e->Save());
-    QCOMPARE(fx.value(QStringLiteral("SELECT Language FROM Company")).toString(), QStringLiteral("A"));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Language FROM Company")).toString(),
+             QStringLiteral("A"));
 }
 
 void TstCompanyEditor::failedSaveKeepsTheRecord() {
     EditorFixture fx(Dealership());
     auto* e = fx.open<CompanyEditor>(EditorKind::Company);
-    fx.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON Company BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    fx.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON Company BEGIN SELECT "
+                           "RAISE(ABORT, 'locked'); END"));
     e->txt(8)->setText(QStringLiteral("40,000"));
     fx.env.prompts().answer(Answer::Ok);
     QVERIFY(!e->Save());
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Company.UpdateCompany"));
     QVERIFY(e->Dirty());
     // Neither the company nor the salesperson's vehicle changed.
-    QCOMPARE(fx.value(QStringLiteral("SELECT AveCostCurr FROM Company")).value<Currency>(), Currency::fromWhole(30000));
-    QCOMPARE(fx.value(QStringLiteral("SELECT Cost FROM Vehicle WHERE Description = 'Demo'")).value<Currency>(), Currency::fromWhole(30000));
+    QCOMPARE(fx.value(QStringLiteral("SELECT AveCostCurr FROM Company")).value<Currency>(),
+             Currency::fromWhole(30000));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Cost FROM Vehicle WHERE Description = 'Demo'"))
+                 .value<Currency>(),
+             Currency::fromWhole(30000));
     fx.exec(QStringLiteral("DROP TRIGGER refuse"));
     QVERIFY(e->Save());
-    QCOMPARE(fx.value(QStringLiteral("SELECT AveCostCurr FROM Company")).value<Currency>(), Currency::fromWhole(40000));
+    QCOMPARE(fx.value(QStringLiteral("SELECT AveCostCurr FROM Company")).value<Currency>(),
+             Currency::fromWhole(40000));
 }
 
 QTEST_MAIN(TstCompanyEditor)

@@ -12,8 +12,9 @@
 
 namespace {
 const QStringList kTwoCompanies = {
-    QStringLiteral("INSERT INTO Company (Name1, Prov, Language, PayPeriods) VALUES ('Alpha', 'ON', 'E', 26), "
-                   "('Beta', 'QC', 'F', 52)"),
+    QStringLiteral(
+        "INSERT INTO Company (Name1, Prov, Language, PayPeriods) VALUES ('Alpha', 'ON', 'E', 26), "
+        "('Beta', 'QC', 'F', 52)"),
 };
 const QString kCompanyQuestion = QStringLiteral("Do you want to save changes to Company record?");
 } // namespace
@@ -35,20 +36,34 @@ void TstEditorConventions::keyTemplates_data() {
     QTest::addColumn<QString>("templ");
     QTest::addColumn<QString>("accepted");
     QTest::addColumn<QString>("refused");
-    QTest::newRow("whole non-negative") << "NZ+" << "0123456789 \b\t\r" << "-.,aZ(";
-    QTest::newRow("rates") << "N+" << "09 .," << "-a";
-    QTest::newRow("amounts with a sign") << "N" << "09 -.," << "a(";
-    QTest::newRow("telephone") << "PZ+" << "09 ()-" << ".a";
-    QTest::newRow("yes or no") << "yz+" << "YyNn5" << "xA.";
-    QTest::newRow("file name") << "F" << "abc-_(é.," << " :;/\\|<>*?";
+    QTest::newRow("whole non-negative") << "NZ+"
+                                        << "0123456789 \b\t\r"
+                                        << "-.,aZ(";
+    QTest::newRow("rates") << "N+"
+                           << "09 .,"
+                           << "-a";
+    QTest::newRow("amounts with a sign") << "N"
+                                         << "09 -.,"
+                                         << "a(";
+    QTest::newRow("telephone") << "PZ+"
+                               << "09 ()-"
+                               << ".a";
+    QTest::newRow("yes or no") << "yz+"
+                               << "YyNn5"
+                               << "xA.";
+    QTest::newRow("file name") << "F"
+                               << "abc-_(é.,"
+                               << " :;/\\|<>*?";
 }
 
 void TstEditorConventions::keyTemplates() {
     QFETCH(QString, templ);
     QFETCH(QString, accepted);
     QFETCH(QString, refused);
-    for (QChar c : accepted) QVERIFY2(IsValidKey(c, templ), qPrintable(QString(c)));
-    for (QChar c : refused) QVERIFY2(!IsValidKey(c, templ), qPrintable(QString(c)));
+    for (QChar c : accepted)
+        QVERIFY2(IsValidKey(c, templ), qPrintable(QString(c)));
+    for (QChar c : refused)
+        QVERIFY2(!IsValidKey(c, templ), qPrintable(QString(c)));
 }
 
 void TstEditorConventions::typedKeysAreFiltered() {
@@ -83,8 +98,8 @@ void TstEditorConventions::toolbarAndShortcuts() {
         keys << a->objectName();
         tips << a->toolTip();
     }
-    QCOMPARE(keys, QStringList({"New", "Save", "Print", "Employees", "Vehicles", "Delete", "First", "Previous",
-                                "Next", "Last"}));
+    QCOMPARE(keys, QStringList({"New", "Save", "Print", "Employees", "Vehicles", "Delete", "First",
+                                "Previous", "Next", "Last"}));
     QCOMPARE(tips.first(), QStringLiteral("New (Ctrl+N)"));
     QCOMPARE(tips[5], QStringLiteral("Delete (Ctrl+D)"));
     // Ctrl+L with Shift held still moves to the last company.
@@ -139,7 +154,8 @@ void TstEditorConventions::invalidRecordKeepsTheWindow() {
     e->MoveTo(EditorBase::Move::Next);
     QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Please enter a valid province code."));
     QCOMPARE(e->txt(1)->text(), QStringLiteral("Alpha"));
-    QCOMPARE(fx.value(QStringLiteral("SELECT Prov FROM Company WHERE Name1 = 'Alpha'")).toString(), QStringLiteral("ON"));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Prov FROM Company WHERE Name1 = 'Alpha'")).toString(),
+             QStringLiteral("ON"));
 }
 
 void TstEditorConventions::closingAsks() {

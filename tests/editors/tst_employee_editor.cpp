@@ -17,12 +17,15 @@
 namespace {
 
 // Amounts as stored: ten-thousandths of a dollar.
-QString Dollars(int dollars) { return QString::number(qint64(dollars) * 10000); }
+QString Dollars(int dollars) {
+    return QString::number(qint64(dollars) * 10000);
+}
 
 QString Company(bool dealership, const QString& language = QStringLiteral("E")) {
-    return QStringLiteral("INSERT INTO Company (Name1, Prov, Language, Dealership, AveCostCurr, AveCostPlan, "
-                          "PayPeriods, PayPeriodsToDateCur, PayPeriodsToDatePlan) "
-                          "VALUES ('Lakeshore Motors', 'QC', '%1', %2, %3, 0, 24, 5, 0)")
+    return QStringLiteral(
+               "INSERT INTO Company (Name1, Prov, Language, Dealership, AveCostCurr, AveCostPlan, "
+               "PayPeriods, PayPeriodsToDateCur, PayPeriodsToDatePlan) "
+               "VALUES ('Lakeshore Motors', 'QC', '%1', %2, %3, 0, 24, 5, 0)")
         .arg(language)
         .arg(dealership ? 1 : 0)
         .arg(Dollars(30000));
@@ -34,7 +37,8 @@ QString Employee(const QString& name, QString columns = {}, QString values = {})
         columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("Prov");
         values += (values.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("'ON'");
     }
-    return QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Language, %1) VALUES (1, '%2', 'E', %3)")
+    return QStringLiteral(
+               "INSERT INTO Employee (CompanyNumber, Name, Language, %1) VALUES (1, '%2', 'E', %3)")
         .arg(columns, name, values);
 }
 
@@ -50,12 +54,13 @@ struct Vehicle {
 };
 
 QString Insert(const Vehicle& v, int employee = 1) {
-    return QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, "
-                          "DateAvailable, DateReturned, Leased, CostType, Cost, GST, PST, DaysAvailableCur, "
-                          "TotalKmCur, PersonalKmCur, DaysAvailablePlan, TotalKmPlan, PersonalKmPlan, "
-                          "SBCReimbCur, OpCostReimbCur, ActualCostCur, SBCReimbPlan, OpCostReimbPlan, "
-                          "ActualCostPlan, GSTPlan, PSTPlan) VALUES (1, %1, '%2', 'SN-1', '%3', '%4', %5, "
-                          "'%6', %7, 0, 0, %8, %9, %10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)")
+    return QStringLiteral(
+               "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, "
+               "DateAvailable, DateReturned, Leased, CostType, Cost, GST, PST, DaysAvailableCur, "
+               "TotalKmCur, PersonalKmCur, DaysAvailablePlan, TotalKmPlan, PersonalKmPlan, "
+               "SBCReimbCur, OpCostReimbCur, ActualCostCur, SBCReimbPlan, OpCostReimbPlan, "
+               "ActualCostPlan, GSTPlan, PSTPlan) VALUES (1, %1, '%2', 'SN-1', '%3', '%4', %5, "
+               "'%6', %7, 0, 0, %8, %9, %10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)")
         .arg(employee)
         .arg(v.description, v.from, v.to)
         .arg(v.leased ? 1 : 0)
@@ -66,15 +71,20 @@ QString Insert(const Vehicle& v, int employee = 1) {
         .arg(v.personalKm);
 }
 
-template <typename T>
-T* Child(QWidget* w, const QString& name) {
+template <typename T> T* Child(QWidget* w, const QString& name) {
     T* c = w->findChild<T*>(name);
     if (!c) qFatal("no child %s", qPrintable(name));
     return c;
 }
-QLineEdit* Txt(QWidget* w, int i) { return Child<QLineEdit>(w, QStringLiteral("txt%1").arg(i)); }
-QString Label(QWidget* w, const QString& name) { return Child<QLabel>(w, name)->text(); }
-bool Shown(QWidget* w, const QString& name) { return Child<QWidget>(w, name)->isVisibleTo(w); }
+QLineEdit* Txt(QWidget* w, int i) {
+    return Child<QLineEdit>(w, QStringLiteral("txt%1").arg(i));
+}
+QString Label(QWidget* w, const QString& name) {
+    return Child<QLabel>(w, name)->text();
+}
+bool Shown(QWidget* w, const QString& name) {
+    return Child<QWidget>(w, name)->isVisibleTo(w);
+}
 
 // Replaces a field's text by typing, then leaves it with Tab.
 void Type(QLineEdit* field, const QString& text) {
@@ -88,7 +98,9 @@ void Type(QLineEdit* field, const QString& text) {
 }
 
 // Clicks a check box on its box, not somewhere right of its caption.
-void Click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+void Click(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+}
 
 // Closes the window as its close box does; true once it is gone.
 bool CloseWindow(EmployeeEditor* e) {
@@ -98,7 +110,9 @@ bool CloseWindow(EmployeeEditor* e) {
     return QTest::qWaitFor([&] { return sub.isNull(); });
 }
 
-void ClickSave(EmployeeEditor* e) { Child<QAction>(e->toolBar(), QStringLiteral("Save"))->trigger(); }
+void ClickSave(EmployeeEditor* e) {
+    Child<QAction>(e->toolBar(), QStringLiteral("Save"))->trigger();
+}
 
 // Opens the window as the Employee, Edit command does, with the main window active
 // so that focus moves as it does for the user.
@@ -109,7 +123,9 @@ EmployeeEditor* Open(EditorFixture& fx) {
 }
 
 QString StoredText(EditorFixture& fx, const QString& column, int employee = 1) {
-    return fx.value(QStringLiteral("SELECT %1 FROM Employee WHERE EmployeeNumber = ?").arg(column), {employee})
+    return fx
+        .value(QStringLiteral("SELECT %1 FROM Employee WHERE EmployeeNumber = ?").arg(column),
+               {employee})
         .toString();
 }
 
@@ -144,14 +160,15 @@ void TstEmployeeEditor::initTestCase() {
 }
 
 void TstEmployeeEditor::loadsAndSavesEveryField() {
-    EditorFixture fx({Company(true),
-                      Employee(QStringLiteral("Avery Stone"),
-                               QStringLiteral("FileNumber, Department, Prov, Salesperson, UseOptionalCalc, "
-                                              "PayPeriods, PayPeriodsToDateCur, PayPeriodsToDatePlan, "
-                                              "TBIncludedCur, TBIncludedQCur, TBIncludedPlan, TBIncludedQPlan"),
-                               QStringLiteral("'E-7', 'SALES', 'QC', 1, 0, 26, 10, 2, %1, %2, %3, 0")
-                                   .arg(Dollars(1000), Dollars(1234567), Dollars(12))),
-                      Employee(QStringLiteral("Blake Moss"))});
+    EditorFixture fx(
+        {Company(true),
+         Employee(QStringLiteral("Avery Stone"),
+                  QStringLiteral("FileNumber, Department, Prov, Salesperson, UseOptionalCalc, "
+                                 "PayPeriods, PayPeriodsToDateCur, PayPeriodsToDatePlan, "
+                                 "TBIncludedCur, TBIncludedQCur, TBIncludedPlan, TBIncludedQPlan"),
+                  QStringLiteral("'E-7', 'SALES', 'QC', 1, 0, 26, 10, 2, %1, %2, %3, 0")
+                      .arg(Dollars(1000), Dollars(1234567), Dollars(12))),
+         Employee(QStringLiteral("Blake Moss"))});
     auto* e = Open(fx);
     QVERIFY(e);
     QCOMPARE(e->objectName(), QStringLiteral("Employee"));
@@ -160,7 +177,8 @@ void TstEmployeeEditor::loadsAndSavesEveryField() {
     QCOMPARE(Txt(e, 1)->text(), QStringLiteral("Avery Stone"));
     QCOMPARE(Txt(e, 3)->text(), QStringLiteral("SALES"));
     QCOMPARE(Child<QComboBox>(e, QStringLiteral("comProv"))->currentText(), QStringLiteral("QC"));
-    QCOMPARE(Child<QComboBox>(e, QStringLiteral("comLanguage"))->currentText(), QStringLiteral("English"));
+    QCOMPARE(Child<QComboBox>(e, QStringLiteral("comLanguage"))->currentText(),
+             QStringLiteral("English"));
     QVERIFY(Child<QCheckBox>(e, QStringLiteral("chkSalesperson"))->isChecked());
     QVERIFY(!Child<QCheckBox>(e, QStringLiteral("chkUseOptionalCalc"))->isChecked());
     QCOMPARE(Txt(e, 2)->text(), QStringLiteral("26"));
@@ -176,11 +194,13 @@ void TstEmployeeEditor::loadsAndSavesEveryField() {
     QCOMPARE(fx.main()->employeeCountLabel()->text(), QStringLiteral(" 2 employees "));
     // Lengths as the table holds them.
     const int lengths[] = {15, 30, 2, 6, 2, 9, 9, 9, 9, 2};
-    for (int i : {0, 1, 2, 3, 4, 9}) QCOMPARE(Txt(e, i)->maxLength(), lengths[i]);
+    for (int i : {0, 1, 2, 3, 4, 9})
+        QCOMPARE(Txt(e, i)->maxLength(), lengths[i]);
 
     Type(Txt(e, 0), QStringLiteral("E-8"));
     Type(Txt(e, 1), QStringLiteral("Avery Stone-Lee"));
-    QCOMPARE(fx.main()->employeeLabel()->text(), QStringLiteral("Avery Stone-Lee")); // on leaving the name
+    QCOMPARE(fx.main()->employeeLabel()->text(),
+             QStringLiteral("Avery Stone-Lee")); // on leaving the name
     Type(Txt(e, 3), QStringLiteral("fleet"));
     QCOMPARE(Txt(e, 3)->text(), QStringLiteral("FLEET"));
     Type(Txt(e, 2), QStringLiteral("52"));
@@ -199,7 +219,9 @@ void TstEmployeeEditor::loadsAndSavesEveryField() {
     ClickSave(e);
     QVERIFY(!e->Dirty());
 
-    const Row r = fx.state.Db.select(QStringLiteral("SELECT * FROM Employee WHERE EmployeeNumber = 1")).first();
+    const Row r =
+        fx.state.Db.select(QStringLiteral("SELECT * FROM Employee WHERE EmployeeNumber = 1"))
+            .first();
     QCOMPARE(r.value(QStringLiteral("FileNumber")).toString(), QStringLiteral("E-8"));
     QCOMPARE(r.value(QStringLiteral("Name")).toString(), QStringLiteral("Avery Stone-Lee"));
     QCOMPARE(r.value(QStringLiteral("Department")).toString(), QStringLiteral("FLEET"));
@@ -212,9 +234,11 @@ void TstEmployeeEditor::loadsAndSavesEveryField() {
     QCOMPARE(r.value(QStringLiteral("PayPeriodsToDatePlan")).toInt(), 1);
     QCOMPARE(r.value(QStringLiteral("TBIncludedCur")).value<Currency>(), Currency::fromWhole(2500));
     // The untouched wide amount kept every digit.
-    QCOMPARE(r.value(QStringLiteral("TBIncludedQCur")).value<Currency>(), Currency::fromWhole(1234567));
+    QCOMPARE(r.value(QStringLiteral("TBIncludedQCur")).value<Currency>(),
+             Currency::fromWhole(1234567));
     QCOMPARE(r.value(QStringLiteral("TBIncludedPlan")).value<Currency>(), Currency());
-    QCOMPARE(r.value(QStringLiteral("TBIncludedQPlan")).value<Currency>(), Currency::fromWhole(125));
+    QCOMPARE(r.value(QStringLiteral("TBIncludedQPlan")).value<Currency>(),
+             Currency::fromWhole(125));
     QCOMPARE(r.value(QStringLiteral("Language")).toString(), QStringLiteral("F"));
 }
 
@@ -255,20 +279,29 @@ void TstEmployeeEditor::newEmployee() {
 
     // Ctrl+N adds another, with the same starting values.
     QTest::keyClick(Txt(e, 1), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE Salesperson = ?"), {dealership}).toInt(), 2);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE Salesperson = ?"),
+                      {dealership})
+                 .toInt(),
+             2);
     QCOMPARE(fx.main()->employeeCountLabel()->text(), QStringLiteral(" 2 employees "));
 }
 
 void TstEmployeeEditor::quebecFiguresOnlyForQuebec() {
-    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone"), QStringLiteral("Prov"), QStringLiteral("'ON'")),
-                      Insert({})});
+    EditorFixture fx(
+        {Company(false),
+         Employee(QStringLiteral("Avery Stone"), QStringLiteral("Prov"), QStringLiteral("'ON'")),
+         Insert({})});
     auto* e = Open(fx);
-    const QStringList quebec = {"lblTB3", "lblTB4", "lblTBTotalQCur", "lblTBTotalQPlan", "lblTBPerPdQCur",
-                                "lblTBPerPdQPlan", "txt6", "txt8"};
-    const QStringList federal = {"lblTB1", "lblTB2", "lblTBTotalCur", "lblTBTotalPlan", "lblTBPerPdCur",
-                                 "lblTBPerPdPlan", "txt5", "txt7"};
-    for (const QString& name : federal) QVERIFY2(Shown(e, name), qPrintable(name));
-    for (const QString& name : quebec) QVERIFY2(!Shown(e, name), qPrintable(name));
+    const QStringList quebec = {
+        "lblTB3",         "lblTB4",          "lblTBTotalQCur", "lblTBTotalQPlan",
+        "lblTBPerPdQCur", "lblTBPerPdQPlan", "txt6",           "txt8"};
+    const QStringList federal = {"lblTB1",         "lblTB2",        "lblTBTotalCur",
+                                 "lblTBTotalPlan", "lblTBPerPdCur", "lblTBPerPdPlan",
+                                 "txt5",           "txt7"};
+    for (const QString& name : federal)
+        QVERIFY2(Shown(e, name), qPrintable(name));
+    for (const QString& name : quebec)
+        QVERIFY2(!Shown(e, name), qPrintable(name));
     // Typing QC is not enough: the stored province decides.
     auto* prov = Child<QComboBox>(e, QStringLiteral("comProv"));
     prov->lineEdit()->selectAll();
@@ -277,7 +310,8 @@ void TstEmployeeEditor::quebecFiguresOnlyForQuebec() {
     QVERIFY(!Shown(e, QStringLiteral("lblTB3")));
     ClickSave(e);
     QCOMPARE(StoredText(fx, QStringLiteral("Prov")), QStringLiteral("QC"));
-    for (const QString& name : quebec) QVERIFY2(Shown(e, name), qPrintable(name));
+    for (const QString& name : quebec)
+        QVERIFY2(Shown(e, name), qPrintable(name));
     QCOMPARE(Label(e, QStringLiteral("lblTB3")), Label(e, QStringLiteral("lblTB1")));
     QCOMPARE(Label(e, QStringLiteral("lblTBTotalQCur")), Label(e, QStringLiteral("lblTBTotalCur")));
 }
@@ -285,15 +319,26 @@ void TstEmployeeEditor::quebecFiguresOnlyForQuebec() {
 void TstEmployeeEditor::combinedVehicles() {
     // Two owned vehicles one after the other in 2015, 24,000 km of which 6,000 personal:
     // combined cost 39,596, standby charge 2,850, operating cost 1,620.
-    Vehicle first{.description = QStringLiteral("First half"), .to = QStringLiteral("2015-06-30"),
-                  .days = 181, .totalKm = 12000, .personalKm = 3000};
-    Vehicle second{.description = QStringLiteral("Second half"), .from = QStringLiteral("2015-07-01"),
-                   .cost = 40000, .days = 184, .totalKm = 12000, .personalKm = 3000};
-    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone"), QStringLiteral("Prov, UseOptionalCalc"),
-                                               QStringLiteral("'QC', 0")),
-                      Insert(first), Insert(second),
-                      QStringLiteral("UPDATE Vehicle SET GST = %1, PST = %2 WHERE VehicleNumber = 1").arg(Dollars(1500), Dollars(2400)),
-                      QStringLiteral("UPDATE Vehicle SET GST = %1, PST = %2 WHERE VehicleNumber = 2").arg(Dollars(2000), Dollars(3200))});
+    Vehicle first{.description = QStringLiteral("First half"),
+                  .to = QStringLiteral("2015-06-30"),
+                  .days = 181,
+                  .totalKm = 12000,
+                  .personalKm = 3000};
+    Vehicle second{.description = QStringLiteral("Second half"),
+                   .from = QStringLiteral("2015-07-01"),
+                   .cost = 40000,
+                   .days = 184,
+                   .totalKm = 12000,
+                   .personalKm = 3000};
+    EditorFixture fx(
+        {Company(false),
+         Employee(QStringLiteral("Avery Stone"), QStringLiteral("Prov, UseOptionalCalc"),
+                  QStringLiteral("'QC', 0")),
+         Insert(first), Insert(second),
+         QStringLiteral("UPDATE Vehicle SET GST = %1, PST = %2 WHERE VehicleNumber = 1")
+             .arg(Dollars(1500), Dollars(2400)),
+         QStringLiteral("UPDATE Vehicle SET GST = %1, PST = %2 WHERE VehicleNumber = 2")
+             .arg(Dollars(2000), Dollars(3200))});
     auto* e = Open(fx);
     auto* combined = Child<QCheckBox>(e, QStringLiteral("chkMultipleVehicle"));
     QVERIFY(combined->isEnabled());
@@ -324,20 +369,29 @@ void TstEmployeeEditor::markedChangedOnLoad_data() {
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("dirty");
 
-    Vehicle leased{.description = QStringLiteral("Leased"), .from = QStringLiteral("2015-06-01"), .leased = true, .cost = 500};
-    const QString combined = Employee(QStringLiteral("Avery Stone"), QStringLiteral("MultipleVehicle"), QStringLiteral("1"));
+    Vehicle leased{.description = QStringLiteral("Leased"),
+                   .from = QStringLiteral("2015-06-01"),
+                   .leased = true,
+                   .cost = 500};
+    const QString combined = Employee(QStringLiteral("Avery Stone"),
+                                      QStringLiteral("MultipleVehicle"), QStringLiteral("1"));
     QTest::newRow("owned and leased, stored combined")
-        << QStringList{Company(false), combined, Insert({}), Insert(leased)} << "chkMultipleVehicle" << false << true;
+        << QStringList{Company(false), combined, Insert({}), Insert(leased)} << "chkMultipleVehicle"
+        << false << true;
     QTest::newRow("owned and leased, not combined")
-        << QStringList{Company(false), Employee(QStringLiteral("Avery Stone")), Insert({}), Insert(leased)}
+        << QStringList{Company(false), Employee(QStringLiteral("Avery Stone")), Insert({}),
+                       Insert(leased)}
         << "chkMultipleVehicle" << false << false;
     QTest::newRow("one vehicle, stored combined")
-        << QStringList{Company(false), combined, Insert({})} << "chkMultipleVehicle" << false << true;
+        << QStringList{Company(false), combined, Insert({})} << "chkMultipleVehicle" << false
+        << true;
     QTest::newRow("salesperson of a company that is no dealership")
-        << QStringList{Company(false), Employee(QStringLiteral("Avery Stone"), QStringLiteral("Salesperson"), QStringLiteral("1"))}
+        << QStringList{Company(false), Employee(QStringLiteral("Avery Stone"),
+                                                QStringLiteral("Salesperson"), QStringLiteral("1"))}
         << "chkSalesperson" << false << true;
     QTest::newRow("salesperson of a dealership")
-        << QStringList{Company(true), Employee(QStringLiteral("Avery Stone"), QStringLiteral("Salesperson"), QStringLiteral("1"))}
+        << QStringList{Company(true), Employee(QStringLiteral("Avery Stone"),
+                                               QStringLiteral("Salesperson"), QStringLiteral("1"))}
         << "chkSalesperson" << true << false;
 }
 
@@ -357,7 +411,8 @@ void TstEmployeeEditor::markedChangedOnLoad() {
     QVERIFY(CloseWindow(e));
     QCOMPARE(fx.env.prompts().shown.size(), dirty ? 1 : 0);
     if (dirty)
-        QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Do you want to save changes to Employee record?"));
+        QCOMPARE(fx.env.prompts().last().text,
+                 QStringLiteral("Do you want to save changes to Employee record?"));
 }
 
 void TstEmployeeEditor::perPayPeriod_data() {
@@ -368,10 +423,30 @@ void TstEmployeeEditor::perPayPeriod_data() {
     QTest::addColumn<QString>("federal");
     QTest::addColumn<QString>("quebec");
     // The year's amount is 3,200.
-    QTest::newRow("no period left") << "26" << "26" << "1000" << "1000" << "0" << "0";
-    QTest::newRow("more to date than periods") << "12" << "14" << "0" << "0" << "0" << "0";
-    QTest::newRow("137.50 rounds to even") << "26" << "10" << "1000" << "1013" << "138" << "137";
-    QTest::newRow("more included than due") << "26" << "10" << "4000" << "0" << "(50)" << "200";
+    QTest::newRow("no period left") << "26"
+                                    << "26"
+                                    << "1000"
+                                    << "1000"
+                                    << "0"
+                                    << "0";
+    QTest::newRow("more to date than periods") << "12"
+                                               << "14"
+                                               << "0"
+                                               << "0"
+                                               << "0"
+                                               << "0";
+    QTest::newRow("137.50 rounds to even") << "26"
+                                           << "10"
+                                           << "1000"
+                                           << "1013"
+                                           << "138"
+                                           << "137";
+    QTest::newRow("more included than due") << "26"
+                                            << "10"
+                                            << "4000"
+                                            << "0"
+                                            << "(50)"
+                                            << "200";
 }
 
 void TstEmployeeEditor::perPayPeriod() {
@@ -383,9 +458,12 @@ void TstEmployeeEditor::perPayPeriod() {
     QFETCH(QString, quebec);
     // A standby charge of 4,800 less 1,600 reimbursed; the operating cost fully reimbursed.
     Vehicle v{.cost = 20000, .totalKm = 10000, .personalKm = 10000};
-    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone"), QStringLiteral("Prov"), QStringLiteral("'QC'")),
-                      Insert(v),
-                      QStringLiteral("UPDATE Vehicle SET SBCReimbCur = %1, OpCostReimbCur = %2").arg(Dollars(1600), Dollars(2700))});
+    EditorFixture fx(
+        {Company(false),
+         Employee(QStringLiteral("Avery Stone"), QStringLiteral("Prov"), QStringLiteral("'QC'")),
+         Insert(v),
+         QStringLiteral("UPDATE Vehicle SET SBCReimbCur = %1, OpCostReimbCur = %2")
+             .arg(Dollars(1600), Dollars(2700))});
     auto* e = Open(fx);
     QCOMPARE(Label(e, QStringLiteral("lblTB1")), QStringLiteral("3,200"));
     QCOMPARE(Label(e, QStringLiteral("lblTBTotalCur")), QStringLiteral("3,200"));
@@ -405,7 +483,9 @@ void TstEmployeeEditor::perPayPeriod() {
 void TstEmployeeEditor::optionalCalculationCountsOnceSaved() {
     // 25% personal use: the optional method halves the standby charge (1,800) for
     // the operating cost, 900 instead of 1,350.
-    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone"), QStringLiteral("UseOptionalCalc"), QStringLiteral("0")),
+    EditorFixture fx({Company(false),
+                      Employee(QStringLiteral("Avery Stone"), QStringLiteral("UseOptionalCalc"),
+                               QStringLiteral("0")),
                       Insert({})});
     auto* e = Open(fx);
     QCOMPARE(Label(e, QStringLiteral("lblTB1")), QStringLiteral("3,150"));
@@ -429,12 +509,17 @@ void TstEmployeeEditor::salespersonVehicles_data() {
 
 void TstEmployeeEditor::salespersonVehicles() {
     QFETCH(int, answer);
-    Vehicle current{.description = QStringLiteral("Leased sedan"), .from = QStringLiteral("2015-03-01"),
-                    .leased = true, .cost = 500};
-    Vehicle old{.description = QStringLiteral("Old wagon"), .from = QStringLiteral("2013-01-01"),
-                .to = QStringLiteral("2014-12-31"), .cost = 18000};
-    EditorFixture fx({Company(true), Employee(QStringLiteral("Avery Stone")), Insert(current), Insert(old),
-                      QStringLiteral("UPDATE Vehicle SET GST = %1, PST = %2").arg(Dollars(25), Dollars(40))});
+    Vehicle current{.description = QStringLiteral("Leased sedan"),
+                    .from = QStringLiteral("2015-03-01"),
+                    .leased = true,
+                    .cost = 500};
+    Vehicle old{.description = QStringLiteral("Old wagon"),
+                .from = QStringLiteral("2013-01-01"),
+                .to = QStringLiteral("2014-12-31"),
+                .cost = 18000};
+    EditorFixture fx(
+        {Company(true), Employee(QStringLiteral("Avery Stone")), Insert(current), Insert(old),
+         QStringLiteral("UPDATE Vehicle SET GST = %1, PST = %2").arg(Dollars(25), Dollars(40))});
     auto* e = Open(fx);
     auto* box = Child<QCheckBox>(e, QStringLiteral("chkSalesperson"));
     QVERIFY(box->isEnabled());
@@ -445,18 +530,23 @@ void TstEmployeeEditor::salespersonVehicles() {
     QVERIFY(!fx.env.prompts().pending());
     const MessageRequest& question = fx.env.prompts().shown.first().request;
     QCOMPARE(question.title, QStringLiteral("Update Vehicle Information for Salesperson?"));
-    QVERIFY(question.text.startsWith(QStringLiteral("You are changing this employee to a salesperson. ")));
+    QVERIFY(question.text.startsWith(
+        QStringLiteral("You are changing this employee to a salesperson. ")));
     QCOMPARE(question.defaultButton, 1);
     QVERIFY(!e->Dirty());
 
-    const Row v = fx.state.Db.select(QStringLiteral("SELECT * FROM Vehicle WHERE VehicleNumber = 1")).first();
-    const Row untouched = fx.state.Db.select(QStringLiteral("SELECT * FROM Vehicle WHERE VehicleNumber = 2")).first();
-    QCOMPARE(untouched.value(QStringLiteral("Description")).toString(), QStringLiteral("Old wagon"));
+    const Row v =
+        fx.state.Db.select(QStringLiteral("SELECT * FROM Vehicle WHERE VehicleNumber = 1")).first();
+    const Row untouched =
+        fx.state.Db.select(QStringLiteral("SELECT * FROM Vehicle WHERE VehicleNumber = 2")).first();
+    QCOMPARE(untouched.value(QStringLiteral("Description")).toString(),
+             QStringLiteral("Old wagon"));
     QCOMPARE(untouched.value(QStringLiteral("GST")).value<Currency>(), Currency::fromWhole(25));
     auto* list = Child<QListWidget>(e, QStringLiteral("lstVehicles"));
     if (answer == Answer::Yes) {
         QCOMPARE(fx.value(QStringLiteral("SELECT Salesperson FROM Employee")), QVariant(true));
-        QCOMPARE(v.value(QStringLiteral("Description")).toString(), QStringLiteral("Vehicle at average cost"));
+        QCOMPARE(v.value(QStringLiteral("Description")).toString(),
+                 QStringLiteral("Vehicle at average cost"));
         QCOMPARE(v.value(QStringLiteral("SerialNumber")).toString(), QString());
         QCOMPARE(v.value(QStringLiteral("Leased")), QVariant(false));
         QCOMPARE(v.value(QStringLiteral("CostType")).toString(), QStringLiteral("C"));
@@ -466,7 +556,8 @@ void TstEmployeeEditor::salespersonVehicles() {
         QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Vehicle at average cost")));
         QVERIFY(box->isChecked());
     } else {
-        QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Employee NOT changed to salesperson."));
+        QCOMPARE(fx.env.prompts().last().text,
+                 QStringLiteral("Employee NOT changed to salesperson."));
         QCOMPARE(fx.value(QStringLiteral("SELECT Salesperson FROM Employee")), QVariant(false));
         QCOMPARE(v.value(QStringLiteral("Description")).toString(), QStringLiteral("Leased sedan"));
         QCOMPARE(v.value(QStringLiteral("Cost")).value<Currency>(), Currency::fromWhole(500));
@@ -475,12 +566,23 @@ void TstEmployeeEditor::salespersonVehicles() {
 }
 
 void TstEmployeeEditor::vehicleList() {
-    const QString longName = QStringLiteral("Chevrolet Silverado 1500 Crew Cab LTZ 4"); // 39 characters
-    Vehicle newest{.description = longName, .from = QStringLiteral("2015-03-05"), .days = 0, .totalKm = 0, .personalKm = 0};
+    const QString longName =
+        QStringLiteral("Chevrolet Silverado 1500 Crew Cab LTZ 4"); // 39 characters
+    Vehicle newest{.description = longName,
+                   .from = QStringLiteral("2015-03-05"),
+                   .days = 0,
+                   .totalKm = 0,
+                   .personalKm = 0};
     // January 2015 only: one month at 2% of 20,000 and 1,000 personal km at 0.27.
-    Vehicle older{.from = QStringLiteral("2014-02-01"), .to = QStringLiteral("2015-01-31"), .cost = 20000, .days = 31,
-                  .totalKm = 1000, .personalKm = 1000};
-    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone"), QStringLiteral("CurrentVehicleNumber"), QStringLiteral("1")),
+    Vehicle older{.from = QStringLiteral("2014-02-01"),
+                  .to = QStringLiteral("2015-01-31"),
+                  .cost = 20000,
+                  .days = 31,
+                  .totalKm = 1000,
+                  .personalKm = 1000};
+    EditorFixture fx({Company(false),
+                      Employee(QStringLiteral("Avery Stone"),
+                               QStringLiteral("CurrentVehicleNumber"), QStringLiteral("1")),
                       Insert(older), Insert(newest)});
     auto* e = Open(fx);
     auto* list = Child<QListWidget>(e, QStringLiteral("lstVehicles"));
@@ -491,7 +593,8 @@ void TstEmployeeEditor::vehicleList() {
     QCOMPARE(list->count(), 2);
     // Newest first; the description cut at 35; no return date for a vehicle in use.
     QCOMPARE(list->item(0)->text(), longName.left(35) + QStringLiteral(" 05-Mar-15  "));
-    QCOMPARE(list->item(1)->text(), QStringLiteral("Sedan").leftJustified(35) + QStringLiteral(" 01-Feb-14  31-Jan-15"));
+    QCOMPARE(list->item(1)->text(),
+             QStringLiteral("Sedan").leftJustified(35) + QStringLiteral(" 01-Feb-14  31-Jan-15"));
     QCOMPARE(list->item(0)->data(Qt::UserRole).toInt(), 2);
     QCOMPARE(list->item(1)->data(Qt::UserRole).toInt(), 1);
     // The employee's current vehicle is selected, and its figures shown.
@@ -500,7 +603,8 @@ void TstEmployeeEditor::vehicleList() {
     QCOMPARE(Label(e, QStringLiteral("lblTB1")), QStringLiteral("670"));
     QCOMPARE(Label(e, QStringLiteral("lblTBTotalCur")), QStringLiteral("670"));
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
     QCOMPARE(list->currentRow(), 0);
     QCOMPARE(fx.state.rsVehicle->value(QStringLiteral("VehicleNumber")).toInt(), 2);
     QCOMPARE(Label(e, QStringLiteral("lblTB1")), QStringLiteral("0"));
@@ -518,8 +622,9 @@ void TstEmployeeEditor::vehicleList() {
 }
 
 void TstEmployeeEditor::movesFollowTheEmployee() {
-    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone")), Employee(QStringLiteral("Blake Moss")),
-                      Insert({}, 1), Insert({.description = QStringLiteral("Pickup")}, 2)});
+    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone")),
+                      Employee(QStringLiteral("Blake Moss")), Insert({}, 1),
+                      Insert({.description = QStringLiteral("Pickup")}, 2)});
     auto* e = Open(fx);
     auto* list = Child<QListWidget>(e, QStringLiteral("lstVehicles"));
     QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Sedan ")));
@@ -528,13 +633,15 @@ void TstEmployeeEditor::movesFollowTheEmployee() {
     QCOMPARE(fx.main()->employeeLabel()->text(), QStringLiteral("Blake Moss"));
     QCOMPARE(list->count(), 1);
     QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Pickup ")));
-    QCOMPARE(fx.state.rsVehicle->value(QStringLiteral("Description")).toString(), QStringLiteral("Pickup"));
+    QCOMPARE(fx.state.rsVehicle->value(QStringLiteral("Description")).toString(),
+             QStringLiteral("Pickup"));
     QVERIFY(!e->Dirty());
     // An edit is asked about before the move; No drops it.
     Type(Txt(e, 0), QStringLiteral("B-2"));
     fx.env.prompts().answer(Answer::No);
     Child<QAction>(e->toolBar(), QStringLiteral("Previous"))->trigger();
-    QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Do you want to save changes to Employee record?"));
+    QCOMPARE(fx.env.prompts().last().text,
+             QStringLiteral("Do you want to save changes to Employee record?"));
     QCOMPARE(Txt(e, 1)->text(), QStringLiteral("Avery Stone"));
     QVERIFY(list->item(0)->text().startsWith(QStringLiteral("Sedan ")));
     QVERIFY(!e->Dirty());
@@ -542,7 +649,8 @@ void TstEmployeeEditor::movesFollowTheEmployee() {
 }
 
 void TstEmployeeEditor::provinceMustBeACode() {
-    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone"), QStringLiteral("Prov"), QStringLiteral("'ON'"))});
+    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone"),
+                                               QStringLiteral("Prov"), QStringLiteral("'ON'"))});
     auto* e = Open(fx);
     auto* prov = Child<QComboBox>(e, QStringLiteral("comProv"));
     // Leaving the box with no province code warns and comes back.
@@ -570,7 +678,8 @@ void TstEmployeeEditor::frenchWindow() {
     auto* e = Open(fx);
     QCOMPARE(e->windowTitle(), QStringLiteral("Employés"));
     QCOMPARE(Txt(e, 1)->text(), QStringLiteral("(Nouvel(le) employé(e))"));
-    QCOMPARE(Child<QCheckBox>(e, QStringLiteral("chkSalesperson"))->text(), QStringLiteral("Vendeur ou agent de location"));
+    QCOMPARE(Child<QCheckBox>(e, QStringLiteral("chkSalesperson"))->text(),
+             QStringLiteral("Vendeur ou agent de location"));
     auto* language = Child<QComboBox>(e, QStringLiteral("comLanguage"));
     QCOMPARE(language->itemText(0), QStringLiteral("Anglais"));
     QCOMPARE(language->currentText(), QStringLiteral("Français"));
@@ -581,14 +690,17 @@ void TstEmployeeEditor::frenchWindow() {
     QVERIFY(CloseWindow(e));
     QCOMPARE(fx.env.prompts().last().text,
              QStringLiteral("Voulez-vous enregistrer les modifications apportées à l'employé?"));
-    QCOMPARE(fx.value(QStringLiteral("SELECT Language FROM Employee")).toString(), QStringLiteral("F"));
-    QCOMPARE(fx.value(QStringLiteral("SELECT FileNumber FROM Employee")).toString(), QStringLiteral("F-1"));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Language FROM Employee")).toString(),
+             QStringLiteral("F"));
+    QCOMPARE(fx.value(QStringLiteral("SELECT FileNumber FROM Employee")).toString(),
+             QStringLiteral("F-1"));
 }
 
 void TstEmployeeEditor::failedSaveKeepsRecordAndVehicles() {
     EditorFixture fx({Company(true), Employee(QStringLiteral("Avery Stone")), Insert({})});
     auto* e = Open(fx);
-    fx.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON Employee BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    fx.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON Employee BEGIN SELECT "
+                           "RAISE(ABORT, 'locked'); END"));
     Type(Txt(e, 1), QStringLiteral("Avery Lee"));
     Click(Child<QCheckBox>(e, QStringLiteral("chkSalesperson")));
     // Yes to the vehicles, then the employee cannot be written: nothing is kept.
@@ -599,8 +711,10 @@ void TstEmployeeEditor::failedSaveKeepsRecordAndVehicles() {
     QVERIFY(e->Dirty());
     QCOMPARE(StoredText(fx, QStringLiteral("Name")), QStringLiteral("Avery Stone"));
     QCOMPARE(fx.value(QStringLiteral("SELECT Salesperson FROM Employee")), QVariant(false));
-    QCOMPARE(fx.value(QStringLiteral("SELECT Description FROM Vehicle")).toString(), QStringLiteral("Sedan"));
-    QCOMPARE(fx.state.rsVehicle->value(QStringLiteral("Description")).toString(), QStringLiteral("Sedan"));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Description FROM Vehicle")).toString(),
+             QStringLiteral("Sedan"));
+    QCOMPARE(fx.state.rsVehicle->value(QStringLiteral("Description")).toString(),
+             QStringLiteral("Sedan"));
     QCOMPARE(fx.state.rsEmployee->EditMode(), int(RecordSet::EditNone));
 
     // Once the file takes it, the same save goes through.
@@ -609,12 +723,14 @@ void TstEmployeeEditor::failedSaveKeepsRecordAndVehicles() {
     ClickSave(e);
     QVERIFY(!e->Dirty());
     QCOMPARE(StoredText(fx, QStringLiteral("Name")), QStringLiteral("Avery Lee"));
-    QCOMPARE(fx.value(QStringLiteral("SELECT Description FROM Vehicle")).toString(), QStringLiteral("Vehicle at average cost"));
+    QCOMPARE(fx.value(QStringLiteral("SELECT Description FROM Vehicle")).toString(),
+             QStringLiteral("Vehicle at average cost"));
 }
 
 void TstEmployeeEditor::vehicleWindowFollowsTheList() {
     EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone")),
-                      Insert({.from = QStringLiteral("2014-06-01")}), Insert({.description = QStringLiteral("Pickup")})});
+                      Insert({.from = QStringLiteral("2014-06-01")}),
+                      Insert({.description = QStringLiteral("Pickup")})});
     auto* e = Open(fx);
     auto* list = Child<QListWidget>(e, QStringLiteral("lstVehicles"));
     auto line = [&](int row) { return list->visualItemRect(list->item(row)).center(); };
@@ -631,16 +747,19 @@ void TstEmployeeEditor::vehicleWindowFollowsTheList() {
     QVERIFY(vehicles->Dirty());
     fx.env.prompts().answer(Answer::Cancel);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line(0));
-    QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Do you want to save changes to Vehicle record?"));
+    QCOMPARE(fx.env.prompts().last().text,
+             QStringLiteral("Do you want to save changes to Vehicle record?"));
     QCOMPARE(list->currentRow(), 1);
-    QCOMPARE(fx.state.rsVehicle->value(QStringLiteral("Description")).toString(), QStringLiteral("Sedan"));
+    QCOMPARE(fx.state.rsVehicle->value(QStringLiteral("Description")).toString(),
+             QStringLiteral("Sedan"));
     QCOMPARE(vehicles->txt(0)->text(), QStringLiteral("Sedan LX"));
     fx.env.prompts().answer(Answer::No);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line(0));
     QCOMPARE(list->currentRow(), 0);
     QCOMPARE(vehicles->txt(0)->text(), QStringLiteral("Pickup"));
     QVERIFY(!vehicles->Dirty());
-    QCOMPARE(fx.value(QStringLiteral("SELECT Description FROM Vehicle WHERE VehicleNumber = 1")).toString(),
+    QCOMPARE(fx.value(QStringLiteral("SELECT Description FROM Vehicle WHERE VehicleNumber = 1"))
+                 .toString(),
              QStringLiteral("Sedan"));
 }
 

@@ -19,20 +19,23 @@ const QString kCompany = QStringLiteral(
     "VALUES ('Acme', 'MB', 'E', 26, 300000000, 320000000)");
 
 QString Employee(const QString& prov, bool salesperson = false) {
-    return QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, Salesperson, PayPeriods, Language, "
-                          "CurrentVehicleNumber) VALUES (1, 'Tremblay, Marie', '%1', %2, 26, 'E', 0)")
+    return QStringLiteral(
+               "INSERT INTO Employee (CompanyNumber, Name, Prov, Salesperson, PayPeriods, "
+               "Language, "
+               "CurrentVehicleNumber) VALUES (1, 'Tremblay, Marie', '%1', %2, 26, 'E', 0)")
         .arg(prov)
         .arg(salesperson ? 1 : 0);
 }
 
 // A vehicle bought for 25,000 at 5% and 8%, available all year, 1,000 km driven in 2015.
 QString Vehicle(const QString& description = QStringLiteral("Ford Escape")) {
-    return QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, DateAvailable, "
-                          "DateReturned, Leased, CostType, Cost, DaysAvailableCur, DaysAvailablePlan, "
-                          "TotalKmCur, PersonalKmCur, TotalKmPlan, PersonalKmPlan, OpCostReimbCur, "
-                          "OpCostReimbPlan, ActualCostCur, ActualCostPlan, GSTRate, PSTRate) "
-                          "VALUES (1, 1, '%1', '2015-01-01', '0100-01-01', 0, 'C', 250000000, 365, 366, "
-                          "1000, 0, 0, 0, 0, 0, 0, 0, 500, 800)")
+    return QStringLiteral(
+               "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, DateAvailable, "
+               "DateReturned, Leased, CostType, Cost, DaysAvailableCur, DaysAvailablePlan, "
+               "TotalKmCur, PersonalKmCur, TotalKmPlan, PersonalKmPlan, OpCostReimbCur, "
+               "OpCostReimbPlan, ActualCostCur, ActualCostPlan, GSTRate, PSTRate) "
+               "VALUES (1, 1, '%1', '2015-01-01', '0100-01-01', 0, 'C', 250000000, 365, 366, "
+               "1000, 0, 0, 0, 0, 0, 0, 0, 500, 800)")
         .arg(description);
 }
 
@@ -61,8 +64,7 @@ void Save(VehicleEditor* e) {
     QTest::keyClick(focus ? focus : e, Qt::Key_S, Qt::ControlModifier);
 }
 
-template <typename T>
-T* Child(QWidget* w, const char* name) {
+template <typename T> T* Child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(QLatin1String(name));
     if (!c) qFatal("no control %s", name);
     return c;
@@ -70,7 +72,8 @@ T* Child(QWidget* w, const char* name) {
 
 // A field of the one vehicle as stored: currency in ten-thousandths, dates ISO.
 QString Stored(EditorFixture& fx, const char* field) {
-    return fx.state.Db.select(QStringLiteral("SELECT %1 FROM Vehicle").arg(QLatin1String(field)), {}, false)
+    return fx.state.Db
+        .select(QStringLiteral("SELECT %1 FROM Vehicle").arg(QLatin1String(field)), {}, false)
         .first()
         .at(0)
         .toString();
@@ -149,11 +152,10 @@ void TstVehicleEditor::salespersonVehicleAtAverageCost() {
     QCOMPARE(e->txt(4)->text(), QStringLiteral("30,000"));
     QCOMPARE(e->txt(22)->text(), QStringLiteral("32,000"));
     QCOMPARE(Child<QLabel>(e, "lblCost")->text(), QStringLiteral("Average cost"));
-    for (QWidget* w : std::initializer_list<QWidget*>{e->txt(1), e->txt(4), e->txt(22), e->txt(6), e->txt(5),
-                                                      e->txt(21), e->txt(20), Child<QCheckBox>(e, "chkLeased"),
-                                                      Child<QPushButton>(e, "cmdCalcTax"),
-                                                      Child<QLabel>(e, "lblCost"), Child<QLabel>(e, "lblGST"),
-                                                      e->txt(19), e->txt(23)})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             e->txt(1), e->txt(4), e->txt(22), e->txt(6), e->txt(5), e->txt(21), e->txt(20),
+             Child<QCheckBox>(e, "chkLeased"), Child<QPushButton>(e, "cmdCalcTax"),
+             Child<QLabel>(e, "lblCost"), Child<QLabel>(e, "lblGST"), e->txt(19), e->txt(23)})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     QVERIFY(e->txt(10)->isEnabled());
     QVERIFY(e->txt(8)->isEnabled());
@@ -165,10 +167,26 @@ void TstVehicleEditor::datesFillTheDays_data() {
     QTest::addColumn<QString>("shownAvailable");
     QTest::addColumn<QString>("daysCur");
     QTest::addColumn<QString>("daysPlan");
-    QTest::newRow("from mid-March") << "15-Mar-2015" << "" << "15-Mar-2015" << "292" << "366";
-    QTest::newRow("ISO form") << "2015-03-15" << "" << "15-Mar-2015" << "292" << "366";
-    QTest::newRow("returned mid-2016") << "01-Jan-2015" << "30-Jun-2016" << "01-Jan-2015" << "365" << "182";
-    QTest::newRow("planning year only") << "10-Feb-2016" << "" << "10-Feb-2016" << "0" << "326";
+    QTest::newRow("from mid-March") << "15-Mar-2015"
+                                    << ""
+                                    << "15-Mar-2015"
+                                    << "292"
+                                    << "366";
+    QTest::newRow("ISO form") << "2015-03-15"
+                              << ""
+                              << "15-Mar-2015"
+                              << "292"
+                              << "366";
+    QTest::newRow("returned mid-2016") << "01-Jan-2015"
+                                       << "30-Jun-2016"
+                                       << "01-Jan-2015"
+                                       << "365"
+                                       << "182";
+    QTest::newRow("planning year only") << "10-Feb-2016"
+                                        << ""
+                                        << "10-Feb-2016"
+                                        << "0"
+                                        << "326";
 }
 
 void TstVehicleEditor::datesFillTheDays() {
@@ -202,7 +220,8 @@ void TstVehicleEditor::daysBeyondTheDatesAreRefused() {
     fx.env.prompts().answer(Answer::Ok);
     Save(e);
     const MessageRequest& m = fx.env.prompts().last();
-    QCOMPARE(m.text, QStringLiteral("Based on the dates available and returned, the maximum days available in 2015 is 292."));
+    QCOMPARE(m.text, QStringLiteral("Based on the dates available and returned, the maximum days "
+                                    "available in 2015 is 292."));
     QCOMPARE(m.title, QStringLiteral("Days Available Current Year"));
     QCOMPARE(m.icon, Icon::Warning);
     QCOMPARE(e->txt(7)->text(), QStringLiteral("292"));
@@ -225,25 +244,32 @@ void TstVehicleEditor::invalidRecordsAreRefused_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("focus");
-    const QString example = QStringLiteral("For example, enter May 31, 1999 as 5-31-99, 5/31/99, 31-may-99 or 31/may/99.");
+    const QString example = QStringLiteral(
+        "For example, enter May 31, 1999 as 5-31-99, 5/31/99, 31-may-99 or 31/may/99.");
     QTest::newRow("date available not a date")
-        << QStringList{"2=31/13/2015"} << QStringLiteral("Enter a valid date available. ") + example << "Invalid Date" << 2;
+        << QStringList{"2=31/13/2015"} << QStringLiteral("Enter a valid date available. ") + example
+        << "Invalid Date" << 2;
     QTest::newRow("date returned not a date")
-        << QStringList{"3=31-Feb-2015"} << QStringLiteral("Enter a valid date returned. ") + example << "Invalid Date" << 3;
+        << QStringList{"3=31-Feb-2015"} << QStringLiteral("Enter a valid date returned. ") + example
+        << "Invalid Date" << 3;
     QTest::newRow("returned before available")
         << QStringList{"3=31-Dec-2014"} << "Date returned may not be earlier than date available."
         << "Date Out of Range" << 2;
     QTest::newRow("planning days beyond the year")
-        << QStringList{"13=367"} << "Based on the dates available and returned, the maximum days available in 2016 is 366."
+        << QStringList{"13=367"}
+        << "Based on the dates available and returned, the maximum days available in 2016 is 366."
         << "Days Available Next Year" << 13;
     QTest::newRow("personal above total")
-        << QStringList{"8=10000", "9=12000"} << "Personal kilometres may not be more than total kilometres."
+        << QStringList{"8=10000", "9=12000"}
+        << "Personal kilometres may not be more than total kilometres."
         << "Personal Kilometres" << 9;
     QTest::newRow("personal with no total")
-        << QStringList{"8=0", "9=12000"} << "Personal kilometres may not be more than total kilometres."
+        << QStringList{"8=0", "9=12000"}
+        << "Personal kilometres may not be more than total kilometres."
         << "Personal Kilometres" << 8;
     QTest::newRow("planning personal above total")
-        << QStringList{"14=5000", "15=6000"} << "Personal kilometres may not be more than total kilometres."
+        << QStringList{"14=5000", "15=6000"}
+        << "Personal kilometres may not be more than total kilometres."
         << "Personal Kilometres" << 15;
 }
 
@@ -267,11 +293,13 @@ void TstVehicleEditor::invalidRecordsAreRefused() {
     QVERIFY2(e->txt(focus)->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
     QVERIFY(e->Dirty());
     // Nothing was stored.
-    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM Vehicle WHERE DateAvailable = '2015-01-01' AND "
-                                     "DateReturned = '0100-01-01' AND TotalKmCur = 1000 AND PersonalKmCur = 0 AND "
-                                     "TotalKmPlan = 0 AND PersonalKmPlan = 0 AND DaysAvailablePlan = 366"))
-                 .toInt(),
-             1);
+    QCOMPARE(
+        fx.value(QStringLiteral(
+                     "SELECT COUNT(*) FROM Vehicle WHERE DateAvailable = '2015-01-01' AND "
+                     "DateReturned = '0100-01-01' AND TotalKmCur = 1000 AND PersonalKmCur = 0 AND "
+                     "TotalKmPlan = 0 AND PersonalKmPlan = 0 AND DaysAvailablePlan = 366"))
+            .toInt(),
+        1);
 }
 
 void TstVehicleEditor::rangeCheckedOnLeaving_data() {
@@ -279,11 +307,19 @@ void TstVehicleEditor::rangeCheckedOnLeaving_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown"); // empty: refused
     QTest::addColumn<QString>("message");
-    QTest::newRow("most kilometres") << 8 << "999999" << "999,999" << "";
-    QTest::newRow("a million kilometres") << 15 << "1000000" << "" << "Kilometres must be from 0 to 999,999";
-    QTest::newRow("largest amount") << 10 << "999999999" << "999,999,999" << "";
-    QTest::newRow("amount too large") << 4 << "1000000000" << ""
-                                      << "Value must be in the range -999,999,999.99 to 999,999,999.99";
+    QTest::newRow("most kilometres") << 8 << "999999"
+                                     << "999,999"
+                                     << "";
+    QTest::newRow("a million kilometres") << 15 << "1000000"
+                                          << ""
+                                          << "Kilometres must be from 0 to 999,999";
+    QTest::newRow("largest amount") << 10 << "999999999"
+                                    << "999,999,999"
+                                    << "";
+    QTest::newRow("amount too large")
+        << 4 << "1000000000"
+        << ""
+        << "Value must be in the range -999,999,999.99 to 999,999,999.99";
 }
 
 void TstVehicleEditor::rangeCheckedOnLeaving() {
@@ -349,7 +385,8 @@ void TstVehicleEditor::ratesKeepTwoDecimals() {
 void TstVehicleEditor::actualCostNeedsReimbursement() {
     EditorFixture fx({kCompany, Employee(QStringLiteral("MB")),
                       Vehicle(QStringLiteral("Van"))
-                          .replace(QStringLiteral("0, 0, 0, 0, 500, 800"), QStringLiteral("0, 1000000, 5000000, 3000000, 500, 800"))});
+                          .replace(QStringLiteral("0, 0, 0, 0, 500, 800"),
+                                   QStringLiteral("0, 1000000, 5000000, 3000000, 500, 800"))});
     VehicleEditor* e = Open(fx);
     auto* caption = Child<QLabel>(e, "lblActualCost");
     // No reimbursement in 2015: the actual cost does not count and shows 0.
@@ -382,14 +419,26 @@ void TstVehicleEditor::calculateTax_data() {
     QTest::addColumn<QStringList>("taxes"); // GST, PST, planning GST, planning PST
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tip");
-    QTest::newRow("purchase") << "MB" << "25000" << "5" << "8" << QStringList{"1,250", "2,000", "1,250", "2,000"}
-                              << "GST" << "Calculate PST at 8% and GST at 5%";
-    QTest::newRow("halves to even") << "MB" << "25050" << "5" << "0" << QStringList{"1,252", "0", "1,252", "0"}
-                                    << "GST" << "Calculate PST at 8% and GST at 5%";
-    QTest::newRow("harmonized") << "ON" << "30000" << "13" << "0" << QStringList{"3,900", "0", "3,900", "0"}
-                                << "HST" << "Calculate PST at %1 and HST at 13%";
-    QTest::newRow("letters for a cost") << "MB" << "" << "5" << "8" << QStringList{"0", "0", "0", "0"}
-                                        << "GST" << "Calculate PST at 8% and GST at 5%";
+    QTest::newRow("purchase") << "MB"
+                              << "25000"
+                              << "5"
+                              << "8" << QStringList{"1,250", "2,000", "1,250", "2,000"} << "GST"
+                              << "Calculate PST at 8% and GST at 5%";
+    QTest::newRow("halves to even") << "MB"
+                                    << "25050"
+                                    << "5"
+                                    << "0" << QStringList{"1,252", "0", "1,252", "0"} << "GST"
+                                    << "Calculate PST at 8% and GST at 5%";
+    QTest::newRow("harmonized") << "ON"
+                                << "30000"
+                                << "13"
+                                << "0" << QStringList{"3,900", "0", "3,900", "0"} << "HST"
+                                << "Calculate PST at %1 and HST at 13%";
+    QTest::newRow("letters for a cost") << "MB"
+                                        << ""
+                                        << "5"
+                                        << "8" << QStringList{"0", "0", "0", "0"} << "GST"
+                                        << "Calculate PST at 8% and GST at 5%";
 }
 
 void TstVehicleEditor::calculateTax() {
@@ -413,14 +462,17 @@ void TstVehicleEditor::calculateTax() {
     Enter(e->txt(19), gstRate);
     Enter(e->txt(23), pstRate);
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE((QStringList{e->txt(6)->text(), e->txt(5)->text(), e->txt(21)->text(), e->txt(20)->text()}), taxes);
+    QCOMPARE(
+        (QStringList{e->txt(6)->text(), e->txt(5)->text(), e->txt(21)->text(), e->txt(20)->text()}),
+        taxes);
     QVERIFY(e->Dirty());
 }
 
 void TstVehicleEditor::leasingUsesTheProvinceRates() {
     // Bought at 7% and 3%; a lease pays Manitoba's 5% and 8%.
     EditorFixture fx({kCompany, Employee(QStringLiteral("MB")),
-                      Vehicle().replace(QStringLiteral("250000000"), QStringLiteral("5000000"))
+                      Vehicle()
+                          .replace(QStringLiteral("250000000"), QStringLiteral("5000000"))
                           .replace(QStringLiteral("500, 800"), QStringLiteral("700, 300"))});
     VehicleEditor* e = Open(fx);
     auto* leased = Child<QCheckBox>(e, "chkLeased");
@@ -437,8 +489,9 @@ void TstVehicleEditor::leasingUsesTheProvinceRates() {
     QCOMPARE(Child<QLabel>(e, "lblCost")->text(), QStringLiteral("Lease cost"));
     for (const char* name : {"txt19", "txt23", "lblGSTPercent", "lblPSTPercent"})
         QVERIFY2(e->findChild<QWidget*>(QLatin1String(name))->isHidden(), name);
-    QCOMPARE((QStringList{e->txt(6)->text(), e->txt(5)->text(), e->txt(21)->text(), e->txt(20)->text()}),
-             (QStringList{"25", "40", "25", "40"}));
+    QCOMPARE(
+        (QStringList{e->txt(6)->text(), e->txt(5)->text(), e->txt(21)->text(), e->txt(20)->text()}),
+        (QStringList{"25", "40", "25", "40"}));
     QVERIFY(!e->txt(21)->isEnabled() && !e->txt(20)->isEnabled());
 
     QTest::mouseClick(period, Qt::LeftButton, {}, QPoint(8, period->height() / 2));
@@ -464,10 +517,12 @@ void TstVehicleEditor::savesWhatIsShown() {
     const struct {
         int field;
         const char* typed;
-    } entries[] = {{0, "Honda Civic"}, {1, "unit 7"},   {4, "28000"},  {2, "2015-02-01"}, {3, "15-Nov-2016"},
-                   {8, "24000"},       {9, "6000"},     {10, "1200"},  {11, "300"},       {12, "2500"},
-                   {14, "20000"},      {15, "5000"},    {16, "1300"},  {17, "400"},       {18, "2600"}};
-    for (const auto& entry : entries) Enter(e->txt(entry.field), QLatin1String(entry.typed));
+    } entries[] = {{0, "Honda Civic"}, {1, "unit 7"}, {4, "28000"},  {2, "2015-02-01"},
+                   {3, "15-Nov-2016"}, {8, "24000"},  {9, "6000"},   {10, "1200"},
+                   {11, "300"},        {12, "2500"},  {14, "20000"}, {15, "5000"},
+                   {16, "1300"},       {17, "400"},   {18, "2600"}};
+    for (const auto& entry : entries)
+        Enter(e->txt(entry.field), QLatin1String(entry.typed));
     QTest::mouseClick(Child<QPushButton>(e, "cmdCalcTax"), Qt::LeftButton);
     Save(e);
     QVERIFY(fx.env.prompts().shown.isEmpty());
@@ -477,18 +532,35 @@ void TstVehicleEditor::savesWhatIsShown() {
     const struct {
         const char* field;
         const char* stored;
-    } expected[] = {{"Description", "Honda Civic"},  {"SerialNumber", "unit 7"},    {"Cost", "280000000"},
-                    {"GST", "14000000"},             {"PST", "22400000"},           {"GSTPlan", "14000000"},
-                    {"PSTPlan", "22400000"},         {"DateAvailable", "2015-02-01"}, {"DateReturned", "2016-11-15"},
-                    {"DaysAvailableCur", "334"},     {"DaysAvailablePlan", "320"},  {"TotalKmCur", "24000"},
-                    {"PersonalKmCur", "6000"},       {"TotalKmPlan", "20000"},      {"PersonalKmPlan", "5000"},
-                    {"SBCReimbCur", "12000000"},     {"OpCostReimbCur", "3000000"}, {"ActualCostCur", "25000000"},
-                    {"SBCReimbPlan", "13000000"},    {"OpCostReimbPlan", "4000000"}, {"ActualCostPlan", "26000000"},
-                    {"Leased", "0"},                 {"CostType", "C"},             {"GSTRate", "500"},
+    } expected[] = {{"Description", "Honda Civic"},
+                    {"SerialNumber", "unit 7"},
+                    {"Cost", "280000000"},
+                    {"GST", "14000000"},
+                    {"PST", "22400000"},
+                    {"GSTPlan", "14000000"},
+                    {"PSTPlan", "22400000"},
+                    {"DateAvailable", "2015-02-01"},
+                    {"DateReturned", "2016-11-15"},
+                    {"DaysAvailableCur", "334"},
+                    {"DaysAvailablePlan", "320"},
+                    {"TotalKmCur", "24000"},
+                    {"PersonalKmCur", "6000"},
+                    {"TotalKmPlan", "20000"},
+                    {"PersonalKmPlan", "5000"},
+                    {"SBCReimbCur", "12000000"},
+                    {"OpCostReimbCur", "3000000"},
+                    {"ActualCostCur", "25000000"},
+                    {"SBCReimbPlan", "13000000"},
+                    {"OpCostReimbPlan", "4000000"},
+                    {"ActualCostPlan", "26000000"},
+                    {"Leased", "0"},
+                    {"CostType", "C"},
+                    {"GSTRate", "500"},
                     {"PSTRate", "800"}};
     for (const auto& x : expected)
         QVERIFY2(row.value(QLatin1String(x.field)).toString() == QLatin1String(x.stored),
-                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(x.field), row.value(QLatin1String(x.field)).toString())));
+                 qPrintable(QStringLiteral("%1: %2").arg(
+                     QLatin1String(x.field), row.value(QLatin1String(x.field)).toString())));
 
     // Read back, the fields show their display forms.
     QVERIFY(e->LoadFields());
@@ -511,7 +583,8 @@ void TstVehicleEditor::declinedEditsKeepTheStoredVehicle() {
     fx.env.prompts().answer(Answer::No);
     QTest::keyClick(e->txt(8), Qt::Key_Escape);
     QTRY_VERIFY(!fx.main()->editor(EditorKind::Vehicle));
-    QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Do you want to save changes to Vehicle record?"));
+    QCOMPARE(fx.env.prompts().last().text,
+             QStringLiteral("Do you want to save changes to Vehicle record?"));
     QCOMPARE(fx.env.prompts().last().buttons, Buttons::YesNoCancel);
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM Vehicle")).toInt(), 1);
     QCOMPARE(Stored(fx, "Description"), QString());
@@ -523,8 +596,8 @@ void TstVehicleEditor::failedSaveChangesNothing() {
     EditorFixture fx({kCompany, Employee(QStringLiteral("MB")), Vehicle()});
     VehicleEditor* e = Open(fx);
     Enter(e->txt(8), QStringLiteral("2000"));
-    fx.state.Db.execute(QStringLiteral(
-        "CREATE TEMP TRIGGER t BEFORE UPDATE ON Employee BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    fx.state.Db.execute(QStringLiteral("CREATE TEMP TRIGGER t BEFORE UPDATE ON Employee BEGIN "
+                                       "SELECT RAISE(ABORT, 'locked'); END"));
     fx.env.prompts().answer(Answer::Ok);
     Save(e);
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Vehicle.UpdateVehicle"));
@@ -545,8 +618,10 @@ void TstVehicleEditor::failedSaveChangesNothing() {
 
 void TstVehicleEditor::movesFollowTheVehicles() {
     // Newest first.
-    EditorFixture fx({kCompany, Employee(QStringLiteral("MB")), Vehicle(QStringLiteral("Older")),
-                      Vehicle(QStringLiteral("Newer")).replace(QStringLiteral("'2015-01-01'"), QStringLiteral("'2015-06-01'"))});
+    EditorFixture fx(
+        {kCompany, Employee(QStringLiteral("MB")), Vehicle(QStringLiteral("Older")),
+         Vehicle(QStringLiteral("Newer"))
+             .replace(QStringLiteral("'2015-01-01'"), QStringLiteral("'2015-06-01'"))});
     VehicleEditor* e = Open(fx);
     QCOMPARE(e->txt(0)->text(), QStringLiteral("Newer"));
     QCOMPARE(e->txt(2)->text(), QStringLiteral("01-Jun-2015"));
@@ -557,8 +632,10 @@ void TstVehicleEditor::movesFollowTheVehicles() {
 }
 
 void TstVehicleEditor::employeeWindowFollows() {
-    EditorFixture fx({kCompany, Employee(QStringLiteral("MB")), Vehicle(QStringLiteral("Older")),
-                      Vehicle(QStringLiteral("Newer")).replace(QStringLiteral("'2015-01-01'"), QStringLiteral("'2015-06-01'"))});
+    EditorFixture fx(
+        {kCompany, Employee(QStringLiteral("MB")), Vehicle(QStringLiteral("Older")),
+         Vehicle(QStringLiteral("Newer"))
+             .replace(QStringLiteral("'2015-01-01'"), QStringLiteral("'2015-06-01'"))});
     fx.open(EditorKind::Employee);
     VehicleEditor* e = Open(fx);
     auto* list = fx.main()->findChild<QListWidget*>(QStringLiteral("lstVehicles"));
@@ -576,7 +653,8 @@ void TstVehicleEditor::employeeWindowFollows() {
     QCOMPARE(list->currentRow(), 1);
     QVERIFY(list->currentItem()->text().startsWith(QLatin1String("Older car")));
     QCOMPARE(fx.value(QStringLiteral("SELECT CurrentVehicleNumber FROM Employee")),
-             fx.value(QStringLiteral("SELECT VehicleNumber FROM Vehicle WHERE Description = 'Older car'")));
+             fx.value(QStringLiteral(
+                 "SELECT VehicleNumber FROM Vehicle WHERE Description = 'Older car'")));
 
     // A new vehicle is stored, listed and selected.
     QTest::keyClick(e->txt(0), Qt::Key_N, Qt::ControlModifier);
@@ -588,7 +666,8 @@ void TstVehicleEditor::employeeWindowFollows() {
 }
 
 void TstVehicleEditor::frenchWindow() {
-    EditorFixture fx({kCompany, Employee(QStringLiteral("MB")), Vehicle(QString())}, QStringLiteral("F"));
+    EditorFixture fx({kCompany, Employee(QStringLiteral("MB")), Vehicle(QString())},
+                     QStringLiteral("F"));
     VehicleEditor* e = Open(fx);
     QCOMPARE(e->windowTitle(), QStringLiteral("Véhicules - Tremblay, Marie"));
     QCOMPARE(e->txt(0)->text(), QStringLiteral("(Nouveau véhicule)"));
@@ -597,15 +676,18 @@ void TstVehicleEditor::frenchWindow() {
     QCOMPARE(Child<QLabel>(e, "lblGST")->text(), QStringLiteral("TPS/TVH"));
     QCOMPARE(Child<QGroupBox>(e, "fraCost")->title(), QStringLiteral("Coût du véhicule"));
     QCOMPARE(Child<QPushButton>(e, "cmdCalcTax")->text(), QStringLiteral("Calculer les Taxes"));
-    QCOMPARE(Child<QPushButton>(e, "cmdCalcTax")->toolTip(), QStringLiteral("Calculez TVP à 8% et TPS à 5%"));
+    QCOMPARE(Child<QPushButton>(e, "cmdCalcTax")->toolTip(),
+             QStringLiteral("Calculez TVP à 8% et TPS à 5%"));
 
     Enter(e->txt(2), QStringLiteral("15-Mar-2015"));
     Type(e->txt(7), QStringLiteral("300"));
     fx.env.prompts().answer(Answer::Ok);
     Save(e);
-    QCOMPARE(fx.env.prompts().last().text,
-             QStringLiteral("A basé la date de mise en disponibilité et la date de retour, le nombre maximum des "
-                            "jours de la disponibilité en 2015 est 292"));
+    QCOMPARE(
+        fx.env.prompts().last().text,
+        QStringLiteral(
+            "A basé la date de mise en disponibilité et la date de retour, le nombre maximum des "
+            "jours de la disponibilité en 2015 est 292"));
     QCOMPARE(e->txt(7)->text(), QStringLiteral("292"));
 }
 

@@ -15,11 +15,14 @@ const QString Cp1252 = QStringLiteral("Windows-1252");
 // quotes doubled, CRLF, UTF-8.
 QByteArray ExportLine(const QStringList& items) {
     QStringList quoted;
-    for (QString item : items) quoted << u'"' + item.replace(u'"', QLatin1String("\"\"")) + u'"';
+    for (QString item : items)
+        quoted << u'"' + item.replace(u'"', QLatin1String("\"\"")) + u'"';
     return quoted.join(u',').toUtf8() + "\r\n";
 }
 
-QByteArray Repeat(char c, qsizetype count) { return QByteArray(count, c); }
+QByteArray Repeat(char c, qsizetype count) {
+    return QByteArray(count, c);
+}
 } // namespace
 
 class TestCsvReader : public QObject {
@@ -33,61 +36,87 @@ private slots:
         QTest::addColumn<QString>("encoding");
 
         // Line ends and the shape of records.
-        QTest::newRow("LF") << QByteArray("a,b\nc,d\n") << Records{{"a", "b"}, {"c", "d"}} << Lines{1, 2} << Utf8;
-        QTest::newRow("CRLF") << QByteArray("a,b\r\nc,d\r\n") << Records{{"a", "b"}, {"c", "d"}} << Lines{1, 2} << Utf8;
-        QTest::newRow("lone CR") << QByteArray("a,b\rc,d\r") << Records{{"a", "b"}, {"c", "d"}} << Lines{1, 2} << Utf8;
-        QTest::newRow("no final line end") << QByteArray("a,b\nc,d") << Records{{"a", "b"}, {"c", "d"}} << Lines{1, 2} << Utf8;
-        QTest::newRow("mixed line ends") << QByteArray("a\r\nb\nc\rd") << Records{{"a"}, {"b"}, {"c"}, {"d"}}
-                                         << Lines{1, 2, 3, 4} << Utf8;
-        QTest::newRow("CR then CRLF is two ends") << QByteArray("a\r\r\nb") << Records{{"a"}, {""}, {"b"}}
-                                                  << Lines{1, 2, 3} << Utf8;
-        QTest::newRow("empty line is a record") << QByteArray("a\n\nb\n") << Records{{"a"}, {""}, {"b"}}
-                                                << Lines{1, 2, 3} << Utf8;
+        QTest::newRow("LF") << QByteArray("a,b\nc,d\n") << Records{{"a", "b"}, {"c", "d"}}
+                            << Lines{1, 2} << Utf8;
+        QTest::newRow("CRLF") << QByteArray("a,b\r\nc,d\r\n") << Records{{"a", "b"}, {"c", "d"}}
+                              << Lines{1, 2} << Utf8;
+        QTest::newRow("lone CR") << QByteArray("a,b\rc,d\r") << Records{{"a", "b"}, {"c", "d"}}
+                                 << Lines{1, 2} << Utf8;
+        QTest::newRow("no final line end")
+            << QByteArray("a,b\nc,d") << Records{{"a", "b"}, {"c", "d"}} << Lines{1, 2} << Utf8;
+        QTest::newRow("mixed line ends")
+            << QByteArray("a\r\nb\nc\rd") << Records{{"a"}, {"b"}, {"c"}, {"d"}}
+            << Lines{1, 2, 3, 4} << Utf8;
+        QTest::newRow("CR then CRLF is two ends")
+            << QByteArray("a\r\r\nb") << Records{{"a"}, {""}, {"b"}} << Lines{1, 2, 3} << Utf8;
+        QTest::newRow("empty line is a record")
+            << QByteArray("a\n\nb\n") << Records{{"a"}, {""}, {"b"}} << Lines{1, 2, 3} << Utf8;
         QTest::newRow("only a line end") << QByteArray("\r\n") << Records{{""}} << Lines{1} << Utf8;
-        QTest::newRow("empty items") << QByteArray(",,\na,\n,b") << Records{{"", "", ""}, {"a", ""}, {"", "b"}}
-                                     << Lines{1, 2, 3} << Utf8;
-        QTest::newRow("blanks kept") << QByteArray(" a , b \t") << Records{{" a ", " b \t"}} << Lines{1} << Utf8;
-        QTest::newRow("ragged records") << QByteArray("a,b,c\nd\ne,f") << Records{{"a", "b", "c"}, {"d"}, {"e", "f"}}
-                                        << Lines{1, 2, 3} << Utf8;
+        QTest::newRow("empty items")
+            << QByteArray(",,\na,\n,b") << Records{{"", "", ""}, {"a", ""}, {"", "b"}}
+            << Lines{1, 2, 3} << Utf8;
+        QTest::newRow("blanks kept")
+            << QByteArray(" a , b \t") << Records{{" a ", " b \t"}} << Lines{1} << Utf8;
+        QTest::newRow("ragged records")
+            << QByteArray("a,b,c\nd\ne,f") << Records{{"a", "b", "c"}, {"d"}, {"e", "f"}}
+            << Lines{1, 2, 3} << Utf8;
 
         // Quoted items.
-        QTest::newRow("quoted comma") << QByteArray("\"a,b\",c") << Records{{"a,b", "c"}} << Lines{1} << Utf8;
-        QTest::newRow("doubled quotes") << QByteArray("\"say \"\"hi\"\"\",\"\"\"\"") << Records{{"say \"hi\"", "\""}}
-                                        << Lines{1} << Utf8;
-        QTest::newRow("empty quoted items") << QByteArray("\"\",\"\"\n\"\"") << Records{{"", ""}, {""}} << Lines{1, 2}
-                                            << Utf8;
-        QTest::newRow("quoted blanks kept") << QByteArray("\" a \",b") << Records{{" a ", "b"}} << Lines{1} << Utf8;
-        QTest::newRow("quoted at end of file") << QByteArray("x,\"a\"") << Records{{"x", "a"}} << Lines{1} << Utf8;
+        QTest::newRow("quoted comma")
+            << QByteArray("\"a,b\",c") << Records{{"a,b", "c"}} << Lines{1} << Utf8;
+        QTest::newRow("doubled quotes") << QByteArray("\"say \"\"hi\"\"\",\"\"\"\"")
+                                        << Records{{"say \"hi\"", "\""}} << Lines{1} << Utf8;
+        QTest::newRow("empty quoted items")
+            << QByteArray("\"\",\"\"\n\"\"") << Records{{"", ""}, {""}} << Lines{1, 2} << Utf8;
+        QTest::newRow("quoted blanks kept")
+            << QByteArray("\" a \",b") << Records{{" a ", "b"}} << Lines{1} << Utf8;
+        QTest::newRow("quoted at end of file")
+            << QByteArray("x,\"a\"") << Records{{"x", "a"}} << Lines{1} << Utf8;
         // Line breaks inside quotes are kept as written and still count as lines.
-        QTest::newRow("line breaks in quotes") << QByteArray("\"a\nb\",c\r\n\"x\r\ny\rz\"\nlast")
-                                               << Records{{"a\nb", "c"}, {"x\r\ny\rz"}, {"last"}} << Lines{1, 3, 6}
-                                               << Utf8;
-        QTest::newRow("quoted empty line") << QByteArray("\"\n\"\nb") << Records{{"\n"}, {"b"}} << Lines{1, 3} << Utf8;
+        QTest::newRow("line breaks in quotes")
+            << QByteArray("\"a\nb\",c\r\n\"x\r\ny\rz\"\nlast")
+            << Records{{"a\nb", "c"}, {"x\r\ny\rz"}, {"last"}} << Lines{1, 3, 6} << Utf8;
+        QTest::newRow("quoted empty line")
+            << QByteArray("\"\n\"\nb") << Records{{"\n"}, {"b"}} << Lines{1, 3} << Utf8;
         // Not strictly RFC 4180; taken as written as spreadsheets do.
-        QTest::newRow("stray quote in unquoted item") << QByteArray("ab\"c,d\"") << Records{{"ab\"c", "d\""}}
-                                                      << Lines{1} << Utf8;
-        QTest::newRow("text after closing quote") << QByteArray("\"ab\"c,d") << Records{{"abc", "d"}} << Lines{1}
-                                                  << Utf8;
+        QTest::newRow("stray quote in unquoted item")
+            << QByteArray("ab\"c,d\"") << Records{{"ab\"c", "d\""}} << Lines{1} << Utf8;
+        QTest::newRow("text after closing quote")
+            << QByteArray("\"ab\"c,d") << Records{{"abc", "d"}} << Lines{1} << Utf8;
 
         // Encodings.
-        QTest::newRow("UTF-8 BOM dropped") << QByteArray("\xEF\xBB\xBFNAME,PROV\r\n") << Records{{"NAME", "PROV"}}
-                                           << Lines{1} << Utf8;
-        QTest::newRow("UTF-8 accents") << QByteArray("\xC3\x89lise,Montr\xC3\xA9" "al,\xE2\x82\xAC" "5")
-                                       << Records{{QStringLiteral("Élise"), QStringLiteral("Montréal"), QStringLiteral("€5")}} << Lines{1} << Utf8;
-        QTest::newRow("Windows-1252 accents and euro") << QByteArray("Montr\xE9" "al,\x80" "5\r\n\xC9lise")
-                                                       << Records{{QStringLiteral("Montréal"), QStringLiteral("€5")}, {QStringLiteral("Élise")}}
-                                                       << Lines{1, 2} << Cp1252;
-        QTest::newRow("Windows-1252 curly quotes") << QByteArray("\"\x93Hi\x94\",l\x92" "an")
-                                                   << Records{{QStringLiteral("“Hi”"), QStringLiteral("l’an")}} << Lines{1} << Cp1252;
+        QTest::newRow("UTF-8 BOM dropped") << QByteArray("\xEF\xBB\xBFNAME,PROV\r\n")
+                                           << Records{{"NAME", "PROV"}} << Lines{1} << Utf8;
+        QTest::newRow("UTF-8 accents")
+            << QByteArray("\xC3\x89lise,Montr\xC3\xA9"
+                          "al,\xE2\x82\xAC"
+                          "5")
+            << Records{{QStringLiteral("Élise"), QStringLiteral("Montréal"), QStringLiteral("€5")}}
+            << Lines{1} << Utf8;
+        QTest::newRow("Windows-1252 accents and euro")
+            << QByteArray("Montr\xE9"
+                          "al,\x80"
+                          "5\r\n\xC9lise")
+            << Records{{QStringLiteral("Montréal"), QStringLiteral("€5")},
+                       {QStringLiteral("Élise")}}
+            << Lines{1, 2} << Cp1252;
+        QTest::newRow("Windows-1252 curly quotes")
+            << QByteArray("\"\x93Hi\x94\",l\x92"
+                          "an")
+            << Records{{QStringLiteral("“Hi”"), QStringLiteral("l’an")}} << Lines{1} << Cp1252;
         // One bad sequence decides for the whole file, valid pairs included.
-        QTest::newRow("invalid UTF-8 falls back") << QByteArray("caf\xC3\xA9\nna\xEFve")
-                                                  << Records{{QStringLiteral("cafÃ©")}, {QStringLiteral("naïve")}} << Lines{1, 2} << Cp1252;
-        QTest::newRow("overlong UTF-8 is not UTF-8") << QByteArray("\xC0\xAF") << Records{{QStringLiteral("À¯")}} << Lines{1}
-                                                     << Cp1252;
-        QTest::newRow("truncated UTF-8 at the end") << QByteArray("a,\xC3") << Records{{"a", QStringLiteral("Ã")}} << Lines{1}
-                                                    << Cp1252;
-        QTest::newRow("BOM with Windows-1252 body") << QByteArray("\xEF\xBB\xBFMontr\xE9" "al")
-                                                    << Records{{QStringLiteral("Montréal")}} << Lines{1} << Cp1252;
+        QTest::newRow("invalid UTF-8 falls back")
+            << QByteArray("caf\xC3\xA9\nna\xEFve")
+            << Records{{QStringLiteral("cafÃ©")}, {QStringLiteral("naïve")}} << Lines{1, 2}
+            << Cp1252;
+        QTest::newRow("overlong UTF-8 is not UTF-8")
+            << QByteArray("\xC0\xAF") << Records{{QStringLiteral("À¯")}} << Lines{1} << Cp1252;
+        QTest::newRow("truncated UTF-8 at the end")
+            << QByteArray("a,\xC3") << Records{{"a", QStringLiteral("Ã")}} << Lines{1} << Cp1252;
+        QTest::newRow("BOM with Windows-1252 body")
+            << QByteArray("\xEF\xBB\xBFMontr\xE9"
+                          "al")
+            << Records{{QStringLiteral("Montréal")}} << Lines{1} << Cp1252;
     }
 
     void parse() {
@@ -111,21 +140,24 @@ private slots:
         const qsizetype max = kCsvMaxRecordLength;
         QTest::newRow("empty file") << QByteArray() << qint64(0) << "empty";
         QTest::newRow("only a BOM") << QByteArray("\xEF\xBB\xBF") << qint64(0) << "empty";
-        QTest::newRow("unterminated quote") << QByteArray("\"abc") << qint64(1) << "closing quote is missing";
-        QTest::newRow("unterminated quote, later line") << QByteArray("a,b\nc,\"d\ne,f\n") << qint64(2)
-                                                        << "closing quote is missing";
-        QTest::newRow("unterminated after a multi-line record") << QByteArray("\"a\r\nb\"\r\n\"c") << qint64(3)
-                                                                << "closing quote is missing";
-        QTest::newRow("doubled quote is not a close") << QByteArray("\"ab\"\"") << qint64(1)
-                                                      << "closing quote is missing";
+        QTest::newRow("unterminated quote")
+            << QByteArray("\"abc") << qint64(1) << "closing quote is missing";
+        QTest::newRow("unterminated quote, later line")
+            << QByteArray("a,b\nc,\"d\ne,f\n") << qint64(2) << "closing quote is missing";
+        QTest::newRow("unterminated after a multi-line record")
+            << QByteArray("\"a\r\nb\"\r\n\"c") << qint64(3) << "closing quote is missing";
+        QTest::newRow("doubled quote is not a close")
+            << QByteArray("\"ab\"\"") << qint64(1) << "closing quote is missing";
         QTest::newRow("NUL byte") << QByteArray("a\r\nb\0c", 6) << qint64(2) << "not a text file";
         QTest::newRow("UTF-16") << QByteArray("\xFF\xFEN\0A\0", 6) << qint64(0) << "UTF-16";
-        QTest::newRow("line over the limit") << "h\n" + Repeat('x', max + 1) << qint64(2) << "too long";
-        QTest::newRow("items over the limit") << "h\n" + Repeat(',', max + 1) + "\n" << qint64(2) << "too long";
-        QTest::newRow("quoted over the limit") << "h\n\n\"" + Repeat('x', max) + "\"" << qint64(3)
-                                               << "closing quote missing?";
-        QTest::newRow("huge unterminated quote") << "h\n\"" + Repeat('x', 3 * max) << qint64(2)
-                                                 << "closing quote is missing";
+        QTest::newRow("line over the limit")
+            << "h\n" + Repeat('x', max + 1) << qint64(2) << "too long";
+        QTest::newRow("items over the limit") << "h\n" + Repeat(',', max + 1) + "\n"
+                                              << qint64(2) << "too long";
+        QTest::newRow("quoted over the limit")
+            << "h\n\n\"" + Repeat('x', max) + "\"" << qint64(3) << "closing quote missing?";
+        QTest::newRow("huge unterminated quote")
+            << "h\n\"" + Repeat('x', 3 * max) << qint64(2) << "closing quote is missing";
     }
 
     void faults() {
@@ -138,7 +170,8 @@ private slots:
         QVERIFY(!ParseCsv(bytes, &file, &error));
         QCOMPARE(error.line, line);
         QVERIFY2(error.message.contains(words), qPrintable(error.message));
-        if (line > 0) QVERIFY2(error.message.contains(QString::number(line)), qPrintable(error.message));
+        if (line > 0)
+            QVERIFY2(error.message.contains(QString::number(line)), qPrintable(error.message));
         QVERIFY(!error.frenchMessage.isEmpty());
         QVERIFY(file.records.isEmpty());
     }
@@ -161,7 +194,9 @@ private slots:
     void manyLines() {
         const int count = 40000;
         QByteArray bytes = "NAME,FILENUMBER\r\n";
-        for (int i = 1; i < count; ++i) bytes += "Employee " + QByteArray::number(i) + ",\"F," + QByteArray::number(i) + "\"\r\n";
+        for (int i = 1; i < count; ++i)
+            bytes +=
+                "Employee " + QByteArray::number(i) + ",\"F," + QByteArray::number(i) + "\"\r\n";
         CsvFile file;
         CsvError error;
         QVERIFY2(ParseCsv(bytes, &file, &error), qPrintable(error.message));
@@ -179,7 +214,8 @@ private slots:
             {"", "", "", ""},
         };
         QByteArray bytes;
-        for (const QStringList& items : written) bytes += ExportLine(items);
+        for (const QStringList& items : written)
+            bytes += ExportLine(items);
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -213,7 +249,8 @@ private slots:
         QStringDecoder codec("Windows-1252", QStringConverter::Flag::Stateless);
         if (!codec.isValid()) QSKIP("No Windows-1252 codec in this Qt build to compare with");
         QByteArray all;
-        for (int b = 1; b < 256; ++b) all += char(b);
+        for (int b = 1; b < 256; ++b)
+            all += char(b);
         QCOMPARE(DecodeWindows1252Table(all), QString(codec.decode(all)));
     }
 };

@@ -21,7 +21,8 @@ QStringList Dump(Database& db, const QString& sql) {
     QStringList out;
     for (const Row& r : db.select(sql, {}, false)) {
         QStringList items;
-        for (int i = 0; i < r.count(); ++i) items << (r.at(i).isNull() ? QStringLiteral("null") : r.at(i).toString());
+        for (int i = 0; i < r.count(); ++i)
+            items << (r.at(i).isNull() ? QStringLiteral("null") : r.at(i).toString());
         out << items.join(u'|');
     }
     return out;
@@ -37,29 +38,34 @@ QStringList Everything(Database& db) {
 // Company 1 is a dealership in Ontario with an average cost; company 2 is
 // another employer whose records must never be touched.
 const QStringList kCompanies = {
-    QStringLiteral("INSERT INTO Company (CompanyNumber, Name1, Prov, PayPeriods, PayPeriodsToDateCur, "
-                   "PayPeriodsToDatePlan, Dealership, Language, AveCostCurr) "
-                   "VALUES (1, 'Lakeshore Motors', 'ON', 26, 5, 0, 1, 'F', 312505000)"),
-    QStringLiteral("INSERT INTO Company (CompanyNumber, Name1, Prov, PayPeriods, Dealership, Language) "
-                   "VALUES (2, 'Other Co', 'QC', 52, 0, 'E')"),
+    QStringLiteral(
+        "INSERT INTO Company (CompanyNumber, Name1, Prov, PayPeriods, PayPeriodsToDateCur, "
+        "PayPeriodsToDatePlan, Dealership, Language, AveCostCurr) "
+        "VALUES (1, 'Lakeshore Motors', 'ON', 26, 5, 0, 1, 'F', 312505000)"),
+    QStringLiteral(
+        "INSERT INTO Company (CompanyNumber, Name1, Prov, PayPeriods, Dealership, Language) "
+        "VALUES (2, 'Other Co', 'QC', 52, 0, 'E')"),
 };
 
-QString Emp(int number, int company, const char* name, const char* fileNumber, const char* prov = "ON",
-            int salesperson = 0) {
-    return QStringLiteral("INSERT INTO Employee (EmployeeNumber, CompanyNumber, Name, FileNumber, Prov, PayPeriods, "
+QString Emp(int number, int company, const char* name, const char* fileNumber,
+            const char* prov = "ON", int salesperson = 0) {
+    return QStringLiteral("INSERT INTO Employee (EmployeeNumber, CompanyNumber, Name, FileNumber, "
+                          "Prov, PayPeriods, "
                           "Salesperson) VALUES (%1, %2, '%3', '%4', '%5', 26, %6)")
         .arg(number)
         .arg(company)
-        .arg(QString::fromUtf8(name).replace(u'\'', QStringLiteral("''")), QString::fromUtf8(fileNumber),
-             QString::fromLatin1(prov))
+        .arg(QString::fromUtf8(name).replace(u'\'', QStringLiteral("''")),
+             QString::fromUtf8(fileNumber), QString::fromLatin1(prov))
         .arg(salesperson);
 }
 
 QString Veh(int number, int company, int employee, const char* serial, const char* description) {
-    return QStringLiteral("INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, SerialNumber, "
-                          "Description, CostType, Cost, DateAvailable, DateReturned, GST, PST, GSTPlan, PSTPlan) "
-                          "VALUES (%1, %2, %3, '%4', '%5', 'C', 200000000, '2014-01-01', '0100-01-01', "
-                          "10000000, 0, 7770000, 0)")
+    return QStringLiteral(
+               "INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, SerialNumber, "
+               "Description, CostType, Cost, DateAvailable, DateReturned, GST, PST, GSTPlan, "
+               "PSTPlan) "
+               "VALUES (%1, %2, %3, '%4', '%5', 'C', 200000000, '2014-01-01', '0100-01-01', "
+               "10000000, 0, 7770000, 0)")
         .arg(number)
         .arg(company)
         .arg(employee)
@@ -70,9 +76,11 @@ QString Veh(int number, int company, int employee, const char* serial, const cha
 struct Fixture {
     explicit Fixture(const QStringList& setup) : env(state) {
         for (const char* f : {"PROV2015.ini", "PROV2016.ini"})
-            QFile::copy(QStringLiteral(KR_PROGRAM_FOLDER "/") + QLatin1String(f), env.path(QLatin1String(f)));
+            QFile::copy(QStringLiteral(KR_PROGRAM_FOLDER "/") + QLatin1String(f),
+                        env.path(QLatin1String(f)));
         OpenDatabase();
-        for (const QString& sql : kCompanies + setup) state.Db.execute(sql);
+        for (const QString& sql : kCompanies + setup)
+            state.Db.execute(sql);
         OpenCompanyRecordset();
     }
     // Checks and applies a file as the window does once every question is answered Yes.
@@ -131,28 +139,36 @@ void TstImportApply::employees_data() {
     QTest::addColumn<int>("added");
     QTest::addColumn<QStringList>("rows"); // company 1's employees
 
-    // Rows: Name|FileNumber|Prov|PayPeriods|PayPeriodsToDateCur|Salesperson|UseOptionalCalc|MultipleVehicle|Language
+    // Rows:
+    // Name|FileNumber|Prov|PayPeriods|PayPeriodsToDateCur|Salesperson|UseOptionalCalc|MultipleVehicle|Language
     QTest::newRow("new employee takes the company's defaults, then the file's values")
-        << QStringList() << QByteArray("NAME,PAYPERIODS\nAdams, Amy,12\n").replace("Adams, Amy", "\"Adams, Amy\"")
+        << QStringList()
+        << QByteArray("NAME,PAYPERIODS\nAdams, Amy,12\n").replace("Adams, Amy", "\"Adams, Amy\"")
         << "NAME" << true << 1 << 1 << QStringList{"Adams, Amy|null|ON|12|5|1|1|0|F"};
     QTest::newRow("name differing in letter case is updated and takes the file's case")
-        << QStringList{Emp(7, 1, "GAGNON, ÉLISE", "A-1")} << QByteArray("Name,Prov\n\"gagnon, élise\",QC\n") << "NAME"
-        << true << 1 << 0 << QStringList{"gagnon, élise|A-1|QC|26|0|0|0|0|null"};
+        << QStringList{Emp(7, 1, "GAGNON, ÉLISE", "A-1")}
+        << QByteArray("Name,Prov\n\"gagnon, élise\",QC\n") << "NAME" << true << 1 << 0
+        << QStringList{"gagnon, élise|A-1|QC|26|0|0|0|0|null"};
     QTest::newRow("an apostrophe in the key")
-        << QStringList{Emp(7, 1, "O'Neil, Pat", "A-1")} << QByteArray("NAME,DEPARTMENT\n\"O'NEIL, PAT\",Sales\n")
-        << "NAME" << true << 1 << 0 << QStringList{"O'NEIL, PAT|A-1|ON|26|0|0|0|0|null"};
+        << QStringList{Emp(7, 1, "O'Neil, Pat", "A-1")}
+        << QByteArray("NAME,DEPARTMENT\n\"O'NEIL, PAT\",Sales\n") << "NAME" << true << 1 << 0
+        << QStringList{"O'NEIL, PAT|A-1|ON|26|0|0|0|0|null"};
     QTest::newRow("file number key; empty values keep the stored ones")
-        << QStringList{Emp(7, 1, "Brown, Bo", "a-9")} << QByteArray("FILENUMBER,NAME,SALESPERSON,PROV\nA-9,,oui,\n")
-        << "FILENUMBER" << true << 1 << 0 << QStringList{"Brown, Bo|A-9|ON|26|0|1|0|0|null"};
+        << QStringList{Emp(7, 1, "Brown, Bo", "a-9")}
+        << QByteArray("FILENUMBER,NAME,SALESPERSON,PROV\nA-9,,oui,\n") << "FILENUMBER" << true << 1
+        << 0 << QStringList{"Brown, Bo|A-9|ON|26|0|1|0|0|null"};
     QTest::newRow("skip: a line without a match changes nothing but counts")
-        << QStringList{Emp(7, 1, "Brown, Bo", "A-9")} << QByteArray("FILENUMBER,PAYPERIODS\nZ-1,52\nA-9,12\n")
-        << "FILENUMBER" << false << 2 << 0 << QStringList{"Brown, Bo|A-9|ON|12|0|0|0|0|null"};
+        << QStringList{Emp(7, 1, "Brown, Bo", "A-9")}
+        << QByteArray("FILENUMBER,PAYPERIODS\nZ-1,52\nA-9,12\n") << "FILENUMBER" << false << 2 << 0
+        << QStringList{"Brown, Bo|A-9|ON|12|0|0|0|0|null"};
     QTest::newRow("every stored record with the key is updated; other companies are not")
         << QStringList{Emp(7, 1, "Twin", "T-1"), Emp(8, 1, "Twin", "T-2"), Emp(9, 2, "Twin", "T-3")}
         << QByteArray("NAME,PAYPERIODS\ntwin,\"1,000\"\n") << "NAME" << true << 1 << 0
         << QStringList{"twin|T-1|ON|1000|0|0|0|0|null", "twin|T-2|ON|1000|0|0|0|0|null"};
     QTest::newRow("numbers: thousands commas dropped, halves to even in whole fields")
-        << QStringList() << QByteArray("FILENUMBER,PAYPERIODS,PAYPERIODSTODATECUR,TBINCLUDEDCUR\nX,26.5,\"1,5\",1.23456\n")
+        << QStringList()
+        << QByteArray(
+               "FILENUMBER,PAYPERIODS,PAYPERIODSTODATECUR,TBINCLUDEDCUR\nX,26.5,\"1,5\",1.23456\n")
         << "FILENUMBER" << true << 1 << 1 << QStringList{"null|X|ON|26|15|1|1|0|F"};
 }
 
@@ -165,15 +181,18 @@ void TstImportApply::employees() {
     QFETCH(int, added);
     QFETCH(QStringList, rows);
     Fixture fx(setup);
-    const QStringList otherCompany = fx.dump(QStringLiteral("SELECT * FROM Employee WHERE CompanyNumber = 2"));
+    const QStringList otherCompany =
+        fx.dump(QStringLiteral("SELECT * FROM Employee WHERE CompanyNumber = 2"));
     QVERIFY(fx.import(file, false, key, add));
     QCOMPARE(fx.outcome.imported, imported);
     QCOMPARE(fx.outcome.added, added);
-    QCOMPARE(fx.dump(QStringLiteral("SELECT Name, FileNumber, Prov, PayPeriods, PayPeriodsToDateCur, Salesperson, "
-                                    "UseOptionalCalc, MultipleVehicle, Language FROM Employee WHERE CompanyNumber = 1 "
-                                    "ORDER BY EmployeeNumber")),
+    QCOMPARE(fx.dump(QStringLiteral(
+                 "SELECT Name, FileNumber, Prov, PayPeriods, PayPeriodsToDateCur, Salesperson, "
+                 "UseOptionalCalc, MultipleVehicle, Language FROM Employee WHERE CompanyNumber = 1 "
+                 "ORDER BY EmployeeNumber")),
              rows);
-    QCOMPARE(fx.dump(QStringLiteral("SELECT * FROM Employee WHERE CompanyNumber = 2")), otherCompany);
+    QCOMPARE(fx.dump(QStringLiteral("SELECT * FROM Employee WHERE CompanyNumber = 2")),
+             otherCompany);
     QVERIFY(fx.env.prompts().shown.isEmpty());
 }
 
@@ -183,7 +202,8 @@ void TstImportApply::vehicles_data() {
     QTest::addColumn<int>("added");
     QTest::addColumn<QStringList>("rows"); // company 1's vehicles
 
-    // Employee 1 sells cars; employee 2 does not; employee 3 shares employee 2's name in another company.
+    // Employee 1 sells cars; employee 2 does not; employee 3 shares employee 2's name in another
+    // company.
     QTest::newRow("salesperson's new vehicle without a description: at average cost")
         << QByteArray("SERIALNUMBER,FILENUMBER\nS-1,S-100\n") << "SERIALNUMBER" << 1
         << QStringList{"1|Vehicle at average cost|S-1|C|312505000|2015-01-01|0100-01-01|365|366",
@@ -193,14 +213,18 @@ void TstImportApply::vehicles_data() {
         << QStringList{"2|Old car|OLD|C|200000000|2014-01-01|0100-01-01|0|0",
                        "2|Vehicle 11|S-2|C|250000000|2015-01-01|0100-01-01|365|366"};
     QTest::newRow("unknown file number, name found: the vehicle goes to that employee")
-        << QByteArray("DESCRIPTION,FILENUMBER,NAME,DATEAVAILABLE\nVan,NOPE,Dupuis,2015-03-15\n") << "DESCRIPTION" << 1
+        << QByteArray("DESCRIPTION,FILENUMBER,NAME,DATEAVAILABLE\nVan,NOPE,Dupuis,2015-03-15\n")
+        << "DESCRIPTION" << 1
         << QStringList{"2|Old car|OLD|C|200000000|2014-01-01|0100-01-01|0|0",
                        "2|Van|null|C|0|2015-03-15|0100-01-01|365|366"};
     QTest::newRow("stored serial of the same employee is updated in the file's case")
-        << QByteArray("SerialNumber,Name,Description,TotalKmCur\nold,DUPUIS,Old car (red),\"12,000\"\n")
-        << "SERIALNUMBER" << 0 << QStringList{"2|Old car (red)|old|C|200000000|2014-01-01|0100-01-01|0|0"};
+        << QByteArray(
+               "SerialNumber,Name,Description,TotalKmCur\nold,DUPUIS,Old car (red),\"12,000\"\n")
+        << "SERIALNUMBER" << 0
+        << QStringList{"2|Old car (red)|old|C|200000000|2014-01-01|0100-01-01|0|0"};
     QTest::newRow("the same serial for another employee is another vehicle")
-        << QByteArray("SERIALNUMBER,FILENUMBER,DESCRIPTION\nOLD,S-100,Demo\n") << "SERIALNUMBER" << 1
+        << QByteArray("SERIALNUMBER,FILENUMBER,DESCRIPTION\nOLD,S-100,Demo\n") << "SERIALNUMBER"
+        << 1
         << QStringList{"1|Demo|OLD|C|312505000|2015-01-01|0100-01-01|365|366",
                        "2|Old car|OLD|C|200000000|2014-01-01|0100-01-01|0|0"};
 }
@@ -215,9 +239,10 @@ void TstImportApply::vehicles() {
     QVERIFY(fx.import(file, true, key));
     QCOMPARE(fx.outcome.added, added);
     QCOMPARE(fx.outcome.imported, 1);
-    QCOMPARE(fx.dump(QStringLiteral("SELECT EmployeeNumber, Description, SerialNumber, CostType, Cost, DateAvailable, "
-                                    "DateReturned, DaysAvailableCur, DaysAvailablePlan FROM Vehicle "
-                                    "WHERE CompanyNumber = 1 ORDER BY EmployeeNumber, VehicleNumber")),
+    QCOMPARE(fx.dump(QStringLiteral(
+                 "SELECT EmployeeNumber, Description, SerialNumber, CostType, Cost, DateAvailable, "
+                 "DateReturned, DaysAvailableCur, DaysAvailablePlan FROM Vehicle "
+                 "WHERE CompanyNumber = 1 ORDER BY EmployeeNumber, VehicleNumber")),
              rows);
 }
 
@@ -237,7 +262,8 @@ void TstImportApply::taxesAndPlanningCopy_data() {
         << QByteArray("DESCRIPTION,NAME,COST,LEASED,COSTTYPE\nV,Dupuis,549.99,Y,M\n") << true
         << "0|275000|548600|275000|548600";
     QTest::newRow("taxes given without planning-year taxes: copied")
-        << QByteArray("DESCRIPTION,NAME,GST,PST\nV,Dupuis,100,200\n") << false << "0|1000000|2000000|1000000|2000000";
+        << QByteArray("DESCRIPTION,NAME,GST,PST\nV,Dupuis,100,200\n") << false
+        << "0|1000000|2000000|1000000|2000000";
     QTest::newRow("planning-year taxes given: kept")
         << QByteArray("DESCRIPTION,NAME,GST,PST,GSTPLAN\nV,Dupuis,100,200,50\n") << false
         << "0|1000000|2000000|500000|2000000";
@@ -251,13 +277,18 @@ void TstImportApply::taxesAndPlanningCopy() {
     ImportCalculations calc;
     calc.taxes = calcTaxes;
     QVERIFY(fx.import(file, true, QStringLiteral("DESCRIPTION"), true, calc));
-    QCOMPARE(fx.dump(QStringLiteral("SELECT GSTRate, GST, PST, GSTPlan, PSTPlan FROM Vehicle WHERE Description = 'V'")),
-             QStringList{row});
+    QCOMPARE(
+        fx.dump(QStringLiteral(
+            "SELECT GSTRate, GST, PST, GSTPlan, PSTPlan FROM Vehicle WHERE Description = 'V'")),
+        QStringList{row});
 
     // A later file that only moves the kilometres leaves the stored taxes alone.
-    QVERIFY(fx.import("DESCRIPTION,NAME,TOTALKMCUR\nv,Dupuis,100\n", true, QStringLiteral("DESCRIPTION")));
-    QCOMPARE(fx.dump(QStringLiteral("SELECT GSTRate, GST, PST, GSTPlan, PSTPlan FROM Vehicle WHERE Description = 'v'")),
-             QStringList{row});
+    QVERIFY(fx.import("DESCRIPTION,NAME,TOTALKMCUR\nv,Dupuis,100\n", true,
+                      QStringLiteral("DESCRIPTION")));
+    QCOMPARE(
+        fx.dump(QStringLiteral(
+            "SELECT GSTRate, GST, PST, GSTPlan, PSTPlan FROM Vehicle WHERE Description = 'v'")),
+        QStringList{row});
 }
 
 void TstImportApply::unmatchedEmployees() {
@@ -267,7 +298,8 @@ void TstImportApply::unmatchedEmployees() {
     QCOMPARE(fx.outcome.imported, 1);
     QCOMPARE(fx.outcome.added, 1);
     QCOMPARE(fx.outcome.withoutEmployee, 2);
-    QCOMPARE(fx.outcome.unmatched, QStringLiteral("Name: Other / FileNumber: O-1\nName: Nobody / FileNumber: \n"));
+    QCOMPARE(fx.outcome.unmatched,
+             QStringLiteral("Name: Other / FileNumber: O-1\nName: Nobody / FileNumber: \n"));
     QCOMPARE(fx.dump(QStringLiteral("SELECT SerialNumber FROM Vehicle")), QStringList{"S1"});
 
     fx.env.prompts().answer(Answer::Ok);
@@ -275,26 +307,33 @@ void TstImportApply::unmatchedEmployees() {
     ShowImportOutcome(fx.outcome);
     QCOMPARE(fx.env.prompts().shown.size(), 2);
     QCOMPARE(fx.env.prompts().shown[0].request.title, QStringLiteral("Import Data"));
-    QCOMPARE(fx.env.prompts().shown[0].request.text, QStringLiteral("Procedure complete.\nRecords imported:  1\nRecords added:  1"));
+    QCOMPARE(fx.env.prompts().shown[0].request.text,
+             QStringLiteral("Procedure complete.\nRecords imported:  1\nRecords added:  1"));
     QCOMPARE(fx.env.prompts().shown[1].request.title, QStringLiteral("Unable to Add Vehicles"));
-    QCOMPARE(fx.env.prompts().shown[1].request.text,
-             QStringLiteral(" 2 vehicle(s) could not be added or updated because the associated employee could not be "
-                            "found using the linking field. The linking fields in the input file are as follows:\n"
-                            "Name: Other / FileNumber: O-1\nName: Nobody / FileNumber: \n"));
+    QCOMPARE(
+        fx.env.prompts().shown[1].request.text,
+        QStringLiteral(
+            " 2 vehicle(s) could not be added or updated because the associated employee could not "
+            "be "
+            "found using the linking field. The linking fields in the input file are as follows:\n"
+            "Name: Other / FileNumber: O-1\nName: Nobody / FileNumber: \n"));
 }
 
 void TstImportApply::refusedLineUndoesTheFile() {
     Fixture fx({Emp(7, 1, "Brown, Bo", "A-9")});
     // The database refuses the third line's value.
-    fx.state.Db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON Employee WHEN NEW.Name = 'Bad' "
-                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    fx.state.Db.execute(
+        QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON Employee WHEN NEW.Name = 'Bad' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const QStringList before = Everything(fx.state.Db);
     fx.env.prompts().answer(Answer::Ok);
-    QVERIFY(!fx.import("NAME,PAYPERIODS\n\"Brown, Bo\",12\nNew One,52\nBad,1\nLast,2\n", false, QStringLiteral("NAME")));
+    QVERIFY(!fx.import("NAME,PAYPERIODS\n\"Brown, Bo\",12\nNew One,52\nBad,1\nLast,2\n", false,
+                       QStringLiteral("NAME")));
     QCOMPARE(Everything(fx.state.Db), before);
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Import.ImportFile"));
-    QVERIFY2(fx.env.prompts().last().text.contains(QStringLiteral("Line  4. Nothing was imported.")),
-             qPrintable(fx.env.prompts().last().text));
+    QVERIFY2(
+        fx.env.prompts().last().text.contains(QStringLiteral("Line  4. Nothing was imported.")),
+        qPrintable(fx.env.prompts().last().text));
 }
 
 void TstImportApply::proceedQuestion_data() {
@@ -303,20 +342,25 @@ void TstImportApply::proceedQuestion_data() {
     QTest::addColumn<bool>("add");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("employees, add")
-        << QByteArray("NAME\n\"brown, bo\"\nNew\n") << false << true
-        << " 2 input lines in total.\n 1 input lines will update a matching employee record, based on Employee "
-           "Name.\n 1 employee records will be added (if the required information is available). \nOK to proceed "
-           "with import?";
+    QTest::newRow("employees, add") << QByteArray("NAME\n\"brown, bo\"\nNew\n") << false << true
+                                    << " 2 input lines in total.\n 1 input lines will update a "
+                                       "matching employee record, based on Employee "
+                                       "Name.\n 1 employee records will be added (if the required "
+                                       "information is available). \nOK to proceed "
+                                       "with import?";
     QTest::newRow("skip: no line about additions")
         << QByteArray("NAME\nA\nB\nC\n") << false << false
-        << " 3 input lines in total.\n 0 input lines will update a matching employee record, based on Employee "
+        << " 3 input lines in total.\n 0 input lines will update a matching employee record, based "
+           "on Employee "
            "Name.\n\nOK to proceed with import?";
     QTest::newRow("vehicles count matches of the linked employee only")
-        << QByteArray("DESCRIPTION,NAME\nold car,Brown, Bo\nOld car,Other\n").replace("Brown, Bo", "\"Brown, Bo\"")
+        << QByteArray("DESCRIPTION,NAME\nold car,Brown, Bo\nOld car,Other\n")
+               .replace("Brown, Bo", "\"Brown, Bo\"")
         << true << true
-        << " 2 input lines in total.\n 1 input lines will update a matching vehicle record, based on Vehicle "
-           "Description.\n 1 vehicle records will be added (if the required information is available). \nOK to "
+        << " 2 input lines in total.\n 1 input lines will update a matching vehicle record, based "
+           "on Vehicle "
+           "Description.\n 1 vehicle records will be added (if the required information is "
+           "available). \nOK to "
            "proceed with import?";
 }
 
@@ -325,7 +369,8 @@ void TstImportApply::proceedQuestion() {
     QFETCH(bool, vehicles);
     QFETCH(bool, add);
     QFETCH(QString, text);
-    Fixture fx({Emp(7, 1, "Brown, Bo", "A-9"), Emp(8, 1, "Other", "A-8"), Veh(10, 1, 7, "S", "Old car")});
+    Fixture fx(
+        {Emp(7, 1, "Brown, Bo", "A-9"), Emp(8, 1, "Other", "A-8"), Veh(10, 1, 7, "S", "Old car")});
     const QString path = fx.env.path(QStringLiteral("in.csv"));
     Write(path, file);
     ImportOptions options;
@@ -347,16 +392,23 @@ void TstImportApply::refusedFilesChangeNothing_data() {
 
     const QByteArray head = "NAME,FILENUMBER,PAYPERIODS\n";
     QTest::newRow("empty") << QByteArray() << "The file is empty.";
-    QTest::newRow("ragged") << head + "A,1,2\nB,2\n" << "ragged";
+    QTest::newRow("ragged") << head + "A,1,2\nB,2\n"
+                            << "ragged";
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << "not a text file";
-    QTest::newRow("unterminated quote") << head + "\"A,1,2\n" << "closing quote is missing";
-    QTest::newRow("10 MB line") << head + QByteArray(10 << 20, 'x') + "\n" << "too long";
-    QTest::newRow("key repeated, other letter case") << head + "A,k-1,2\nB,K-1,3\n"
-                                                     << "The key field (FILENUMBER) on line  3 repeats the value of "
-                                                        "line  2. It is required and must be unique.";
-    QTest::newRow("value too long") << head + QByteArray(31, 'n') + ",k,1\n" << "Maximum length is  30 characters.";
-    QTest::newRow("amount in another form") << head + "A,k,$26\n" << "must be numeric";
-    QTest::newRow("number too large") << head + "A,k,40000\n" << "Overflow";
+    QTest::newRow("unterminated quote") << head + "\"A,1,2\n"
+                                        << "closing quote is missing";
+    QTest::newRow("10 MB line") << head + QByteArray(10 << 20, 'x') + "\n"
+                                << "too long";
+    QTest::newRow("key repeated, other letter case")
+        << head + "A,k-1,2\nB,K-1,3\n"
+        << "The key field (FILENUMBER) on line  3 repeats the value of "
+           "line  2. It is required and must be unique.";
+    QTest::newRow("value too long") << head + QByteArray(31, 'n') + ",k,1\n"
+                                    << "Maximum length is  30 characters.";
+    QTest::newRow("amount in another form") << head + "A,k,$26\n"
+                                            << "must be numeric";
+    QTest::newRow("number too large") << head + "A,k,40000\n"
+                                      << "Overflow";
 }
 
 void TstImportApply::refusedFilesChangeNothing() {
@@ -367,7 +419,8 @@ void TstImportApply::refusedFilesChangeNothing() {
     fx.env.prompts().answer(Answer::Ok);
     QVERIFY(!fx.import(file, false, QStringLiteral("FILENUMBER")));
     QCOMPARE(fx.env.prompts().shown.size(), 1);
-    QVERIFY2(fx.env.prompts().last().text.contains(message), qPrintable(fx.env.prompts().last().text));
+    QVERIFY2(fx.env.prompts().last().text.contains(message),
+             qPrintable(fx.env.prompts().last().text));
     QCOMPARE(Everything(fx.state.Db), before);
 }
 
@@ -381,14 +434,18 @@ void TstImportApply::calculationQuestions() {
     ImportCalculations c = AskAboutCalculations({"SERIALNUMBER", "DATEAVAILABLE", "COST"});
     QVERIFY(c.daysCur && !c.daysPlan && c.taxes);
     QCOMPARE(env.prompts().shown.size(), 3);
-    QCOMPARE(env.prompts().shown[0].request.title, QStringLiteral("Calculation Option - Days Available Current Year"));
-    QCOMPARE(env.prompts().shown[1].request.title, QStringLiteral("Calculation Option - Days Available Planning Year"));
+    QCOMPARE(env.prompts().shown[0].request.title,
+             QStringLiteral("Calculation Option - Days Available Current Year"));
+    QCOMPARE(env.prompts().shown[1].request.title,
+             QStringLiteral("Calculation Option - Days Available Planning Year"));
     QCOMPARE(env.prompts().shown[2].request.text,
-             QStringLiteral("The vehicle cost is being imported but the taxes are not. Would you like to have Korimbo "
+             QStringLiteral("The vehicle cost is being imported but the taxes are not. Would you "
+                            "like to have Korimbo "
                             "Ruva calculate the taxes?"));
 
     // Columns that give what would be worked out: no question.
-    c = AskAboutCalculations({"DATERETURNED", "DAYSAVAILABLECUR", "DAYSAVAILABLEPLAN", "COST", "PST"});
+    c = AskAboutCalculations(
+        {"DATERETURNED", "DAYSAVAILABLECUR", "DAYSAVAILABLEPLAN", "COST", "PST"});
     QVERIFY(!c.daysCur && !c.daysPlan && !c.taxes);
     QCOMPARE(env.prompts().shown.size(), 3);
 }

@@ -11,9 +11,11 @@ enum class Outcome { Pass, Message, Failure };
 
 const QString kStopped = QStringLiteral("Import Stopped");
 const QString kHeading = QStringLiteral("Invalid Heading");
-const QString kNullHint = QStringLiteral("  (To ignore a column in the file, change the heading to the word 'NULL'.)");
-const QString kRagged = QStringLiteral("The number of comma-separated values in each line must be the same as the "
-                                       "number of header values in row 1. (The file is 'ragged'.)");
+const QString kNullHint =
+    QStringLiteral("  (To ignore a column in the file, change the heading to the word 'NULL'.)");
+const QString kRagged =
+    QStringLiteral("The number of comma-separated values in each line must be the same as the "
+                   "number of header values in row 1. (The file is 'ragged'.)");
 
 void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -37,131 +39,171 @@ private slots:
         QTest::addColumn<QString>("title");
 
         const QByteArray emp = "NAME,FILENUMBER,PROV,PAYPERIODS,SALESPERSON\n";
-        const QByteArray veh = "SerialNumber,FileNumber,Leased,CostType,Cost,DateAvailable,TotalKmCur\n";
+        const QByteArray veh =
+            "SerialNumber,FileNumber,Leased,CostType,Cost,DateAvailable,TotalKmCur\n";
         const QString fn = QStringLiteral("FILENUMBER"), sn = QStringLiteral("SERIALNUMBER");
 
         // Files that pass.
-        QTest::newRow("employees") << false << fn
-                                   << emp + "Sample Employee A,A-104,ON,26,Yes\r\nSample Employee B,A-107,QC,26,N\r\n"
-                                   << Outcome::Pass << QString() << QString();
-        QTest::newRow("vehicles") << true << sn
-                                  << veh + "S1,A-104,Y,M,\"1,250.50\",2015-03-15,20000\nS2,A-107,N,C,30000,,0\n"
-                                            "S3,A-107,,M,0,,0\n"
-                                  << Outcome::Pass << QString() << QString();
-        QTest::newRow("headings in any case, blanks and NULL")
-            << false << fn << QByteArray(" name , Prov ,null,FileNumber\nA,ON,whatever,1\n") << Outcome::Pass
-            << QString() << QString();
-        QTest::newRow("quoted comma") << false << fn << emp + "\"Smith, Jo\",A-1,ON,26,Y\n" << Outcome::Pass
-                                      << QString() << QString();
-        QTest::newRow("empty text, date and boolean values")
-            << true << sn << QByteArray("SERIALNUMBER,NAME,DESCRIPTION,DATERETURNED,LEASED\nS1,,,,\n")
+        QTest::newRow("employees")
+            << false << fn
+            << emp + "Sample Employee A,A-104,ON,26,Yes\r\nSample Employee B,A-107,QC,26,N\r\n"
             << Outcome::Pass << QString() << QString();
-        QTest::newRow("blank lines passed over") << false << fn << emp + "A,A-1,ON,26,Y\n\n\n" << Outcome::Pass
-                                                 << QString() << QString();
-        QTest::newRow("heading line only") << false << fn << emp << Outcome::Pass << QString() << QString();
+        QTest::newRow("vehicles")
+            << true << sn
+            << veh + "S1,A-104,Y,M,\"1,250.50\",2015-03-15,20000\nS2,A-107,N,C,30000,,0\n"
+                     "S3,A-107,,M,0,,0\n"
+            << Outcome::Pass << QString() << QString();
+        QTest::newRow("headings in any case, blanks and NULL")
+            << false << fn << QByteArray(" name , Prov ,null,FileNumber\nA,ON,whatever,1\n")
+            << Outcome::Pass << QString() << QString();
+        QTest::newRow("quoted comma") << false << fn << emp + "\"Smith, Jo\",A-1,ON,26,Y\n"
+                                      << Outcome::Pass << QString() << QString();
+        QTest::newRow("empty text, date and boolean values")
+            << true << sn
+            << QByteArray("SERIALNUMBER,NAME,DESCRIPTION,DATERETURNED,LEASED\nS1,,,,\n")
+            << Outcome::Pass << QString() << QString();
+        QTest::newRow("blank lines passed over") << false << fn << emp + "A,A-1,ON,26,Y\n\n\n"
+                                                 << Outcome::Pass << QString() << QString();
+        QTest::newRow("heading line only")
+            << false << fn << emp << Outcome::Pass << QString() << QString();
 
         // Headings.
         QTest::newRow("unknown heading")
             << false << fn << QByteArray("NAME,FILENUMBER,Salary\nA,1,2\n") << Outcome::Message
-            << QStringLiteral("The heading SALARY is not valid for a EMPLOYEE import file . You must modify the "
-                              "heading on line 1 of the file.") + kNullHint
+            << QStringLiteral("The heading SALARY is not valid for a EMPLOYEE import file . You "
+                              "must modify the "
+                              "heading on line 1 of the file.") +
+                   kNullHint
             << kHeading;
         QTest::newRow("number field refused")
-            << true << sn << QByteArray("SERIALNUMBER,NAME,VEHICLENUMBER\nS,A,1\n") << Outcome::Message
-            << QStringLiteral("The heading VEHICLENUMBER is not valid for a VEHICLE import file . You must modify the "
-                              "heading on line 1 of the file.") + kNullHint
+            << true << sn << QByteArray("SERIALNUMBER,NAME,VEHICLENUMBER\nS,A,1\n")
+            << Outcome::Message
+            << QStringLiteral("The heading VEHICLENUMBER is not valid for a VEHICLE import file . "
+                              "You must modify the "
+                              "heading on line 1 of the file.") +
+                   kNullHint
             << kHeading;
         QTest::newRow("employee file has no link column")
             << false << fn << QByteArray("FILENUMBER,SERIALNUMBER\n1,2\n") << Outcome::Message
-            << QStringLiteral("The heading SERIALNUMBER is not valid for a EMPLOYEE import file . You must modify "
-                              "the heading on line 1 of the file.") + kNullHint
+            << QStringLiteral("The heading SERIALNUMBER is not valid for a EMPLOYEE import file . "
+                              "You must modify "
+                              "the heading on line 1 of the file.") +
+                   kNullHint
             << kHeading;
         QTest::newRow("trailing comma")
             << false << fn << QByteArray("NAME,FILENUMBER,\nA,1,\n") << Outcome::Message
-            << QStringLiteral("There is a blank heading in the header line.  You must modify the heading in the "
-                              "import file.") + kNullHint
+            << QStringLiteral("There is a blank heading in the header line.  You must modify the "
+                              "heading in the "
+                              "import file.") +
+                   kNullHint
             << kHeading;
 
         // Key and link columns.
         QTest::newRow("missing employee key")
             << false << fn << QByteArray("NAME,PROV\nA,ON\n") << Outcome::Message
-            << QStringLiteral("The import file requires a key field--either 'NAME' or 'FILENUMBER'.")
+            << QStringLiteral(
+                   "The import file requires a key field--either 'NAME' or 'FILENUMBER'.")
             << QStringLiteral("Key Field Is Missing - Import Stopped");
         QTest::newRow("missing vehicle key")
-            << true << QStringLiteral("DESCRIPTION") << QByteArray("SERIALNUMBER,NAME\nS,A\n") << Outcome::Message
-            << QStringLiteral("The import file requires a key field--either 'SERIALNUMBER' or 'DESCRIPTION'. You can "
-                              "choose which key field to use in the 'Update vehicles with matching' selection list.")
+            << true << QStringLiteral("DESCRIPTION") << QByteArray("SERIALNUMBER,NAME\nS,A\n")
+            << Outcome::Message
+            << QStringLiteral("The import file requires a key field--either 'SERIALNUMBER' or "
+                              "'DESCRIPTION'. You can "
+                              "choose which key field to use in the 'Update vehicles with "
+                              "matching' selection list.")
             << QStringLiteral("Key Field Is Missing - Import Stopped");
         QTest::newRow("missing link")
             << true << sn << QByteArray("SERIALNUMBER,COST\nS,1\n") << Outcome::Message
-            << QStringLiteral("The Vehicle import file requires a field to link to the related employee "
-                              "record--either 'NAME' or 'FILENUMBER'.")
+            << QStringLiteral(
+                   "The Vehicle import file requires a field to link to the related employee "
+                   "record--either 'NAME' or 'FILENUMBER'.")
             << QStringLiteral("Employee Linking Field is Missing - Import Stopped");
         QTest::newRow("empty key value")
-            << false << fn << emp + "A,A-1,ON,26,Y\nB,,ON,26,Y\n" << Outcome::Message
-            << QStringLiteral("The key field (FILENUMBER) is missing on line  3. It is required and must be unique.")
+            << false << fn << emp + "A,A-1,ON,26,Y\nB,,ON,26,Y\n"
+            << Outcome::Message
+            << QStringLiteral("The key field (FILENUMBER) is missing on line  3. It is required "
+                              "and must be unique.")
             << QStringLiteral("Key Field Missing--Import Stopped");
 
         // Shape.
-        QTest::newRow("short line") << false << fn << emp + "A,A-1,ON,26\n" << Outcome::Message << kRagged
-                                    << QStringLiteral("Fields per Row Error");
+        QTest::newRow("short line")
+            << false << fn << emp + "A,A-1,ON,26\n"
+            << Outcome::Message << kRagged << QStringLiteral("Fields per Row Error");
         QTest::newRow("short and long lines do not balance")
-            << false << fn << emp + "A,A-1,ON,26\nB,A-2,ON,26,Y,X\n" << Outcome::Message << kRagged
-            << QStringLiteral("Fields per Row Error");
+            << false << fn << emp + "A,A-1,ON,26\nB,A-2,ON,26,Y,X\n"
+            << Outcome::Message << kRagged << QStringLiteral("Fields per Row Error");
 
         // Values by field type.
         QTest::newRow("integer not numeric")
-            << false << fn << emp + "A,A-1,ON,twenty,Y\n" << Outcome::Message
+            << false << fn << emp + "A,A-1,ON,twenty,Y\n"
+            << Outcome::Message
             << QStringLiteral("Line  2, column  4 (PAYPERIODS) must be numeric.") << kStopped;
         QTest::newRow("empty integer")
-            << false << fn << emp + "A,A-1,ON,,Y\n" << Outcome::Message
+            << false << fn << emp + "A,A-1,ON,,Y\n"
+            << Outcome::Message
             << QStringLiteral("Line  2, column  4 (PAYPERIODS) must be numeric.") << kStopped;
         QTest::newRow("empty currency")
-            << true << sn << veh + "S1,A-1,Y,M,,,\n" << Outcome::Message
-            << QStringLiteral("Line  2, column  5 (COST) must be numeric.") << kStopped;
+            << true << sn << veh + "S1,A-1,Y,M,,,\n"
+            << Outcome::Message << QStringLiteral("Line  2, column  5 (COST) must be numeric.")
+            << kStopped;
         QTest::newRow("long not numeric")
-            << true << sn << veh + "S1,A-1,Y,M,1,,12km\n" << Outcome::Message
+            << true << sn << veh + "S1,A-1,Y,M,1,,12km\n"
+            << Outcome::Message
             << QStringLiteral("Line  2, column  7 (TOTALKMCUR) must be numeric.") << kStopped;
-        QTest::newRow("bad date")
-            << true << sn << veh + "S1,A-1,Y,M,1,2015-02-30,\n" << Outcome::Message
-            << QStringLiteral("Line  2, column  6 (DATEAVAILABLE) is not a valid date.") << kStopped;
+        QTest::newRow("bad date") << true << sn << veh + "S1,A-1,Y,M,1,2015-02-30,\n"
+                                  << Outcome::Message
+                                  << QStringLiteral(
+                                         "Line  2, column  6 (DATEAVAILABLE) is not a valid date.")
+                                  << kStopped;
         QTest::newRow("text too long")
-            << false << fn << emp + "A,A-1,ONT,26,Y\n" << Outcome::Message
-            << QStringLiteral("Line  2, column  3 (PROV) is too long. Maximum length is  2 characters.") << kStopped;
+            << false << fn << emp + "A,A-1,ONT,26,Y\n"
+            << Outcome::Message
+            << QStringLiteral(
+                   "Line  2, column  3 (PROV) is too long. Maximum length is  2 characters.")
+            << kStopped;
         QTest::newRow("text at its length after trimming")
-            << false << fn << emp + "A,A-1,  ON  ,26,Y\n" << Outcome::Pass << QString() << QString();
+            << false << fn << emp + "A,A-1,  ON  ,26,Y\n"
+            << Outcome::Pass << QString() << QString();
         QTest::newRow("line number follows the file past a quoted line break")
-            << false << fn << emp + "\"A\nB\",A-1,ON,26,Y\nC,A-2,ON,x,Y\n" << Outcome::Message
+            << false << fn << emp + "\"A\nB\",A-1,ON,26,Y\nC,A-2,ON,x,Y\n"
+            << Outcome::Message
             << QStringLiteral("Line  4, column  4 (PAYPERIODS) must be numeric.") << kStopped;
-        QTest::newRow("integer too large")
-            << false << fn << emp + "A,A-1,ON,40000,Y\n" << Outcome::Failure << QStringLiteral("Overflow")
-            << QStringLiteral("Import.ValidateRecord");
-        QTest::newRow("long too large")
-            << true << sn << veh + "S1,A-1,Y,M,1,,3000000000\n" << Outcome::Failure << QStringLiteral("Overflow")
-            << QStringLiteral("Import.ValidateRecord");
+        QTest::newRow("integer too large") << false << fn << emp + "A,A-1,ON,40000,Y\n"
+                                           << Outcome::Failure << QStringLiteral("Overflow")
+                                           << QStringLiteral("Import.ValidateRecord");
+        QTest::newRow("long too large") << true << sn << veh + "S1,A-1,Y,M,1,,3000000000\n"
+                                        << Outcome::Failure << QStringLiteral("Overflow")
+                                        << QStringLiteral("Import.ValidateRecord");
 
         // Lease and cost type.
         QTest::newRow("leased with cost type C")
-            << true << sn << veh + "S1,A-1,Yes,C,1,,0\n" << Outcome::Message
-            << QStringLiteral("Error on line  2: For leased vehicles, the COSTTYPE must be 'M' (monthly) or 'P' "
+            << true << sn << veh + "S1,A-1,Yes,C,1,,0\n"
+            << Outcome::Message
+            << QStringLiteral("Error on line  2: For leased vehicles, the COSTTYPE must be 'M' "
+                              "(monthly) or 'P' "
                               "(period).")
             << kStopped;
         QTest::newRow("leased with lower-case m")
-            << true << sn << veh + "S1,A-1,oui,m,1,,0\n" << Outcome::Message
-            << QStringLiteral("Error on line  2: For leased vehicles, the COSTTYPE must be 'M' (monthly) or 'P' "
+            << true << sn << veh + "S1,A-1,oui,m,1,,0\n"
+            << Outcome::Message
+            << QStringLiteral("Error on line  2: For leased vehicles, the COSTTYPE must be 'M' "
+                              "(monthly) or 'P' "
                               "(period).")
             << kStopped;
         QTest::newRow("purchased with cost type M")
-            << true << sn << veh + "S1,A-1,No,M,1,,0\n" << Outcome::Message
-            << QStringLiteral("Error on line  2: For purchased vehicles (Leased is 'No'), the COSTTYPE must be 'C'.")
+            << true << sn << veh + "S1,A-1,No,M,1,,0\n"
+            << Outcome::Message
+            << QStringLiteral("Error on line  2: For purchased vehicles (Leased is 'No'), the "
+                              "COSTTYPE must be 'C'.")
             << kStopped;
 
         // Files the reader refuses.
-        QTest::newRow("empty file") << false << fn << QByteArray() << Outcome::Failure
-                                    << QStringLiteral("The file is empty.")
-                                    << QStringLiteral("Import.ValidateImportFile");
+        QTest::newRow("empty file")
+            << false << fn << QByteArray() << Outcome::Failure
+            << QStringLiteral("The file is empty.") << QStringLiteral("Import.ValidateImportFile");
         QTest::newRow("unterminated quote")
-            << false << fn << emp + "\"A,A-1,ON,26,Y\n" << Outcome::Failure
+            << false << fn << emp + "\"A,A-1,ON,26,Y\n"
+            << Outcome::Failure
             << QStringLiteral("Line 2: a quoted item starts here and its closing quote is missing.")
             << QStringLiteral("Import.ValidateImportFile");
     }
@@ -193,11 +235,13 @@ private slots:
             return;
         }
         QCOMPARE(env.prompts().shown.size(), 1);
-        QCOMPARE(file.headings, QStringList{QStringLiteral("untouched")}); // nothing handed back on a fault
+        QCOMPARE(file.headings,
+                 QStringList{QStringLiteral("untouched")}); // nothing handed back on a fault
         if (outcome == Outcome::Message) {
             QCOMPARE(env.prompts().last().text, text);
         } else {
-            QVERIFY2(env.prompts().last().text.contains(text), qPrintable(env.prompts().last().text));
+            QVERIFY2(env.prompts().last().text.contains(text),
+                     qPrintable(env.prompts().last().text));
         }
         QCOMPARE(env.prompts().last().title, title);
     }
@@ -231,8 +275,9 @@ private slots:
         env.prompts().answer(Answer::Ok);
         QVERIFY(!CheckImportFile(path, options, nullptr));
         QCOMPARE(env.prompts().last().text,
-                 QStringLiteral("The Vehicle import file requires a field to link to the related employee "
-                                "record--either 'FILENUMBER'."));
+                 QStringLiteral(
+                     "The Vehicle import file requires a field to link to the related employee "
+                     "record--either 'FILENUMBER'."));
     }
 
     void testHeading_data() {

@@ -15,8 +15,9 @@ namespace {
 const QStringList kCompany = {
     QStringLiteral("INSERT INTO Company (Name1, Prov, Language, PayPeriods, PayPeriodsToDateCur) "
                    "VALUES ('Lakeshore Motors', 'ON', 'E', 26, 4)"),
-    QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, PayPeriods, Language) "
-                   "VALUES (1, 'Tremblay, Marie', 'A-1', 'ON', 26, 'E')"),
+    QStringLiteral(
+        "INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, PayPeriods, Language) "
+        "VALUES (1, 'Tremblay, Marie', 'A-1', 'ON', 26, 'E')"),
 };
 
 frmImport* OpenWindow(EditorFixture& fx) {
@@ -27,14 +28,14 @@ frmImport* OpenWindow(EditorFixture& fx) {
     return w;
 }
 
-template <typename T>
-T* Child(QWidget* w, const char* name) {
+template <typename T> T* Child(QWidget* w, const char* name) {
     return w->findChild<T*>(QLatin1String(name));
 }
 
 QStringList Items(QComboBox* box) {
     QStringList out;
-    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
     return out;
 }
 
@@ -61,23 +62,39 @@ private slots:
 
 void TstImportWindow::captions_data() {
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QStringList>("texts");   // caption, frame, buttons, data-type label and items, action label
+    QTest::addColumn<QStringList>(
+        "texts"); // caption, frame, buttons, data-type label and items, action label
     QTest::addColumn<QStringList>("employees"); // lblLink, key items, action items
     QTest::addColumn<QStringList>("vehicles");
     QTest::newRow("English") << "E"
-                             << QStringList{"Import Data", "Import File", "&Select", "S&tart", "&Close",
-                                            "Type of data", "Employees|Vehicles", "When matching record not found"}
-                             << QStringList{"Update employees with matching", "Employee file number|Employee name",
+                             << QStringList{"Import Data",
+                                            "Import File",
+                                            "&Select",
+                                            "S&tart",
+                                            "&Close",
+                                            "Type of data",
+                                            "Employees|Vehicles",
+                                            "When matching record not found"}
+                             << QStringList{"Update employees with matching",
+                                            "Employee file number|Employee name",
                                             "Add employee|Skip"}
-                             << QStringList{"Update vehicles with matching", "Serial # / Unit #|Vehicle description",
+                             << QStringList{"Update vehicles with matching",
+                                            "Serial # / Unit #|Vehicle description",
                                             "Add vehicle|Skip"};
     QTest::newRow("French") << "F"
-                            << QStringList{"Importer les données", "Fichier d'importation", "C&hoisir", "&Commencer",
-                                           "&Fermer", "Le type de données", "Employés|Véhicules",
+                            << QStringList{"Importer les données",
+                                           "Fichier d'importation",
+                                           "C&hoisir",
+                                           "&Commencer",
+                                           "&Fermer",
+                                           "Le type de données",
+                                           "Employés|Véhicules",
                                            "Si les données sont manquantes"}
                             << QStringList{"Mettre à jour les employés avec le même",
-                                           "Numéro de dossier|Nom de l'employé(e)", "Ajouter un(e) employé(e)|Sauter"}
-                            << QStringList{"Mettre à jour les véhicules avec le même", "Numéro de série|Description",
+                                           "Numéro de dossier|Nom de l'employé(e)",
+                                           "Ajouter un(e) employé(e)|Sauter"}
+                            << QStringList{"Mettre à jour les véhicules avec le même",
+                                           "Numéro de série|Description",
                                            "Ajouter un véhicule|Sauter"};
 }
 
@@ -98,8 +115,10 @@ void TstImportWindow::captions() {
     auto* type = Child<QComboBox>(w, "cboDataType");
     QCOMPARE(Items(type).join(u'|'), texts[6]);
     QCOMPARE(Child<QLabel>(w, "lblActionType")->text(), texts[7]);
-    QVERIFY(Child<QLabel>(w, "lblInstructions")->text().startsWith(
-        QStringLiteral(" Import Data will import Employee and Vehicle information into the current company")));
+    QVERIFY(Child<QLabel>(w, "lblInstructions")
+                ->text()
+                .startsWith(QStringLiteral(" Import Data will import Employee and Vehicle "
+                                           "information into the current company")));
     QVERIFY(!Child<QPushButton>(w, "cmdStart")->isEnabled()); // no file yet
 
     for (const QStringList& expected : {employees, vehicles}) {
@@ -151,7 +170,8 @@ void TstImportWindow::startRefusals() {
         w->setSourceFile(fx.env.path(QStringLiteral("gone.csv")));
         fx.env.prompts().answer(Answer::Ok);
         QTest::mouseClick(Child<QPushButton>(w, "cmdStart"), Qt::LeftButton);
-        QCOMPARE(fx.env.prompts().last().text, QStringLiteral("Please select a file to import data from."));
+        QCOMPARE(fx.env.prompts().last().text,
+                 QStringLiteral("Please select a file to import data from."));
         QCOMPARE(fx.env.prompts().last().icon, Icon::Information);
         QCOMPARE(fx.env.prompts().last().title, QString());
     }
@@ -170,22 +190,29 @@ void TstImportWindow::startRefusals() {
 void TstImportWindow::importFromTheWindow() {
     EditorFixture fx(kCompany);
     frmImport* w = OpenWindow(fx);
-    w->setSourceFile(WriteFile(fx, "FileNumber,Name,PayPeriods\na-1,\"Tremblay, Marie\",52\nB-2,\"Roy, Paul\",12\n"));
+    w->setSourceFile(WriteFile(
+        fx, "FileNumber,Name,PayPeriods\na-1,\"Tremblay, Marie\",52\nB-2,\"Roy, Paul\",12\n"));
 
     // Declining the last question writes nothing.
     fx.env.prompts().answer(Answer::Yes).answer(Answer::No);
     QTest::mouseClick(Child<QPushButton>(w, "cmdStart"), Qt::LeftButton);
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Update Current Company?"));
-    QCOMPARE(fx.env.prompts().last().text,
-             QStringLiteral("This will update the current company: Lakeshore Motors\n\nOK to proceed?"));
+    QCOMPARE(
+        fx.env.prompts().last().text,
+        QStringLiteral("This will update the current company: Lakeshore Motors\n\nOK to proceed?"));
     QCOMPARE(fx.value(QStringLiteral("SELECT count(*) FROM Employee")).toInt(), 1);
 
     fx.env.prompts().answer(Answer::Yes).answer(Answer::Yes).answer(Answer::Ok);
     QTest::mouseClick(Child<QPushButton>(w, "cmdStart"), Qt::LeftButton);
     QCOMPARE(fx.env.prompts().last().text,
              QStringLiteral("Procedure complete.\nRecords imported:  2\nRecords added:  1"));
-    QCOMPARE(fx.value(QStringLiteral("SELECT PayPeriods FROM Employee WHERE FileNumber = 'a-1'")).toInt(), 52);
-    QCOMPARE(fx.value(QStringLiteral("SELECT PayPeriodsToDateCur FROM Employee WHERE FileNumber = 'B-2'")).toInt(), 4);
+    QCOMPARE(fx.value(QStringLiteral("SELECT PayPeriods FROM Employee WHERE FileNumber = 'a-1'"))
+                 .toInt(),
+             52);
+    QCOMPARE(fx.value(QStringLiteral(
+                          "SELECT PayPeriodsToDateCur FROM Employee WHERE FileNumber = 'B-2'"))
+                 .toInt(),
+             4);
     // The lists already show the new employee: no restart needed.
     QCOMPARE(fx.state.rsEmployee->RecordCount(), 2);
     QVERIFY(fx.main()->isEnabled());

@@ -19,7 +19,8 @@ void Build(const QString& path, const QStringList& statements) {
     db.open(path, Database::Mode::Exclusive);
     TblSetupAll(db);
     Database::Transaction tx(db);
-    for (const QString& s : statements) db.execute(s);
+    for (const QString& s : statements)
+        db.execute(s);
     tx.commit();
 }
 
@@ -50,19 +51,22 @@ QStringList Files(const QString& folder) {
 
 // n rows numbered 1..n: "WITH ... INSERT INTO <into> SELECT <select> FROM n".
 QString Rows(int n, const QString& into, const QString& select) {
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                          "INSERT INTO %2 SELECT %3 FROM n")
+    return QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO %2 SELECT %3 FROM n")
         .arg(n)
         .arg(into, select);
 }
 
-const QStringList kSteps = {QStringLiteral("Low-level repair"), QStringLiteral("Compacting database"),
-                            QStringLiteral("Checking database structures"), QStringLiteral("Fixing null values")};
+const QStringList kSteps = {
+    QStringLiteral("Low-level repair"), QStringLiteral("Compacting database"),
+    QStringLiteral("Checking database structures"), QStringLiteral("Fixing null values")};
 
 // A progress window whose Cancel is pressed the first time the scan lets it.
 class CancellingStatus : public ProgressWindow {
 public:
-    void showWindow(const QString& text, bool showCancel, const QString& caption, bool showProgress) override {
+    void showWindow(const QString& text, bool showCancel, const QString& caption,
+                    bool showProgress) override {
         shown << caption + QStringLiteral(" | ") + text;
         QVERIFY(showCancel && showProgress);
     }
@@ -105,7 +109,8 @@ void TstRepair::nullsBecomeFalseOrZero_data() {
     QTest::newRow("French") << true
                             << QStringList{QStringLiteral("Étape 1"), QStringLiteral("Étape 2"),
                                            QStringLiteral("Étape 3"), QStringLiteral("Étape 4")}
-                            << QStringLiteral("Le procédé est fini.\nOccurences des valeurs nulles :  6")
+                            << QStringLiteral(
+                                   "Le procédé est fini.\nOccurences des valeurs nulles :  6")
                             << QStringLiteral("Le procédé est fini.");
 }
 
@@ -115,16 +120,17 @@ void TstRepair::nullsBecomeFalseOrZero() {
     DbFixture fx;
     fx.state.French = french;
     const QString db = fx.dbPath();
-    Build(db, {QStringLiteral("INSERT INTO Company (Name1, Name2, Dealership, AveCostCurr, PayPeriods) "
-                              "VALUES ('Alpha', NULL, NULL, NULL, 26)"),
-               QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Salesperson, PayPeriods) "
-                              "VALUES (1, NULL, NULL, NULL)"),
-               QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, DateReturned, "
-                              "TotalKmCur, Cost) VALUES (1, 1, NULL, NULL, NULL, NULL)")});
+    Build(db,
+          {QStringLiteral("INSERT INTO Company (Name1, Name2, Dealership, AveCostCurr, PayPeriods) "
+                          "VALUES ('Alpha', NULL, NULL, NULL, 26)"),
+           QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Salesperson, PayPeriods) "
+                          "VALUES (1, NULL, NULL, NULL)"),
+           QStringLiteral(
+               "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, DateReturned, "
+               "TotalKmCur, Cost) VALUES (1, 1, NULL, NULL, NULL, NULL)")});
 
     QStringList announced;
-    const RepairOutcome out =
-        RunRepairSteps(db, {[&](const QString& step) { announced << step; }});
+    const RepairOutcome out = RunRepairSteps(db, {[&](const QString& step) { announced << step; }});
     QVERIFY2(out.completed, qPrintable(out.failure));
     QCOMPARE(announced, steps);
     QCOMPARE(out.steps, steps);
@@ -134,14 +140,22 @@ void TstRepair::nullsBecomeFalseOrZero() {
     QTEST(RepairDoneText(out), "done");
 
     // Booleans false, numbers 0; texts and dates keep their nulls.
-    QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM Company WHERE Dealership = 0 AND AveCostCurr = 0 "
-                                      "AND PayPeriods = 26 AND Name2 IS NULL")).toInt(), 1);
-    QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM Employee WHERE Salesperson = 0 AND PayPeriods = 0 "
-                                      "AND Name IS NULL")).toInt(), 1);
-    QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM Vehicle WHERE TotalKmCur = 0 AND Cost = 0 AND "
-                                      "Description IS NULL AND DateReturned IS NULL AND DateAvailable IS NULL"))
+    QCOMPARE(Value(db, QStringLiteral(
+                           "SELECT count(*) FROM Company WHERE Dealership = 0 AND AveCostCurr = 0 "
+                           "AND PayPeriods = 26 AND Name2 IS NULL"))
                  .toInt(),
              1);
+    QCOMPARE(Value(db, QStringLiteral(
+                           "SELECT count(*) FROM Employee WHERE Salesperson = 0 AND PayPeriods = 0 "
+                           "AND Name IS NULL"))
+                 .toInt(),
+             1);
+    QCOMPARE(
+        Value(db, QStringLiteral(
+                      "SELECT count(*) FROM Vehicle WHERE TotalKmCur = 0 AND Cost = 0 AND "
+                      "Description IS NULL AND DateReturned IS NULL AND DateAvailable IS NULL"))
+            .toInt(),
+        1);
 
     // A file without null values: no second line.
     const RepairOutcome again = RunRepairSteps(db);
@@ -154,21 +168,24 @@ void TstRepair::recordsWithoutNumberRemoved() {
     DbFixture fx;
     const QString db = fx.dbPath();
     // An employee table from before the numbers were the engine's.
-    Build(db, {QStringLiteral("DROP TABLE Employee"),
-               QStringLiteral("CREATE TABLE Employee (CompanyNumber INTEGER, EmployeeNumber INTEGER, "
-                              "Name VARCHAR(30))"),
-               QStringLiteral("INSERT INTO Employee VALUES (1, 7, 'Kept'), (1, NULL, 'No number')")});
+    Build(db,
+          {QStringLiteral("DROP TABLE Employee"),
+           QStringLiteral("CREATE TABLE Employee (CompanyNumber INTEGER, EmployeeNumber INTEGER, "
+                          "Name VARCHAR(30))"),
+           QStringLiteral("INSERT INTO Employee VALUES (1, 7, 'Kept'), (1, NULL, 'No number')")});
     const RepairOutcome out = RunRepairSteps(db);
     QVERIFY2(out.completed, qPrintable(out.failure));
     QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM Employee")).toInt(), 1);
-    QCOMPARE(Value(db, QStringLiteral("SELECT Name FROM Employee WHERE EmployeeNumber = 7")).toString(),
-             QStringLiteral("Kept"));
+    QCOMPARE(
+        Value(db, QStringLiteral("SELECT Name FROM Employee WHERE EmployeeNumber = 7")).toString(),
+        QStringLiteral("Kept"));
 }
 
 void TstRepair::companyWithoutNumberFieldEndsTheRun() {
     DbFixture fx;
     const QString db = fx.dbPath();
-    Build(db, {QStringLiteral("DROP TABLE Company"), QStringLiteral("CREATE TABLE Company (Name1 VARCHAR(40))"),
+    Build(db, {QStringLiteral("DROP TABLE Company"),
+               QStringLiteral("CREATE TABLE Company (Name1 VARCHAR(40))"),
                QStringLiteral("INSERT INTO Company VALUES ('Alpha')")});
     const QByteArray before = Bytes(db);
     fx.env.prompts().answer(Answer::Ok);
@@ -177,9 +194,9 @@ void TstRepair::companyWithoutNumberFieldEndsTheRun() {
     QVERIFY(out.steps.isEmpty());
     QCOMPARE(fx.env.prompts().shown.size(), 1);
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Repair.DeleteBadRecords"));
-    QVERIFY(fx.env.prompts().last().text.contains(
-        QStringLiteral("\n\nThere is unrecoverable damage in the Company table. You should restore the file from "
-                       "a backup.  Database Repair is aborted.\n\n")));
+    QVERIFY(fx.env.prompts().last().text.contains(QStringLiteral(
+        "\n\nThere is unrecoverable damage in the Company table. You should restore the file from "
+        "a backup.  Database Repair is aborted.\n\n")));
     QVERIFY(out.failure.contains(QStringLiteral("unrecoverable damage")));
     QCOMPARE(Bytes(db), before);
 }
@@ -216,15 +233,19 @@ void TstRepair::cancelDuringScan() {
     QCOMPARE(question.title, QStringLiteral("Cancel"));
     QCOMPARE(question.buttons, Buttons::YesNo);
     QCOMPARE(question.defaultButton, 0);
-    QCOMPARE(status->shown, QStringList{QStringLiteral("Database Repair | Scanning for null values")});
+    QCOMPARE(status->shown,
+             QStringList{QStringLiteral("Database Repair | Scanning for null values")});
     QCOMPARE(status->yields, cancelled ? 1 : 2);
     QVERIFY(status->hidden > 0);
     QVERIFY(status->cancelMarker.isEmpty());
 
     // What was replaced before the scan stopped is stored.
-    QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM Employee WHERE PayPeriods = 0")).toInt(), replaced);
-    QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM Employee WHERE PayPeriods IS NULL")).toInt(),
-             45 - replaced);
+    QCOMPARE(
+        Value(db, QStringLiteral("SELECT count(*) FROM Employee WHERE PayPeriods = 0")).toInt(),
+        replaced);
+    QCOMPARE(
+        Value(db, QStringLiteral("SELECT count(*) FROM Employee WHERE PayPeriods IS NULL")).toInt(),
+        45 - replaced);
 }
 
 void TstRepair::staleTempFileRemovedAndFileCompacted() {
@@ -247,8 +268,9 @@ void TstRepair::staleTempFileRemovedAndFileCompacted() {
     QCOMPARE(Value(db, QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
     QVERIFY(QFileInfo(db).size() < size);
     QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM Company")).toInt(), 10);
-    QCOMPARE(Value(db, QStringLiteral("SELECT Name1 FROM Company WHERE CompanyNumber = 10")).toString(),
-             QStringLiteral("Company 0010"));
+    QCOMPARE(
+        Value(db, QStringLiteral("SELECT Name1 FROM Company WHERE CompanyNumber = 10")).toString(),
+        QStringLiteral("Company 0010"));
 }
 
 void TstRepair::refusedWhileAnotherProgramHasTheFile() {
@@ -266,9 +288,9 @@ void TstRepair::refusedWhileAnotherProgramHasTheFile() {
     QVERIFY(out.steps.isEmpty());
     QCOMPARE(fx.env.prompts().shown.size(), 1);
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Repair.OpenDbExclusive"));
-    QVERIFY(fx.env.prompts().last().text.contains(
-        QStringLiteral("(3196)\n\nNo other users may access the database during this operation. Have other users "
-                       "close the database and try again.\n\n")));
+    QVERIFY(fx.env.prompts().last().text.contains(QStringLiteral(
+        "(3196)\n\nNo other users may access the database during this operation. Have other users "
+        "close the database and try again.\n\n")));
     QVERIFY(out.failure.contains(QStringLiteral("No other users")));
     QCOMPARE(Bytes(db), before);
     QCOMPARE(Files(fx.env.folder()), files);
@@ -280,9 +302,12 @@ void TstRepair::damagedPageRebuilt_data() {
     QTest::addColumn<bool>("exact");
     // Vehicle has indexes, through which its records are counted; Company has
     // none, so its record numbers bound what was lost.
-    QTest::newRow("vehicle page") << QStringLiteral("Vehicle") << QByteArrayLiteral("V-0250") << true;
-    QTest::newRow("company page") << QStringLiteral("Company") << QByteArrayLiteral("C-0100") << false;
-    QTest::newRow("last company page") << QStringLiteral("Company") << QByteArrayLiteral("C-0200") << false;
+    QTest::newRow("vehicle page") << QStringLiteral("Vehicle") << QByteArrayLiteral("V-0250")
+                                  << true;
+    QTest::newRow("company page") << QStringLiteral("Company") << QByteArrayLiteral("C-0100")
+                                  << false;
+    QTest::newRow("last company page")
+        << QStringLiteral("Company") << QByteArrayLiteral("C-0200") << false;
 }
 
 void TstRepair::damagedPageRebuilt() {
@@ -291,15 +316,19 @@ void TstRepair::damagedPageRebuilt() {
     QFETCH(bool, exact);
     DbFixture fx;
     const QString db = fx.dbPath();
-    Build(db, {Rows(200, QStringLiteral("Company (Name1, Name2, Address1, Prov)"),
-                    QStringLiteral("printf('C-%04d Lakeshore Motors and Leasing', i), "
-                                   "'Second line of the company name', '1234 Long Street Boulevard', 'ON'")),
-               Rows(200, QStringLiteral("Employee (CompanyNumber, Name, Prov)"),
-                    QStringLiteral("i, printf('E-%04d Employee Name Here', i), 'ON'")),
-               Rows(400, QStringLiteral("Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, "
-                                        "DateAvailable, DateReturned)"),
-                    QStringLiteral("(i + 1) / 2, (i + 1) / 2, printf('V-%04d Ford Escape with a long name', i), "
-                                   "printf('SN%018d', i), '2015-01-01', '0100-01-01'"))});
+    Build(db,
+          {Rows(200, QStringLiteral("Company (Name1, Name2, Address1, Prov)"),
+                QStringLiteral(
+                    "printf('C-%04d Lakeshore Motors and Leasing', i), "
+                    "'Second line of the company name', '1234 Long Street Boulevard', 'ON'")),
+           Rows(200, QStringLiteral("Employee (CompanyNumber, Name, Prov)"),
+                QStringLiteral("i, printf('E-%04d Employee Name Here', i), 'ON'")),
+           Rows(400,
+                QStringLiteral("Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, "
+                               "DateAvailable, DateReturned)"),
+                QStringLiteral(
+                    "(i + 1) / 2, (i + 1) / 2, printf('V-%04d Ford Escape with a long name', i), "
+                    "printf('SN%018d', i), '2015-01-01', '0100-01-01'"))});
     const QHash<QString, int> totals{{QStringLiteral("Company"), 200},
                                      {QStringLiteral("Employee"), 200},
                                      {QStringLiteral("Vehicle"), 400}};
@@ -328,11 +357,13 @@ void TstRepair::damagedPageRebuilt() {
     QCOMPARE(Value(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     for (auto it = totals.begin(); it != totals.end(); ++it)
         if (it.key() != table)
-            QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM ") + it.key()).toInt(), it.value());
+            QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM ") + it.key()).toInt(),
+                     it.value());
     const int kept = Value(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     const int lost = totals[table] - kept;
     QVERIFY(lost > 0 && lost < totals[table] / 2);
-    const QString field = table == QLatin1String("Company") ? QStringLiteral("Name1") : QStringLiteral("Description");
+    const QString field =
+        table == QLatin1String("Company") ? QStringLiteral("Name1") : QStringLiteral("Description");
     QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 LIKE '%3%'")
                            .arg(table, field, QString::fromLatin1(marker)))
                  .toInt(),
@@ -357,13 +388,14 @@ void TstRepair::damagedPageRebuilt() {
 void TstRepair::unusableFileLeftAlone_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("extra");
-    const QString notOpened = QStringLiteral(
-        "This database cannot be opened. It may not be a database. You should restore it from a backup.");
+    const QString notOpened = QStringLiteral("This database cannot be opened. It may not be a "
+                                             "database. You should restore it from a backup.");
     QTest::newRow("text file") << 0 << notOpened;
     QTest::newRow("another program's database") << 1 << notOpened;
-    QTest::newRow("table list unreadable") << 2
-                                           << QStringLiteral("This database cannot be repaired. You should "
-                                                             "restore it from a backup.");
+    QTest::newRow("table list unreadable")
+        << 2
+        << QStringLiteral("This database cannot be repaired. You should "
+                          "restore it from a backup.");
 }
 
 void TstRepair::unusableFileLeftAlone() {
@@ -372,7 +404,9 @@ void TstRepair::unusableFileLeftAlone() {
     DbFixture fx;
     const QString db = fx.dbPath();
     switch (kind) {
-    case 0: Write(db, QByteArrayLiteral("Name1,Prov\nAlpha,ON\n")); break;
+    case 0:
+        Write(db, QByteArrayLiteral("Name1,Prov\nAlpha,ON\n"));
+        break;
     case 1:
         fx.raw(db, {QStringLiteral("PRAGMA application_id = 1234"),
                     QStringLiteral("CREATE TABLE Orders (Id INTEGER, Item TEXT)")});
@@ -396,7 +430,8 @@ void TstRepair::unusableFileLeftAlone() {
     QCOMPARE(out.steps, QStringList{QStringLiteral("Low-level repair")});
     QCOMPARE(fx.env.prompts().shown.size(), 1);
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Functions.RepairDb"));
-    QVERIFY2(fx.env.prompts().last().text.contains(QStringLiteral("\n\n") + extra + QStringLiteral("\n\n")),
+    QVERIFY2(fx.env.prompts().last().text.contains(QStringLiteral("\n\n") + extra +
+                                                   QStringLiteral("\n\n")),
              qPrintable(fx.env.prompts().last().text));
     QVERIFY(out.failure.endsWith(extra));
     QCOMPARE(Bytes(db), before);

@@ -6,20 +6,22 @@
 #include "editor_fixture.h"
 #include "settings_store.h"
 
-#include <cstdlib>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <cstdlib>
 
 namespace {
 
 const QStringList kTwoCompanies = {
-    QStringLiteral("INSERT INTO Company (Name1, Prov, Language, Dealership) VALUES ('Alpha', 'ON', 'E', NULL)"),
+    QStringLiteral("INSERT INTO Company (Name1, Prov, Language, Dealership) VALUES ('Alpha', 'ON', "
+                   "'E', NULL)"),
     QStringLiteral("INSERT INTO Company (Name1, Prov, Language) VALUES ('Beta', 'QC', 'E')"),
-    QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, PayPeriods) VALUES (2, 'Roy, Paul', 'QC', NULL)")};
+    QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, PayPeriods) VALUES (2, 'Roy, "
+                   "Paul', 'QC', NULL)")};
 
 // The prompts of the test, noting what the windows show when each message comes.
 class WatchingPrompts : public Prompts {
@@ -38,10 +40,14 @@ public:
         seen << s;
         return inner_->message(request);
     }
-    QString input(const QString& p, const QString& t, const QString& d) override { return inner_->input(p, t, d); }
+    QString input(const QString& p, const QString& t, const QString& d) override {
+        return inner_->input(p, t, d);
+    }
     QString openFile(const FileRequest& r) override { return inner_->openFile(r); }
     QString saveFile(const FileRequest& r) override { return inner_->saveFile(r); }
-    QString chooseFolder(const QString& t, const QString& f) override { return inner_->chooseFolder(t, f); }
+    QString chooseFolder(const QString& t, const QString& f) override {
+        return inner_->chooseFolder(t, f);
+    }
     void errorSound() override { inner_->errorSound(); }
     [[noreturn]] void endProgram(int code) override {
         inner_->endProgram(code);
@@ -68,14 +74,18 @@ Repair* OpenWindow(EditorFixture& fx) {
     return w;
 }
 
-QPushButton* Button(Repair* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
+QPushButton* Button(Repair* w, const char* name) {
+    return w->findChild<QPushButton*>(QLatin1String(name));
+}
 
 void MoveToCompany(int number) {
     State().rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {number});
     QVERIFY(!State().rsCompany->NoMatch());
 }
 
-QString RememberedCompany() { return GetSetting(QStringLiteral("CurrentCompany"), QStringLiteral("Number")); }
+QString RememberedCompany() {
+    return GetSetting(QStringLiteral("CurrentCompany"), QStringLiteral("Number"));
+}
 
 } // namespace
 
@@ -99,10 +109,12 @@ void TstRepairWindow::windowTextsAndPlace_data() {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("close");
     QTest::newRow("English") << QStringLiteral("E") << QStringLiteral("Database Repair - ")
-                             << QStringLiteral("Database Repair attempts to correct problems in a database.")
+                             << QStringLiteral(
+                                    "Database Repair attempts to correct problems in a database.")
                              << QStringLiteral("S&tart") << QStringLiteral("&Close");
     QTest::newRow("French") << QStringLiteral("F") << QStringLiteral("Réparer ")
-                            << QStringLiteral("Cette fonction corrige des problèmes dans une base de données.")
+                            << QStringLiteral(
+                                   "Cette fonction corrige des problèmes dans une base de données.")
                             << QStringLiteral("&Commencer") << QStringLiteral("&Fermer");
 }
 
@@ -125,7 +137,8 @@ void TstRepairWindow::windowTextsAndPlace() {
 
     // 100 twips right of the main window's left edge, 2000 twips below the top of the screen.
     const int top = fx.main()->screen()->geometry().top() + 2000 / MainScrn::TwipsPerPixelY();
-    QCOMPARE(w->pos(), QPoint(fx.main()->frameGeometry().left() + 100 / MainScrn::TwipsPerPixelX(), top));
+    QCOMPARE(w->pos(),
+             QPoint(fx.main()->frameGeometry().left() + 100 / MainScrn::TwipsPerPixelX(), top));
 
     // One window at a time; Escape closes it.
     fx.main()->runCommand(QStringLiteral("mnuFileDatabaseRepair"));
@@ -180,10 +193,12 @@ void TstRepairWindow::runThroughTheWindow() {
     QCOMPARE(done.title, QStringLiteral("Database Repair"));
     QCOMPARE(done.icon, Icon::Information);
     QCOMPARE(done.buttons, Buttons::Ok);
-    // While the steps ran: their names listed, both windows disabled, no connection of the program's own.
+    // While the steps ran: their names listed, both windows disabled, no connection of the
+    // program's own.
     const WatchingPrompts::Seen& during = watching->seen.first();
-    QCOMPARE(during.doneItems, QStringLiteral("\nLow-level repair\nCompacting database\nChecking database "
-                                              "structures\nFixing null values"));
+    QCOMPARE(during.doneItems,
+             QStringLiteral("\nLow-level repair\nCompacting database\nChecking database "
+                            "structures\nFixing null values"));
     QVERIFY(!during.repairEnabled);
     QVERIFY(!during.mainEnabled);
     QVERIFY(!during.dbOpen);
@@ -195,7 +210,9 @@ void TstRepairWindow::runThroughTheWindow() {
     // The company the user was on was remembered at the start and is current again.
     QCOMPARE(RememberedCompany(), QStringLiteral("2"));
     QCOMPARE(State().currentCompanyNumber(), 2);
-    QCOMPARE(fx.value(QStringLiteral("SELECT count(*) FROM Company WHERE Dealership IS NULL")).toInt(), 0);
+    QCOMPARE(
+        fx.value(QStringLiteral("SELECT count(*) FROM Company WHERE Dealership IS NULL")).toInt(),
+        0);
     QCOMPARE(fx.value(QStringLiteral("SELECT PayPeriods FROM Employee")).toInt(), 0);
 }
 
@@ -210,14 +227,16 @@ void TstRepairWindow::refusedRunReopensShared() {
     QTest::mouseClick(Button(w, "cmdStart"), Qt::LeftButton);
     QCOMPARE(fx.env.prompts().shown.size(), 1);
     QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Repair.OpenDbExclusive"));
-    QVERIFY(fx.env.prompts().last().text.contains(QStringLiteral("No other users may access the database")));
+    QVERIFY(fx.env.prompts().last().text.contains(
+        QStringLiteral("No other users may access the database")));
 
     QTRY_VERIFY(!Repair::Instance());
     QVERIFY(State().Db.isOpen());
     QCOMPARE(State().Db.mode(), Database::Mode::Shared);
     QCOMPARE(State().rsCompany->RecordCount(), 2);
     QVERIFY(fx.main()->isEnabled());
-    QVERIFY(fx.value(QStringLiteral("SELECT Dealership FROM Company WHERE Name1 = 'Alpha'")).isNull());
+    QVERIFY(
+        fx.value(QStringLiteral("SELECT Dealership FROM Company WHERE Name1 = 'Alpha'")).isNull());
 }
 
 void TstRepairWindow::recordWindowThatStaysOpen() {

@@ -509,8 +509,8 @@ void TstCompanyReports::pdfs() {
         fx.payCast();
         fx.exec(QStringLiteral("UPDATE Employee SET PayPeriods = 26 WHERE Name = 'Dubois, Anne'"));
         for (const bool tax : {false, true}) {
-            const QString pdf = fx.env.path(QStringLiteral("%1_%2.pdf")
-                                                .arg(tax ? "tax" : "pay", french ? "fr" : "en"));
+            const QString pdf = fx.env.path(
+                QStringLiteral("%1_%2.pdf").arg(tax ? "tax" : "pay", french ? "fr" : "en"));
             {
                 PrinterTarget t(QString(), pdf);
                 ReportContext ctx = fx.context();

@@ -18,7 +18,9 @@
 
 namespace {
 
-Currency C(const char* t) { return *Currency::parseDecimal(QString::fromLatin1(t)); }
+Currency C(const char* t) {
+    return *Currency::parseDecimal(QString::fromLatin1(t));
+}
 
 // One company with one employee and one vehicle; the tests change what they need.
 struct Fixture {
@@ -28,32 +30,42 @@ struct Fixture {
         state.KmRateThisYear = state.KmRateNextYear = 0.27f;
         state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
         OpenDatabase();
-        exec(QStringLiteral("INSERT INTO Company (Name1, Name2, Prov, Language) VALUES ('Lakeshore Motors', "
-                            "'Fleet Division', 'ON', 'E')"));
+        exec(QStringLiteral(
+            "INSERT INTO Company (Name1, Name2, Prov, Language) VALUES ('Lakeshore Motors', "
+            "'Fleet Division', 'ON', 'E')"));
     }
     void exec(const QString& sql, const QVariantList& p = {}) { state.Db.execute(sql, p); }
     // The worked example: a purchase of 30,000 + 1,500 + 2,400, the whole year,
     // 20,000 km of which 5,000 personal.
     void employee(const QString& name, const QString& prov = QStringLiteral("ON"),
                   const QString& language = QStringLiteral("E"), bool optional = false) {
-        exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, Department, Language, "
+        exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, "
+                            "Department, Language, "
                             "UseOptionalCalc) VALUES (1, ?, 'F-17', ?, 'SALES', ?, ?)"),
              {name, prov, language, optional});
         const int e = int(state.Db.lastInsertId());
-        exec(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, Leased, "
-                            "CostType, Cost, GST, PST, GSTPlan, PSTPlan, DateAvailable, DateReturned, DaysAvailableCur, "
-                            "DaysAvailablePlan, TotalKmCur, PersonalKmCur) VALUES (1, ?, 'Camry', 'SN123', ?, 'C', ?, "
+        exec(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, "
+                            "SerialNumber, Leased, "
+                            "CostType, Cost, GST, PST, GSTPlan, PSTPlan, DateAvailable, "
+                            "DateReturned, DaysAvailableCur, "
+                            "DaysAvailablePlan, TotalKmCur, PersonalKmCur) VALUES (1, ?, 'Camry', "
+                            "'SN123', ?, 'C', ?, "
                             "?, ?, ?, ?, ?, ?, 365, 0, 20000, 5000)"),
-             {e, false, QVariant::fromValue(C("30000")), QVariant::fromValue(C("1500")), QVariant::fromValue(C("2400")),
-              QVariant::fromValue(C("1500")), QVariant::fromValue(C("2400")), QDate(2015, 1, 1), QDate(100, 1, 1)});
+             {e, false, QVariant::fromValue(C("30000")), QVariant::fromValue(C("1500")),
+              QVariant::fromValue(C("2400")), QVariant::fromValue(C("1500")),
+              QVariant::fromValue(C("2400")), QDate(2015, 1, 1), QDate(100, 1, 1)});
     }
     // "Cost=500;CostType=M": money fields are bound as amounts, the others as they read.
     void setVehicle(const QString& assignments) {
-        static const QRegularExpression money(QStringLiteral("^(Cost|GST|PST|GSTPlan|PSTPlan|.*Reimb.*|ActualCost.*)$"));
+        static const QRegularExpression money(
+            QStringLiteral("^(Cost|GST|PST|GSTPlan|PSTPlan|.*Reimb.*|ActualCost.*)$"));
         for (const QString& a : assignments.split(QLatin1Char(';'))) {
-            const QString field = a.section(QLatin1Char('='), 0, 0), value = a.section(QLatin1Char('='), 1);
+            const QString field = a.section(QLatin1Char('='), 0, 0),
+                          value = a.section(QLatin1Char('='), 1);
             exec(QStringLiteral("UPDATE Vehicle SET %1 = ?").arg(field),
-                 {money.match(field).hasMatch() ? QVariant::fromValue(*Currency::parseDecimal(value)) : QVariant(value)});
+                 {money.match(field).hasMatch()
+                      ? QVariant::fromValue(*Currency::parseDecimal(value))
+                      : QVariant(value)});
         }
     }
     Row company() { return state.Db.select(QStringLiteral("SELECT * FROM Company")).first(); }
@@ -79,7 +91,8 @@ struct Run {
     }
     void print(Fixture& fx, bool bFed = true, bool bCurr = true) {
         const Selection s = fx.select(bCurr);
-        for (int i = 0; i < s.rows.size(); ++i) PrintDetailReport(ctx, s, i, bFed, bCurr, options);
+        for (int i = 0; i < s.rows.size(); ++i)
+            PrintDetailReport(ctx, s, i, bFed, bCurr, options);
     }
 };
 
@@ -96,7 +109,8 @@ QStringList LineAt(const RecordingTarget& t, int page, double y) {
         if (!i.isLine && qAbs(i.y - y) < 1e-9) items << i;
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
     QStringList out;
-    for (const auto& i : items) out << i.text;
+    for (const auto& i : items)
+        out << i.text;
     return out;
 }
 
@@ -132,7 +146,9 @@ QString Blank(double width) {
     return InputLine(m, width);
 }
 
-bool Near(double a, double b) { return qAbs(a - b) < 1e-6; }
+bool Near(double a, double b) {
+    return qAbs(a - b) < 1e-6;
+}
 
 } // namespace
 
@@ -160,12 +176,17 @@ void TstDetailReport::workedExample() {
     QCOMPARE(t.setups, 1);
     QCOMPARE(t.pages.size(), 1);
     const QStringList texts = t.Texts(0);
-    QCOMPARE(texts.mid(0, 2), QStringList({"Federal Automobile Taxable Benefit Calculation", "Taxation Year 2015"}));
-    QCOMPARE(LineAt(t, 0, Item(t, 0, "Employer:").y), QStringList({"Employer:", "Lakeshore Motors"}));
+    QCOMPARE(texts.mid(0, 2),
+             QStringList({"Federal Automobile Taxable Benefit Calculation", "Taxation Year 2015"}));
+    QCOMPARE(LineAt(t, 0, Item(t, 0, "Employer:").y),
+             QStringList({"Employer:", "Lakeshore Motors"}));
     QCOMPARE(LineAt(t, 0, Item(t, 0, "Fleet Division").y), QStringList({"Fleet Division"}));
-    QCOMPARE(LineAt(t, 0, Item(t, 0, "Employee:").y), QStringList({"Employee:", "Adams, Amy", "File No.:", "F-17"}));
-    QCOMPARE(LineAt(t, 0, Item(t, 0, "Vehicle: ").y), QStringList({"Vehicle: ", "Camry", "Province:", "ON"}));
-    QCOMPARE(LineAt(t, 0, Item(t, 0, "Ser. no.: ").y), QStringList({"Ser. no.: ", "SN123", "Department:", "SALES"}));
+    QCOMPARE(LineAt(t, 0, Item(t, 0, "Employee:").y),
+             QStringList({"Employee:", "Adams, Amy", "File No.:", "F-17"}));
+    QCOMPARE(LineAt(t, 0, Item(t, 0, "Vehicle: ").y),
+             QStringList({"Vehicle: ", "Camry", "Province:", "ON"}));
+    QCOMPARE(LineAt(t, 0, Item(t, 0, "Ser. no.: ").y),
+             QStringList({"Ser. no.: ", "SN123", "Department:", "SALES"}));
     // The facts, values ending at 6.8; no period for a purchase.
     const QList<QStringList> facts = {{"Acquisition cost", "30,000"},
                                       {"GST/HST on acquisition", "1,500"},
@@ -186,7 +207,8 @@ void TstDetailReport::workedExample() {
 
     // The standby charge written out, the reduction as a stacked fraction.
     const RecordedItem& rate = Item(t, 0, "2%");
-    QCOMPARE(LineAt(t, 0, rate.y), QStringList({"2%", "x", "33,900", "x", "12", "x", "=", "2,034"}));
+    QCOMPARE(LineAt(t, 0, rate.y),
+             QStringList({"2%", "x", "33,900", "x", "12", "x", "=", "2,034"}));
     const double half = HalfLine();
     QCOMPARE(LineAt(t, 0, rate.y - half), QStringList({"5,000"}));
     QCOMPARE(LineAt(t, 0, rate.y + half), QStringList({"20,004"}));
@@ -239,7 +261,8 @@ void TstDetailReport::optionalColumnAndElectionForm() {
     const RecordedItem& optional = Item(t, 0, "1,017");
     QVERIFY(Near(RightEdge(optional), 7.0));
     QCOMPARE(LineAt(t, 0, optional.y), QStringList({"5,000", "x", "0.27", "=", "1,350", "1,017"}));
-    QCOMPARE(LineAt(t, 0, Item(t, 0, "3,051").y), QStringList({"TOTAL FEDERAL TAXABLE BENEFITS", "3,384", "3,051"}));
+    QCOMPARE(LineAt(t, 0, Item(t, 0, "3,051").y),
+             QStringList({"TOTAL FEDERAL TAXABLE BENEFITS", "3,384", "3,051"}));
     QVERIFY(Near(RightEdge(Item(t, 0, "3,051")), 7.7));
     // The net standby charge in both columns; the reimbursement twice on the operating cost line.
     QCOMPARE(texts.count(QStringLiteral("2,034")), 3);
@@ -247,12 +270,13 @@ void TstDetailReport::optionalColumnAndElectionForm() {
     QCOMPARE(RulesEndingAt(t, 0, 7.0).size(), 1);
     QCOMPARE(RulesEndingAt(t, 0, 7.7).size(), 3);
 
-    QCOMPARE(t.Texts(1), QStringList({"Federal Automobile Taxable Benefit", "Request to Use Optional Calculation",
-                                      "Taxation Year 2015", "Employer:  ", "Lakeshore Motors", "Fleet Division",
-                                      "I hereby elect to have my automobile benefit calculated pursuant",
-                                      "to Section 6(1)(k) of the Canadian Income Tax Act.",
-                                      Blank(3), "Adams, Amy", Blank(1.5), "Date",
-                                      QStringLiteral("Korimbo Ruva ") + AppVersion()}));
+    QCOMPARE(
+        t.Texts(1),
+        QStringList({"Federal Automobile Taxable Benefit", "Request to Use Optional Calculation",
+                     "Taxation Year 2015", "Employer:  ", "Lakeshore Motors", "Fleet Division",
+                     "I hereby elect to have my automobile benefit calculated pursuant",
+                     "to Section 6(1)(k) of the Canadian Income Tax Act.", Blank(3), "Adams, Amy",
+                     Blank(1.5), "Date", QStringLiteral("Korimbo Ruva ") + AppVersion()}));
     QVERIFY(Item(t, 1, "Federal Automobile Taxable Benefit").bold);
     QVERIFY(!Item(t, 1, "Taxation Year 2015").bold);
     QVERIFY(Near(Item(t, 1, "Adams, Amy").x, 4.2));
@@ -268,8 +292,10 @@ void TstDetailReport::optionalColumnAndElectionForm() {
     Run noName2(fx, true);
     noName2.print(fx);
     QVERIFY(!noName2.t.Texts(0).contains(QStringLiteral("Fleet Division")));
-    const RecordedItem& request = Item(noName2.t, 1, "I hereby elect to have my automobile benefit calculated pursuant");
-    QVERIFY(Near(request.y, Item(t, 1, "I hereby elect to have my automobile benefit calculated pursuant").y));
+    const RecordedItem& request =
+        Item(noName2.t, 1, "I hereby elect to have my automobile benefit calculated pursuant");
+    QVERIFY(Near(request.y,
+                 Item(t, 1, "I hereby elect to have my automobile benefit calculated pursuant").y));
 }
 
 void TstDetailReport::standbyLine_data() {
@@ -277,14 +303,18 @@ void TstDetailReport::standbyLine_data() {
     QTest::addColumn<QStringList>("line");
     QTest::addColumn<bool>("fraction");
     QTest::addColumn<QString>("period");
-    QTest::newRow("monthly lease") << "Leased=1;CostType=m;Cost=500;GST=0;PST=0"
-                                   << QStringList{"x", "500", "x", "12", "x", "=", "1,000"} << true << "/ Month";
-    QTest::newRow("lease by period") << "Leased=1;CostType=P;Cost=6000;GST=0;PST=0"
-                                     << QStringList{"x", "6,000", "x", "=", "1,000"} << true << "/ Period";
-    QTest::newRow("mostly personal") << "PersonalKmCur=15000"
-                                     << QStringList{"2%", "x", "33,900", "x", "12", "=", "8,136"} << false << "";
-    QTest::newRow("part of the year") << "DaysAvailableCur=10;PersonalKmCur=200"
-                                      << QStringList{"2%", "x", "33,900", "x", "0.33", "x", "=", "81"} << true << "";
+    QTest::newRow("monthly lease")
+        << "Leased=1;CostType=m;Cost=500;GST=0;PST=0"
+        << QStringList{"x", "500", "x", "12", "x", "=", "1,000"} << true << "/ Month";
+    QTest::newRow("lease by period")
+        << "Leased=1;CostType=P;Cost=6000;GST=0;PST=0"
+        << QStringList{"x", "6,000", "x", "=", "1,000"} << true << "/ Period";
+    QTest::newRow("mostly personal")
+        << "PersonalKmCur=15000" << QStringList{"2%", "x", "33,900", "x", "12", "=", "8,136"}
+        << false << "";
+    QTest::newRow("part of the year")
+        << "DaysAvailableCur=10;PersonalKmCur=200"
+        << QStringList{"2%", "x", "33,900", "x", "0.33", "x", "=", "81"} << true << "";
 }
 
 void TstDetailReport::standbyLine() {
@@ -298,8 +328,9 @@ void TstDetailReport::standbyLine() {
     Run run(fx);
     run.print(fx);
     const RecordingTarget& t = run.t;
-    const RecordedItem& eq = *std::find_if(t.pages[0].begin(), t.pages[0].end(),
-                                           [](const RecordedItem& i) { return i.text == QStringLiteral("="); });
+    const RecordedItem& eq =
+        *std::find_if(t.pages[0].begin(), t.pages[0].end(),
+                      [](const RecordedItem& i) { return i.text == QStringLiteral("="); });
     QCOMPARE(LineAt(t, 0, eq.y), line);
     QCOMPARE(RulesEndingAt(t, 0, 4.1).size(), fraction ? 1 : 0);
     if (line.first() == QStringLiteral("x")) {
@@ -330,11 +361,14 @@ void TstDetailReport::operatingCostsReimbursed() {
     const RecordingTarget& t = run.t;
     QCOMPARE(t.pages.size(), 1); // nothing optional about a nil operating cost
     const QStringList texts = t.Texts(0);
-    const int note = int(texts.indexOf(QStringLiteral("Note: Employee reimbursements exceed operating costs ")));
+    const int note =
+        int(texts.indexOf(QStringLiteral("Note: Employee reimbursements exceed operating costs ")));
     QVERIFY(note > 0);
-    QCOMPARE(texts.mid(note - 1, 5), QStringList({"Operating Costs", "Note: Employee reimbursements exceed operating costs ",
-                                                  "attributable to personal kilometres driven",
-                                                  "TOTAL FEDERAL TAXABLE BENEFITS", "2,034"}));
+    QCOMPARE(
+        texts.mid(note - 1, 5),
+        QStringList({"Operating Costs", "Note: Employee reimbursements exceed operating costs ",
+                     "attributable to personal kilometres driven", "TOTAL FEDERAL TAXABLE BENEFITS",
+                     "2,034"}));
     QVERIFY(!texts.contains(QStringLiteral("0.27")));
     QCOMPARE(RulesEndingAt(t, 0, 6.3).size(), 2); // only the total's
 }
@@ -347,24 +381,30 @@ void TstDetailReport::frenchEmployeeInEnglishCompany() {
     const RecordingTarget& t = run.t;
     QCOMPARE(t.pages.size(), 2);
     const QStringList texts = t.Texts(0);
-    QCOMPARE(texts.mid(0, 2), QStringList({"Le Calcul d'Avantage Imposable Automobile - Provincial", "Année Fiscale 2015"}));
-    for (const char* s : {"Compagnie :", "Employé(e) :", "No de dossier :", "Véhicule :", "No de série :", "Département :",
-                          "Coût d'acquistion", "TPS/TVH sur acquisition", "Nombre de mois de disponibilité",
-                          "Régulier", "Choix", "Calcul", "Droit d'usage", "Frais de fonctionnement",
-                          "Moins : Montant remboursé par l'employé(e) :", "TOTAL DE L'AVANTAGE IMPOSABLE - PROVINCIAL",
-                          "Imprimé 05-Mar-15 à 14:30"})
+    QCOMPARE(texts.mid(0, 2), QStringList({"Le Calcul d'Avantage Imposable Automobile - Provincial",
+                                           "Année Fiscale 2015"}));
+    for (const char* s :
+         {"Compagnie :", "Employé(e) :", "No de dossier :", "Véhicule :", "No de série :",
+          "Département :", "Coût d'acquistion", "TPS/TVH sur acquisition",
+          "Nombre de mois de disponibilité", "Régulier", "Choix", "Calcul", "Droit d'usage",
+          "Frais de fonctionnement", "Moins : Montant remboursé par l'employé(e) :",
+          "TOTAL DE L'AVANTAGE IMPOSABLE - PROVINCIAL", "Imprimé 05-Mar-15 à 14:30"})
         QVERIFY2(texts.contains(QString::fromUtf8(s)), s);
     QVERIFY(!texts.contains(QStringLiteral("Standby Charge")));
-    QCOMPARE(t.Texts(1).mid(0, 2), QStringList({"Avantage Imposable Québec Automobile", "Année Fiscale 2015"}));
+    QCOMPARE(t.Texts(1).mid(0, 2),
+             QStringList({"Avantage Imposable Québec Automobile", "Année Fiscale 2015"}));
     QVERIFY(t.Texts(1).contains(QStringLiteral("Employeur :")));
-    QVERIFY(t.Texts(1).contains(QStringLiteral("Je demande par la présente que mon calcul d'avantage imposable soit effectué")));
-    QVERIFY(t.Texts(1).contains(QStringLiteral("en vertu de l'article 41.1 de la loi de l'impôt sur le revenu du Québec.")));
+    QVERIFY(t.Texts(1).contains(QStringLiteral(
+        "Je demande par la présente que mon calcul d'avantage imposable soit effectué")));
+    QVERIFY(t.Texts(1).contains(QStringLiteral(
+        "en vertu de l'article 41.1 de la loi de l'impôt sur le revenu du Québec.")));
     // Federal, French.
     Run federal(fx, true);
     federal.print(fx, true);
-    QCOMPARE(federal.t.Texts(0).first(), QStringLiteral("Le Calcul d'Avantage Imposable Automobile - Fédéral"));
-    QVERIFY(federal.t.Texts(1).contains(
-        QStringLiteral("en vertu de l'article 6(1)(k) de la loi Canadienne de l'impôt sur le revenu.")));
+    QCOMPARE(federal.t.Texts(0).first(),
+             QStringLiteral("Le Calcul d'Avantage Imposable Automobile - Fédéral"));
+    QVERIFY(federal.t.Texts(1).contains(QStringLiteral(
+        "en vertu de l'article 6(1)(k) de la loi Canadienne de l'impôt sur le revenu.")));
 }
 
 void TstDetailReport::federalAndQuebecPages() {
@@ -376,8 +416,10 @@ void TstDetailReport::federalAndQuebecPages() {
     const RecordingTarget& t = run.t;
     QCOMPARE(t.pages.size(), 4);
     QCOMPARE(t.Texts(0).first(), QStringLiteral("Federal Automobile Taxable Benefit Calculation"));
-    QVERIFY(t.Texts(1).contains(QStringLiteral("to Section 6(1)(k) of the Canadian Income Tax Act.")));
-    QCOMPARE(t.Texts(2).first(), QStringLiteral("Provincial Automobile Taxable Benefit Calculation"));
+    QVERIFY(
+        t.Texts(1).contains(QStringLiteral("to Section 6(1)(k) of the Canadian Income Tax Act.")));
+    QCOMPARE(t.Texts(2).first(),
+             QStringLiteral("Provincial Automobile Taxable Benefit Calculation"));
     QCOMPARE(t.Texts(3).first(), QStringLiteral("Quebec Automobile Taxable Benefit"));
     QVERIFY(t.Texts(3).contains(QStringLiteral("to Section 41.1 of the Quebec Taxation Act.")));
     QVERIFY(t.Texts(2).contains(QStringLiteral("TOTAL PROVINCIAL TAXABLE BENEFITS")));
@@ -394,16 +436,19 @@ void TstDetailReport::federalAndQuebecPages() {
 void TstDetailReport::planningYear() {
     Fixture fx;
     fx.employee(QStringLiteral("Adams, Amy"));
-    fx.setVehicle(QStringLiteral("GSTPlan=1000;PSTPlan=0;DaysAvailablePlan=366;TotalKmPlan=10000;PersonalKmPlan=8000;"
-                                 "SBCReimbPlan=100;OpCostReimbPlan=50"));
+    fx.setVehicle(QStringLiteral(
+        "GSTPlan=1000;PSTPlan=0;DaysAvailablePlan=366;TotalKmPlan=10000;PersonalKmPlan=8000;"
+        "SBCReimbPlan=100;OpCostReimbPlan=50"));
     fx.state.KmRateNextYear = 0.26f;
     Run run(fx);
     run.print(fx, true, false);
     const RecordingTarget& t = run.t;
     QCOMPARE(t.Texts(0)[1], QStringLiteral("Taxation Year 2016"));
-    QCOMPARE(LineAt(t, 0, Item(t, 0, "GST/HST on acquisition").y), QStringList({"GST/HST on acquisition", "1,000"}));
+    QCOMPARE(LineAt(t, 0, Item(t, 0, "GST/HST on acquisition").y),
+             QStringList({"GST/HST on acquisition", "1,000"}));
     // 2% x 31,000 x 12 = 7,440 less 100; 8,000 x 0.26 = 2,080 less 50.
-    QCOMPARE(LineAt(t, 0, Item(t, 0, "=").y), QStringList({"2%", "x", "31,000", "x", "12", "=", "7,440"}));
+    QCOMPARE(LineAt(t, 0, Item(t, 0, "=").y),
+             QStringList({"2%", "x", "31,000", "x", "12", "=", "7,440"}));
     QVERIFY(t.Texts(0).contains(QStringLiteral("(100)")));
     QVERIFY(t.Texts(0).contains(QStringLiteral("(50)")));
     QCOMPARE(LineAt(t, 0, Item(t, 0, "0.26").y), QStringList({"8,000", "x", "0.26", "=", "2,080"}));
@@ -435,7 +480,8 @@ void TstDetailReport::pdf() {
     QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(meta));
     QVERIFY2(meta.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(meta));
     const QString pages = PdfText(pdf);
-    QVERIFY2(pages.contains(QRegularExpression(QStringLiteral("TOTAL FEDERAL TAXABLE BENEFITS\\s+3,384\\s+3,051"))),
+    QVERIFY2(pages.contains(QRegularExpression(
+                 QStringLiteral("TOTAL FEDERAL TAXABLE BENEFITS\\s+3,384\\s+3,051"))),
              qPrintable(pages));
     QVERIFY(pages.contains(QStringLiteral("Request to Use Optional Calculation")));
 }
@@ -444,7 +490,8 @@ void TstDetailReport::salespersonBase() {
     // A salesperson is charged on the company's average cost alone; taxes left on
     // the vehicle do not show in the multiplication either.
     Fixture fx;
-    fx.exec(QStringLiteral("UPDATE Company SET Dealership = 1, AveCostCurr = ?"), {QVariant::fromValue(C("30000"))});
+    fx.exec(QStringLiteral("UPDATE Company SET Dealership = 1, AveCostCurr = ?"),
+            {QVariant::fromValue(C("30000"))});
     fx.employee(QStringLiteral("Seller, Sam"));
     fx.exec(QStringLiteral("UPDATE Employee SET Salesperson = 1"));
     Run run(fx);

@@ -16,7 +16,9 @@
 
 namespace {
 
-QVariant Cur(const char* t) { return QVariant::fromValue(*Currency::parseDecimal(QString::fromLatin1(t))); }
+QVariant Cur(const char* t) {
+    return QVariant::fromValue(*Currency::parseDecimal(QString::fromLatin1(t)));
+}
 
 struct Fixture {
     ProgramState state;
@@ -24,32 +26,47 @@ struct Fixture {
     LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     explicit Fixture(const char* avePlan = "28000") {
         OpenDatabase();
-        exec(QStringLiteral("INSERT INTO Company (Name1, Name2, Prov, Language, AveCostCurr, AveCostPlan) "
-                            "VALUES ('Lakeshore Motors', 'Fleet Division', 'ON', 'E', ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO Company (Name1, Name2, Prov, Language, AveCostCurr, AveCostPlan) "
+                 "VALUES ('Lakeshore Motors', 'Fleet Division', 'ON', 'E', ?, ?)"),
              {Cur("27000"), Cur(avePlan)});
     }
     void exec(const QString& sql, const QVariantList& p = {}) { state.Db.execute(sql, p); }
     int insert(const QString& table, const QVariantMap& fields) {
         QStringList marks(fields.size(), QStringLiteral("?"));
         exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(table, QStringList(fields.keys()).join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                 .arg(table, QStringList(fields.keys()).join(QLatin1Char(',')),
+                      marks.join(QLatin1Char(','))),
              fields.values());
         return int(state.Db.lastInsertId());
     }
     // Cole: one car bought on 1 January 2015 for 30,000 plus taxes, not returned,
     // with kilometres and reimbursements on file (the forms never print those).
     void cole(const QVariantMap& employeeExtra = {}, const QVariantMap& vehicleExtra = {}) {
-        QVariantMap e{{"CompanyNumber", 1}, {"Name", "Cole, Pat"}, {"FileNumber", "F-Col"}, {"Prov", "ON"},
-                      {"Department", "SALES"}, {"Language", "E"}, {"PayPeriods", 26}};
+        QVariantMap e{{"CompanyNumber", 1}, {"Name", "Cole, Pat"},   {"FileNumber", "F-Col"},
+                      {"Prov", "ON"},       {"Department", "SALES"}, {"Language", "E"},
+                      {"PayPeriods", 26}};
         e.insert(employeeExtra);
         const int employee = insert(QStringLiteral("Employee"), e);
-        QVariantMap v{{"CompanyNumber", 1}, {"EmployeeNumber", employee}, {"Description", "Camry"},
-                      {"SerialNumber", "SN-Cam"}, {"Leased", false}, {"CostType", "C"},
-                      {"Cost", Cur("30000")}, {"GST", Cur("1500")}, {"PST", Cur("2400")},
-                      {"GSTPlan", Cur("1600")}, {"PSTPlan", Cur("2500")},
-                      {"DateAvailable", QDate(2015, 1, 1)}, {"DateReturned", QDate(100, 1, 1)},
-                      {"DaysAvailableCur", 365}, {"DaysAvailablePlan", 366}, {"TotalKmCur", 20000},
-                      {"PersonalKmCur", 5000}, {"SBCReimbCur", Cur("100")}, {"OpCostReimbCur", Cur("1234")},
+        QVariantMap v{{"CompanyNumber", 1},
+                      {"EmployeeNumber", employee},
+                      {"Description", "Camry"},
+                      {"SerialNumber", "SN-Cam"},
+                      {"Leased", false},
+                      {"CostType", "C"},
+                      {"Cost", Cur("30000")},
+                      {"GST", Cur("1500")},
+                      {"PST", Cur("2400")},
+                      {"GSTPlan", Cur("1600")},
+                      {"PSTPlan", Cur("2500")},
+                      {"DateAvailable", QDate(2015, 1, 1)},
+                      {"DateReturned", QDate(100, 1, 1)},
+                      {"DaysAvailableCur", 365},
+                      {"DaysAvailablePlan", 366},
+                      {"TotalKmCur", 20000},
+                      {"PersonalKmCur", 5000},
+                      {"SBCReimbCur", Cur("100")},
+                      {"OpCostReimbCur", Cur("1234")},
                       {"ActualCostCur", Cur("700")}};
         v.insert(vehicleExtra);
         insert(QStringLiteral("Vehicle"), v);
@@ -73,16 +90,20 @@ struct Fixture {
     }
 };
 
-bool IsBlankLine(const QString& text) { return !text.isEmpty() && text.count(QLatin1Char('_')) == text.size(); }
+bool IsBlankLine(const QString& text) {
+    return !text.isEmpty() && text.count(QLatin1Char('_')) == text.size();
+}
 
 // The texts drawn at y from x on, left to right.
 QStringList TextsFrom(const RecordingTarget& t, double x, double y) {
     QVector<RecordedItem> items;
     for (const RecordedItem& i : t.pages[0])
         if (!i.isLine && qAbs(i.y - y) < 1e-6 && i.x >= x) items << i;
-    std::sort(items.begin(), items.end(), [](const RecordedItem& a, const RecordedItem& b) { return a.x < b.x; });
+    std::sort(items.begin(), items.end(),
+              [](const RecordedItem& a, const RecordedItem& b) { return a.x < b.x; });
     QStringList out;
-    for (const RecordedItem& i : items) out << i.text;
+    for (const RecordedItem& i : items)
+        out << i.text;
     return out;
 }
 
@@ -106,7 +127,8 @@ QVector<double> TripLines(const RecordingTarget& t, int page) {
     QVector<double> ys;
     const RecordedItem* date = t.Find(page, QStringLiteral("Date"));
     for (const RecordedItem& i : t.pages[page])
-        if (!i.isLine && qAbs(i.x - 0.7) < 1e-6 && IsBlankLine(i.text) && date && i.y > date->y) ys << i.y;
+        if (!i.isLine && qAbs(i.x - 0.7) < 1e-6 && IsBlankLine(i.text) && date && i.y > date->y)
+            ys << i.y;
     return ys;
 }
 
@@ -185,16 +207,21 @@ void TstFormsReport::filledForm() {
     QCOMPARE(heading->x, 0.9);
     QCOMPARE(ValueAt(t, QStringLiteral("Description"), 4.3), QStringLiteral("Camry"));
     QCOMPARE(ValueAt(t, QStringLiteral("Serial no."), 4.3), QStringLiteral("SN-Cam"));
-    QCOMPARE(LineOf(t, QStringLiteral("Acquisition cost")), QStringList({"Acquisition cost", "30,000"}));
-    QCOMPARE(LineOf(t, QStringLiteral("GST/HST on acquisition")), QStringList({"GST/HST on acquisition", "1,500"}));
-    QCOMPARE(LineOf(t, QStringLiteral("PST on acquisition")), QStringList({"PST on acquisition", "2,400"}));
+    QCOMPARE(LineOf(t, QStringLiteral("Acquisition cost")),
+             QStringList({"Acquisition cost", "30,000"}));
+    QCOMPARE(LineOf(t, QStringLiteral("GST/HST on acquisition")),
+             QStringList({"GST/HST on acquisition", "1,500"}));
+    QCOMPARE(LineOf(t, QStringLiteral("PST on acquisition")),
+             QStringList({"PST on acquisition", "2,400"}));
 
     // Usage: the dates on file, and blank lines for what the employee writes in,
     // although the database holds kilometres and reimbursements.
-    QCOMPARE(ValueAt(t, QStringLiteral("Date vehicle made available"), 4.3), QStringLiteral("01-Jan-15"));
-    for (const char* label : {"Date vehicle returned", "Days available, if not entire period",
-                              "Total kilometres driven", "Personal kilometres driven", "Re. standby charge",
-                              "Re. operating costs", "Actual operating costs"}) {
+    QCOMPARE(ValueAt(t, QStringLiteral("Date vehicle made available"), 4.3),
+             QStringLiteral("01-Jan-15"));
+    for (const char* label :
+         {"Date vehicle returned", "Days available, if not entire period",
+          "Total kilometres driven", "Personal kilometres driven", "Re. standby charge",
+          "Re. operating costs", "Actual operating costs"}) {
         QVERIFY2(IsBlankLine(ValueAt(t, QLatin1String(label), 4.3)), label);
     }
     for (const char* never : {"20,000", "5,000", "100", "1,234", "700", "365"})
@@ -216,18 +243,30 @@ void TstFormsReport::costLines_data() {
 
     const QStringList bought = {"Acquisition cost", "GST/HST on acquisition", "PST on acquisition"};
     const QStringList lease = {"Lease cost (excl. insurance)", "GST/HST on lease", "PST on lease"};
-    QTest::newRow("monthly lease") << QVariantMap{} << QVariantMap{{"Leased", true}, {"CostType", "m"}, {"Cost", Cur("450")}, {"GST", Cur("58")}, {"PST", Cur("0")}}
-                                   << true << QByteArray("28000") << lease << QStringList{"450", "58", "_"} << "/ Month";
-    QTest::newRow("lease by period") << QVariantMap{} << QVariantMap{{"Leased", true}, {"CostType", "P"}, {"Cost", Cur("1200")}}
-                                     << true << QByteArray("28000") << lease << QStringList{"1,200", "1,500", "2,400"} << "/ Period";
-    QTest::newRow("planning year") << QVariantMap{} << QVariantMap{} << false << QByteArray("28000") << bought
-                                   << QStringList{"30,000", "1,600", "2,500"} << QString();
-    QTest::newRow("no cost, no taxes") << QVariantMap{} << QVariantMap{{"Cost", Cur("0")}, {"GST", Cur("0")}, {"PST", Cur("0")}}
-                                       << true << QByteArray("28000") << bought << QStringList{"_", "_", "_"} << QString();
-    QTest::newRow("salesperson") << QVariantMap{{"Salesperson", true}} << QVariantMap{} << true << QByteArray("28000") << bought
+    QTest::newRow("monthly lease")
+        << QVariantMap{}
+        << QVariantMap{{"Leased", true},
+                       {"CostType", "m"},
+                       {"Cost", Cur("450")},
+                       {"GST", Cur("58")},
+                       {"PST", Cur("0")}}
+        << true << QByteArray("28000") << lease << QStringList{"450", "58", "_"} << "/ Month";
+    QTest::newRow("lease by period")
+        << QVariantMap{} << QVariantMap{{"Leased", true}, {"CostType", "P"}, {"Cost", Cur("1200")}}
+        << true << QByteArray("28000") << lease << QStringList{"1,200", "1,500", "2,400"}
+        << "/ Period";
+    QTest::newRow("planning year")
+        << QVariantMap{} << QVariantMap{} << false << QByteArray("28000") << bought
+        << QStringList{"30,000", "1,600", "2,500"} << QString();
+    QTest::newRow("no cost, no taxes")
+        << QVariantMap{} << QVariantMap{{"Cost", Cur("0")}, {"GST", Cur("0")}, {"PST", Cur("0")}}
+        << true << QByteArray("28000") << bought << QStringList{"_", "_", "_"} << QString();
+    QTest::newRow("salesperson") << QVariantMap{{"Salesperson", true}} << QVariantMap{} << true
+                                 << QByteArray("28000") << bought
                                  << QStringList{"27,000", "1,500", "2,400"} << QString();
-    QTest::newRow("salesperson, planning") << QVariantMap{{"Salesperson", true}} << QVariantMap{} << false << QByteArray("28000")
-                                           << bought << QStringList{"28,000", "1,600", "2,500"} << QString();
+    QTest::newRow("salesperson, planning")
+        << QVariantMap{{"Salesperson", true}} << QVariantMap{} << false << QByteArray("28000")
+        << bought << QStringList{"28,000", "1,600", "2,500"} << QString();
     QTest::newRow("salesperson, no planning average")
         << QVariantMap{{"Salesperson", true}} << QVariantMap{} << false << QByteArray("0") << bought
         << QStringList{"27,000", "1,600", "2,500"} << QString();
@@ -245,7 +284,8 @@ void TstFormsReport::costLines() {
     fx.cole(employee, vehicle);
     RecordingTarget t;
     fx.print(t, PrintDEForm, false, currentYear);
-    QVERIFY(t.Find(0, currentYear ? QStringLiteral("Taxation Year 2015") : QStringLiteral("Taxation Year 2016")));
+    QVERIFY(t.Find(0, currentYear ? QStringLiteral("Taxation Year 2015")
+                                  : QStringLiteral("Taxation Year 2016")));
     for (int i = 0; i < 3; ++i) {
         const QString value = ValueAt(t, labels[i], 4.3);
         if (values[i] == QLatin1String("_"))
@@ -264,8 +304,9 @@ void TstFormsReport::blankForm() {
     fx.print(t, PrintDEForm, true);
     QCOMPARE(t.pages.size(), 1);
     const QStringList texts = t.Texts(0);
-    for (const char* known : {"Lakeshore Motors", "Fleet Division", "Cole, Pat", "F-Col", "ON", "SALES", "Camry",
-                              "SN-Cam", "27,000", "1,500", "01-Jan-15", "/ Month", "/ Period"})
+    for (const char* known :
+         {"Lakeshore Motors", "Fleet Division", "Cole, Pat", "F-Col", "ON", "SALES", "Camry",
+          "SN-Cam", "27,000", "1,500", "01-Jan-15", "/ Month", "/ Period"})
         QVERIFY2(!texts.contains(QLatin1String(known)), known);
     struct Slot {
         const char* label;
@@ -273,11 +314,12 @@ void TstFormsReport::blankForm() {
     };
     PrintTarget& m = t;
     m.fontSize = 12;
-    for (const Slot& s : {Slot{"Employer:", 1.7, 3}, Slot{"File No.:", 6.1, 1.5}, Slot{"Province:", 6.1, 1},
-                          Slot{"Employee:", 1.7, 3}, Slot{"Department:", 6.1, 1}, Slot{"Description", 4.3, 3},
-                          Slot{"Serial no.", 4.3, 2}, Slot{"Cost", 4.3, 1}, Slot{"GST/HST", 4.3, 1},
-                          Slot{"PST", 4.3, 1}, Slot{"Date vehicle made available", 4.3, 1},
-                          Slot{"Date vehicle returned", 4.3, 1}}) {
+    for (const Slot& s :
+         {Slot{"Employer:", 1.7, 3}, Slot{"File No.:", 6.1, 1.5}, Slot{"Province:", 6.1, 1},
+          Slot{"Employee:", 1.7, 3}, Slot{"Department:", 6.1, 1}, Slot{"Description", 4.3, 3},
+          Slot{"Serial no.", 4.3, 2}, Slot{"Cost", 4.3, 1}, Slot{"GST/HST", 4.3, 1},
+          Slot{"PST", 4.3, 1}, Slot{"Date vehicle made available", 4.3, 1},
+          Slot{"Date vehicle returned", 4.3, 1}}) {
         QCOMPARE(ValueAt(t, QLatin1String(s.label), s.x), InputLine(m, s.width));
     }
     // The second name line holds nothing at all.
@@ -309,8 +351,10 @@ void TstFormsReport::frenchForm() {
     m.fontSize = lease->size;
     QVERIFY(lease->x + m.TextWidth(lease->text) < 4.3 - 0.05);
     QCOMPARE(t.Find(0, QStringLiteral("450"))->size, 12.0);
-    QCOMPARE(LineOf(t, QStringLiteral("TPS/TVH sur location")), QStringList({"TPS/TVH sur location", "1,500", "/ mois"}));
-    QCOMPARE(LineOf(t, QStringLiteral("TVP sur location")), QStringList({"TVP sur location", "2,400", "/ mois"}));
+    QCOMPARE(LineOf(t, QStringLiteral("TPS/TVH sur location")),
+             QStringList({"TPS/TVH sur location", "1,500", "/ mois"}));
+    QCOMPARE(LineOf(t, QStringLiteral("TVP sur location")),
+             QStringList({"TVP sur location", "2,400", "/ mois"}));
 
     // The long French label is 8 point; its blank line and what follows are 12 point again.
     const QString days = QStringLiteral("Jours disponible, si pas pour la période entière");
@@ -319,8 +363,10 @@ void TstFormsReport::frenchForm() {
     QCOMPARE(ValueAt(t, days, 4.3), InputLine(m, 1));
     QCOMPARE(t.Find(0, QStringLiteral("Kilomètres parcourus - Total"))->size, 12.0);
     QVERIFY(t.Find(0, QStringLiteral("Signature de l'employé(e)")));
-    QVERIFY(t.Find(0, QStringLiteral("Seulement lorsque l'employé(e) a effectué(e) des remboursements attribuables à "
-                                     "l'utilisation du véhicule à des fins personnelles")));
+    QVERIFY(t.Find(
+        0, QStringLiteral(
+               "Seulement lorsque l'employé(e) a effectué(e) des remboursements attribuables à "
+               "l'utilisation du véhicule à des fins personnelles")));
 }
 
 void TstFormsReport::filledLog() {
@@ -336,16 +382,20 @@ void TstFormsReport::filledLog() {
     QCOMPARE(LineOf(t, QStringLiteral("Employee:")),
              QStringList({"Employee:", "Cole, Pat", "Month, year:", InputLine(m, 2)}));
     // No file number on file: a blank line in its place.
-    QCOMPARE(LineOf(t, QStringLiteral("File no.:")), QStringList({"File no.:", InputLine(m, 2.7),
-                                                                  "Odometer reading, start of month:", InputLine(m, 0.8)}));
-    QCOMPARE(LineOf(t, QStringLiteral("Vehicle:")),
-             QStringList({"Vehicle:", "Camry", "Odometer reading, end of month:", InputLine(m, 0.8)}));
+    QCOMPARE(LineOf(t, QStringLiteral("File no.:")),
+             QStringList({"File no.:", InputLine(m, 2.7),
+                          "Odometer reading, start of month:", InputLine(m, 0.8)}));
+    QCOMPARE(
+        LineOf(t, QStringLiteral("Vehicle:")),
+        QStringList({"Vehicle:", "Camry", "Odometer reading, end of month:", InputLine(m, 0.8)}));
     QCOMPARE(ValueAt(t, QStringLiteral("Month, year:"), 5.7), InputLine(m, 2));
     QCOMPARE(ValueAt(t, QStringLiteral("Odometer reading, end of month:"), 6.9), InputLine(m, 0.8));
     QCOMPARE(t.Find(0, QStringLiteral("Cole, Pat"))->size, 10.0);
 
-    QCOMPARE(LineOf(t, QStringLiteral("Date")), QStringList({"Date", "Start", "End", "Total km", "Destination", "Purpose"}));
-    for (const auto& [text, centre] : {std::pair{"Date", 1.1}, {"Total km", 4.1}, {"Destination", 5.35}, {"Purpose", 6.95}}) {
+    QCOMPARE(LineOf(t, QStringLiteral("Date")),
+             QStringList({"Date", "Start", "End", "Total km", "Destination", "Purpose"}));
+    for (const auto& [text, centre] :
+         {std::pair{"Date", 1.1}, {"Total km", 4.1}, {"Destination", 5.35}, {"Purpose", 6.95}}) {
         const RecordedItem* i = t.Find(0, QLatin1String(text));
         QVERIFY2(qAbs(i->x + m.TextWidth(i->text) / 2 - centre) < 1e-6, text);
     }
@@ -355,9 +405,10 @@ void TstFormsReport::filledLog() {
     const QVector<double> trips = TripLines(t, 0);
     QVERIFY(!trips.isEmpty());
     QCOMPARE(TextsFrom(t, 0, trips.first()),
-             QStringList({InputLine(m, 0.8), InputLine(m, 0.8), InputLine(m, 0.8), InputLine(m, 0.8),
-                          InputLine(m, 1.3), InputLine(m, 1.5)}));
-    for (const auto& [x, width] : {std::pair{1.7, 0.8}, {2.7, 0.8}, {3.7, 0.8}, {4.7, 1.3}, {6.2, 1.5}}) {
+             QStringList({InputLine(m, 0.8), InputLine(m, 0.8), InputLine(m, 0.8),
+                          InputLine(m, 0.8), InputLine(m, 1.3), InputLine(m, 1.5)}));
+    for (const auto& [x, width] :
+         {std::pair{1.7, 0.8}, {2.7, 0.8}, {3.7, 0.8}, {4.7, 1.3}, {6.2, 1.5}}) {
         const QStringList at = TextsFrom(t, x, trips.last());
         QVERIFY(!at.isEmpty() && at.first() == InputLine(m, width));
     }
@@ -365,7 +416,8 @@ void TstFormsReport::filledLog() {
     QVERIFY(trips.last() <= 9.8);
     QVERIFY(trips.last() + LineHt(m, 1.5) > 9.8);
     QVERIFY(trips.last() + LineHt(m, 1) < 10.0);
-    for (int i = 1; i < trips.size(); ++i) QVERIFY(qAbs(trips[i] - trips[i - 1] - LineHt(m, 1.5)) < 1e-9);
+    for (int i = 1; i < trips.size(); ++i)
+        QVERIFY(qAbs(trips[i] - trips[i - 1] - LineHt(m, 1.5)) < 1e-9);
     CheckFooter(t, t);
 }
 
@@ -401,7 +453,8 @@ void TstFormsReport::blankAndFrenchLog() {
         m.fontSize = 10;
         for (const char* label : {"Employee:", "File no.:", "Vehicle:"})
             QCOMPARE(ValueAt(t, QLatin1String(label), 1.7), InputLine(m, 2.7));
-        for (const char* known : {"Cole, Pat", "F-Col", "Camry"}) QVERIFY2(!t.Find(0, QLatin1String(known)), known);
+        for (const char* known : {"Cole, Pat", "F-Col", "Camry"})
+            QVERIFY2(!t.Find(0, QLatin1String(known)), known);
     }
     {
         Fixture fx;
@@ -417,7 +470,8 @@ void TstFormsReport::blankAndFrenchLog() {
                  QStringList({"Véhicule :", "Camry", "Kilométrage à la fin du mois :"}));
         QCOMPARE(LineOf(t, QStringLiteral("Date")),
                  QStringList({"Date", "au début", "à la fin", "Kilométres", "Destination", "But"}));
-        QCOMPARE(LineOf(t, QStringLiteral("Kilométrage")), QStringList({"Kilométrage", "Kilométrage"}));
+        QCOMPARE(LineOf(t, QStringLiteral("Kilométrage")),
+                 QStringList({"Kilométrage", "Kilométrage"}));
     }
 }
 
@@ -441,7 +495,8 @@ void TstFormsReport::formsPdf() {
         }
         QString meta;
         const QString page = PdfText(pdf, &meta);
-        QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(meta));
+        QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
+                 qPrintable(meta));
         QVERIFY2(meta.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(meta));
         QVERIFY2(page.contains(QLatin1String(c.expect)), qPrintable(page));
         QVERIFY(page.contains(QStringLiteral("Korimbo Ruva ") + AppVersion()));

@@ -16,44 +16,66 @@
 
 namespace {
 
-QVariant Cur(const char* t) { return QVariant::fromValue(*Currency::parseDecimal(QString::fromLatin1(t))); }
+QVariant Cur(const char* t) {
+    return QVariant::fromValue(*Currency::parseDecimal(QString::fromLatin1(t)));
+}
 
 struct Fixture {
     ProgramState state;
     TestEnv env{state};
     LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
-    explicit Fixture(const QString& companyLanguage = QStringLiteral("E"), const char* aveCur = "27000",
-                     const char* avePlan = "28000") {
+    explicit Fixture(const QString& companyLanguage = QStringLiteral("E"),
+                     const char* aveCur = "27000", const char* avePlan = "28000") {
         OpenDatabase();
-        exec(QStringLiteral("INSERT INTO Company (Name1, Name2, Prov, Language, AveCostCurr, AveCostPlan) "
-                            "VALUES ('Lakeshore Motors', 'Fleet Division', 'ON', ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO Company (Name1, Name2, Prov, Language, AveCostCurr, AveCostPlan) "
+                 "VALUES ('Lakeshore Motors', 'Fleet Division', 'ON', ?, ?, ?)"),
              {companyLanguage, Cur(aveCur), Cur(avePlan)});
     }
     void exec(const QString& sql, const QVariantList& p = {}) { state.Db.execute(sql, p); }
     int insert(const QString& table, const QVariantMap& fields) {
         QStringList marks(fields.size(), QStringLiteral("?"));
         exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(table, QStringList(fields.keys()).join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                 .arg(table, QStringList(fields.keys()).join(QLatin1Char(',')),
+                      marks.join(QLatin1Char(','))),
              fields.values());
         return int(state.Db.lastInsertId());
     }
     int employee(const QString& name, QVariantMap extra = {}) {
-        QVariantMap f{{"CompanyNumber", 1}, {"Name", name}, {"FileNumber", "F-" + name.left(3)}, {"Prov", "ON"},
-                      {"Department", "SALES"}, {"Language", "E"}, {"PayPeriods", 26}};
+        QVariantMap f{
+            {"CompanyNumber", 1}, {"Name", name},          {"FileNumber", "F-" + name.left(3)},
+            {"Prov", "ON"},       {"Department", "SALES"}, {"Language", "E"},
+            {"PayPeriods", 26}};
         f.insert(extra);
         return insert(QStringLiteral("Employee"), f);
     }
     // A car bought on 1 January 2015 for 30,000 plus taxes, kept all year.
     void vehicle(int employee, const QString& description, QVariantMap extra = {}) {
-        QVariantMap f{{"CompanyNumber", 1}, {"EmployeeNumber", employee}, {"Description", description},
-                      {"SerialNumber", "SN-" + description.left(3)}, {"Leased", false}, {"CostType", "C"},
-                      {"Cost", Cur("30000")}, {"GST", Cur("1500")}, {"PST", Cur("2400")},
-                      {"GSTPlan", Cur("1600")}, {"PSTPlan", Cur("2500")},
-                      {"DateAvailable", QDate(2015, 1, 1)}, {"DateReturned", QDate(100, 1, 1)},
-                      {"DaysAvailableCur", 365}, {"DaysAvailablePlan", 366}, {"TotalKmCur", 20000},
-                      {"PersonalKmCur", 5000}, {"TotalKmPlan", 18000}, {"PersonalKmPlan", 4000},
-                      {"SBCReimbCur", Cur("100")}, {"SBCReimbPlan", Cur("110")}, {"OpCostReimbCur", Cur("1234.6")},
-                      {"OpCostReimbPlan", Cur("1300")}, {"ActualCostCur", Cur("0")}, {"ActualCostPlan", Cur("700")}};
+        QVariantMap f{{"CompanyNumber", 1},
+                      {"EmployeeNumber", employee},
+                      {"Description", description},
+                      {"SerialNumber", "SN-" + description.left(3)},
+                      {"Leased", false},
+                      {"CostType", "C"},
+                      {"Cost", Cur("30000")},
+                      {"GST", Cur("1500")},
+                      {"PST", Cur("2400")},
+                      {"GSTPlan", Cur("1600")},
+                      {"PSTPlan", Cur("2500")},
+                      {"DateAvailable", QDate(2015, 1, 1)},
+                      {"DateReturned", QDate(100, 1, 1)},
+                      {"DaysAvailableCur", 365},
+                      {"DaysAvailablePlan", 366},
+                      {"TotalKmCur", 20000},
+                      {"PersonalKmCur", 5000},
+                      {"TotalKmPlan", 18000},
+                      {"PersonalKmPlan", 4000},
+                      {"SBCReimbCur", Cur("100")},
+                      {"SBCReimbPlan", Cur("110")},
+                      {"OpCostReimbCur", Cur("1234.6")},
+                      {"OpCostReimbPlan", Cur("1300")},
+                      {"ActualCostCur", Cur("0")},
+                      {"ActualCostPlan", Cur("700")}};
         f.insert(extra);
         insert(QStringLiteral("Vehicle"), f);
     }
@@ -62,14 +84,22 @@ struct Fixture {
     // Adams: three cars, the second returned mid-year; Baker: a salesperson with a
     // lease; Cole: one car.
     void cast() {
-        const int adams = employee(QStringLiteral("Adams, \"Amy\""), {{"UseOptionalCalc", true}, {"FileNumber", "A-104"}});
+        const int adams = employee(QStringLiteral("Adams, \"Amy\""),
+                                   {{"UseOptionalCalc", true}, {"FileNumber", "A-104"}});
         vehicle(adams, QStringLiteral("Camry"));
-        vehicle(adams, QStringLiteral("Civic"), {{"DateReturned", QDate(2015, 6, 30)}, {"DaysAvailableCur", 181}});
-        vehicle(adams, QStringLiteral("Focus"), {{"Cost", Cur("20000")}, {"GST", Cur("0")}, {"PST", Cur("0")}});
-        const int baker = employee(QStringLiteral("Baker, Bo"), {{"Salesperson", true}, {"Prov", "QC"},
-                                                                  {"Department", "ADMIN"}, {"Language", "F"}});
-        vehicle(baker, QStringLiteral("Leased van"), {{"Leased", true}, {"CostType", "M"}, {"Cost", Cur("400")},
-                                                      {"GST", Cur("0")}, {"PST", Cur("0")}});
+        vehicle(adams, QStringLiteral("Civic"),
+                {{"DateReturned", QDate(2015, 6, 30)}, {"DaysAvailableCur", 181}});
+        vehicle(adams, QStringLiteral("Focus"),
+                {{"Cost", Cur("20000")}, {"GST", Cur("0")}, {"PST", Cur("0")}});
+        const int baker = employee(
+            QStringLiteral("Baker, Bo"),
+            {{"Salesperson", true}, {"Prov", "QC"}, {"Department", "ADMIN"}, {"Language", "F"}});
+        vehicle(baker, QStringLiteral("Leased van"),
+                {{"Leased", true},
+                 {"CostType", "M"},
+                 {"Cost", Cur("400")},
+                 {"GST", Cur("0")},
+                 {"PST", Cur("0")}});
         const int cole = employee(QStringLiteral("Cole, Cy"));
         vehicle(cole, QStringLiteral("Golf"));
     }
@@ -96,7 +126,9 @@ double Line(double size) {
     m.fontSize = size;
     return LineHt(m, 1);
 }
-bool Near(double a, double b) { return qAbs(a - b) < 1e-6; }
+bool Near(double a, double b) {
+    return qAbs(a - b) < 1e-6;
+}
 
 // Every text of a page with the given text, in drawing order.
 QVector<RecordedItem> All(const QVector<RecordedItem>& page, const QString& text) {
@@ -162,7 +194,14 @@ void TstListReports::listLayout() {
     QCOMPARE(rules[0].y, 0.3);
 
     // Header texts: place, alignment (left edge or right edge), size and weight.
-    struct Expect { QString text; double x; bool right; double size; bool bold; bool underline; };
+    struct Expect {
+        QString text;
+        double x;
+        bool right;
+        double size;
+        bool bold;
+        bool underline;
+    };
     const Expect header[] = {
         {"Employee and Vehicle List", 0.3, false, 12, true, false},
         {"Taxation Year 2015", 10.3, true, 12, true, false},
@@ -181,19 +220,23 @@ void TstListReports::listLayout() {
         {"Total", 7.9, true, 9, false, true},
         {"Pers.", 8.4, true, 9, false, true},
         {"S.C.", 8.9, true, 9, false, true},
-        {"Printed on 05-Mar-15 at 14:30 (Korimbo Ruva " + AppVersion() + ")", 0.3, false, 8, false, false},
+        {"Printed on 05-Mar-15 at 14:30 (Korimbo Ruva " + AppVersion() + ")", 0.3, false, 8, false,
+         false},
         {"Page 1", 10.3, true, 8, false, false},
     };
     for (const Expect& e : header) {
         const RecordedItem* i = t.Find(0, e.text);
         QVERIFY2(i, qPrintable(e.text));
         QVERIFY2(Near(e.right ? i->x + Width(*i) : i->x, e.x), qPrintable(e.text));
-        QVERIFY2(i->size == e.size && i->bold == e.bold && i->underline == e.underline, qPrintable(e.text));
+        QVERIFY2(i->size == e.size && i->bold == e.bold && i->underline == e.underline,
+                 qPrintable(e.text));
     }
     // The first heading line is not underlined past the name; both O.C. headings underlined.
-    for (const RecordedItem& i : All(page, QStringLiteral("Km"))) QVERIFY(!i.underline);
+    for (const RecordedItem& i : All(page, QStringLiteral("Km")))
+        QVERIFY(!i.underline);
     QCOMPARE(All(page, QStringLiteral("O.C.")).size(), 2);
-    for (const RecordedItem& i : All(page, QStringLiteral("O.C."))) QVERIFY(i.underline);
+    for (const RecordedItem& i : All(page, QStringLiteral("O.C.")))
+        QVERIFY(i.underline);
     QCOMPARE(All(page, QStringLiteral("Reimb.")).size(), 2);
     QCOMPARE(t.Find(0, QStringLiteral("Employee Name"))->y, t.Find(0, QStringLiteral("*Total"))->y);
     QVERIFY(t.Find(0, QStringLiteral("Prov."))->y > t.Find(0, QStringLiteral("*Total"))->y);
@@ -207,7 +250,10 @@ void TstListReports::listLayout() {
     QVERIFY(name2->y > prefix.y);
     QCOMPARE(t.Find(0, QStringLiteral("* including taxes"))->y, name2->y);
     QCOMPARE(t.Find(0, QStringLiteral("Page 1"))->y, 7.6);
-    QCOMPARE(t.Find(0, QStringLiteral("Printed on 05-Mar-15 at 14:30 (Korimbo Ruva ") + AppVersion() + ")")->y, 7.6);
+    QCOMPARE(t.Find(0, QStringLiteral("Printed on 05-Mar-15 at 14:30 (Korimbo Ruva ") +
+                           AppVersion() + ")")
+                 ->y,
+             7.6);
 }
 
 void TstListReports::listRows() {
@@ -229,8 +275,12 @@ void TstListReports::listRows() {
     QVERIFY(Near(at(QStringLiteral("Camry"))->y, adams->y));
     QCOMPARE(at(QStringLiteral("Camry"))->x, 2.8);
     const double second = adams->y + line;
-    struct Place { const char* text; double x; };
-    for (const Place& p : {Place{"ON", 0.5}, Place{"SALES", 0.9}, Place{"A-104", 1.5}, Place{"Civic", 2.8}}) {
+    struct Place {
+        const char* text;
+        double x;
+    };
+    for (const Place& p :
+         {Place{"ON", 0.5}, Place{"SALES", 0.9}, Place{"A-104", 1.5}, Place{"Civic", 2.8}}) {
         const RecordedItem* i = at(QString::fromLatin1(p.text));
         QVERIFY2(i && Near(i->y, second) && i->x == p.x, p.text);
     }
@@ -247,10 +297,12 @@ void TstListReports::listRows() {
     for (const RecordedItem& i : page)
         if (!i.isLine && Near(i.y, adams->y) && i.x > 3) camryLine << i;
     QStringList texts;
-    for (const RecordedItem& i : camryLine) texts << i.text;
+    for (const RecordedItem& i : camryLine)
+        texts << i.text;
     QCOMPARE(texts, QStringList({"33,900", "365", "20,000", "5,000", "100", "1,235", "0"}));
     const double edges[] = {6.8, 7.3, 7.9, 8.4, 8.9, 9.4, 9.9};
-    for (int k = 0; k < camryLine.size(); ++k) QVERIFY(Near(camryLine[k].x + Width(camryLine[k]), edges[k]));
+    for (int k = 0; k < camryLine.size(); ++k)
+        QVERIFY(Near(camryLine[k].x + Width(camryLine[k]), edges[k]));
     // The salesperson's lease counts at the company's average cost.
     QVERIFY(t.Texts(0).contains(QStringLiteral("27,000")));
     QVERIFY(t.Texts(0).contains(QStringLiteral("20,000"))); // the Focus, without taxes
@@ -277,11 +329,21 @@ void TstListReports::costFigure_data() {
     QTest::addColumn<QString>("avePlan");
     QTest::addColumn<QString>("printed");
     QTest::addColumn<QString>("exported");
-    QTest::newRow("purchase, current year") << false << true << "28000" << "33,900" << "30,000";
-    QTest::newRow("purchase, planning year taxes") << false << false << "28000" << "34,100" << "30,000";
-    QTest::newRow("salesperson, current year") << true << true << "28000" << "27,000" << "27,000";
-    QTest::newRow("salesperson, planning year") << true << false << "28000" << "28,000" << "28,000";
-    QTest::newRow("salesperson, no planning average") << true << false << "0" << "27,000" << "27,000";
+    QTest::newRow("purchase, current year") << false << true << "28000"
+                                            << "33,900"
+                                            << "30,000";
+    QTest::newRow("purchase, planning year taxes") << false << false << "28000"
+                                                   << "34,100"
+                                                   << "30,000";
+    QTest::newRow("salesperson, current year") << true << true << "28000"
+                                               << "27,000"
+                                               << "27,000";
+    QTest::newRow("salesperson, planning year") << true << false << "28000"
+                                                << "28,000"
+                                                << "28,000";
+    QTest::newRow("salesperson, no planning average") << true << false << "0"
+                                                      << "27,000"
+                                                      << "27,000";
 }
 
 void TstListReports::costFigure() {
@@ -291,7 +353,8 @@ void TstListReports::costFigure() {
     QFETCH(QString, printed);
     QFETCH(QString, exported);
     Fixture fx(QStringLiteral("E"), "27000", avePlan.toLatin1().constData());
-    fx.vehicle(fx.employee(QStringLiteral("Adams"), {{"Salesperson", salesperson}}), QStringLiteral("Camry"));
+    fx.vehicle(fx.employee(QStringLiteral("Adams"), {{"Salesperson", salesperson}}),
+               QStringLiteral("Camry"));
     const Selection s = fx.select();
     RecordingTarget t;
     ReportContext ctx = fx.context(&t);
@@ -305,7 +368,8 @@ void TstListReports::costFigure() {
     ExportVehicleList(ctx, s, bCurr);
     const QList<QByteArray> lines = ReadFile(ctx.exportPath).split('\n');
     QCOMPARE(Items(lines[3]).value(12), exported); // Total Cost
-    QCOMPARE(Items(lines[3]).mid(13, 2), QStringList({"1,500", "2,400"})); // GST and PST fields in both years
+    QCOMPARE(Items(lines[3]).mid(13, 2),
+             QStringList({"1,500", "2,400"}));    // GST and PST fields in both years
     QCOMPARE(Items(lines[8]).value(6), exported); // Cost
     QCOMPARE(Items(lines[8]).mid(7, 2), QStringList({"1,500", "2,400"}));
 }
@@ -320,11 +384,14 @@ void TstListReports::listPageBreaks() {
     for (int k = 30; k <= 44; ++k) {
         Fixture fx;
         for (int i = 0; i < 12; ++i) {
-            const int e = fx.employee(QStringLiteral("Employee %1").arg(i, 3, 10, QLatin1Char('0')));
-            for (const char* c : {"a", "b", "c"}) fx.vehicle(e, QStringLiteral("Car %1").arg(i) + QLatin1String(c));
+            const int e =
+                fx.employee(QStringLiteral("Employee %1").arg(i, 3, 10, QLatin1Char('0')));
+            for (const char* c : {"a", "b", "c"})
+                fx.vehicle(e, QStringLiteral("Car %1").arg(i) + QLatin1String(c));
         }
         const int fleet = fx.employee(QStringLiteral("Employee fleet"));
-        for (int i = 0; i < k; ++i) fx.vehicle(fleet, QStringLiteral("Car f%1").arg(i));
+        for (int i = 0; i < k; ++i)
+            fx.vehicle(fleet, QStringLiteral("Car f%1").arg(i));
         RecordingTarget t;
         ReportContext ctx = fx.context(&t);
         PrintEmployeeVehicleList(ctx, fx.select(), true);
@@ -336,7 +403,8 @@ void TstListReports::listPageBreaks() {
             QCOMPARE(texts.first(), QStringLiteral("Employee and Vehicle List"));
             QCOMPARE(texts.last(), QStringLiteral("Page %1").arg(p + 1));
             QVERIFY(texts.contains(QStringLiteral("Vehicle Description")));
-            QCOMPARE(texts.filter(QStringLiteral("Total of ")).size(), p == t.pages.size() - 1 ? 1 : 0);
+            QCOMPARE(texts.filter(QStringLiteral("Total of ")).size(),
+                     p == t.pages.size() - 1 ? 1 : 0);
             double lastRow = 0;
             for (const RecordedItem& i : t.pages[p])
                 if (!i.isLine && i.text.startsWith(QStringLiteral("Car "))) {
@@ -346,10 +414,13 @@ void TstListReports::listPageBreaks() {
             // A row starts only while y is at most 7.15 (a new employee a line lower).
             QVERIFY2(lastRow <= 7.15 + Line(9) + 1e-9, qPrintable(QString::number(lastRow)));
             // A page that starts inside an employee's cars does not repeat the name.
-            if (p > 0 && texts.filter(QRegularExpression(QStringLiteral("^(Car .*|Employee (\\d+|fleet))$"))).first().startsWith(
-                             QStringLiteral("Car ")))
+            if (p > 0 &&
+                texts.filter(QRegularExpression(QStringLiteral("^(Car .*|Employee (\\d+|fleet))$")))
+                    .first()
+                    .startsWith(QStringLiteral("Car ")))
                 sawSplitEmployee = true;
-            const RecordedItem* total = t.Find(p, QStringLiteral("Total of 13 employees, %1 vehicles").arg(36 + k));
+            const RecordedItem* total =
+                t.Find(p, QStringLiteral("Total of 13 employees, %1 vehicles").arg(36 + k));
             if (total && total->y > 7.15) sawTotalsLow = true;
         }
         QCOMPARE(cars, 36 + k);
@@ -367,10 +438,11 @@ void TstListReports::listInFrench() {
     ctx.printedAt = QDateTime(QDate(2015, 3, 5), QTime(9, 5));
     PrintEmployeeVehicleList(ctx, fx.select(), false);
     const QStringList texts = t.Texts(0);
-    for (const char* s : {"Employés et Véhicules", "Année Fiscale 2016", "Compagnie : Lakeshore Motors",
-                          "* incluant les taxes", "Nom de l'employé(e)", "*Coût", "Jours", "Remb.", "F.F.", "Dépt.",
-                          "No de dossier", "Description du Véhicule", "Disp.", "D.U.", "Réels",
-                          "Total de 3 employés, 5 véhicules", "Page 1"})
+    for (const char* s :
+         {"Employés et Véhicules", "Année Fiscale 2016", "Compagnie : Lakeshore Motors",
+          "* incluant les taxes", "Nom de l'employé(e)", "*Coût", "Jours", "Remb.", "F.F.", "Dépt.",
+          "No de dossier", "Description du Véhicule", "Disp.", "D.U.", "Réels",
+          "Total de 3 employés, 5 véhicules", "Page 1"})
         QVERIFY2(texts.contains(QString::fromUtf8(s)), s);
     QCOMPARE(texts.filter(QStringLiteral("Imprimé 05-Mar-15 à 09:05 (Korimbo Ruva ")).size(), 1);
     // The planning year's values: 366 days, 18,000 km.
@@ -381,7 +453,8 @@ void TstListReports::listInFrench() {
 
 void TstListReports::listStopsWhenCancelled() {
     Fixture fx;
-    for (int i = 0; i < 60; ++i) fx.vehicle(fx.employee(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0'))), "Car");
+    for (int i = 0; i < 60; ++i)
+        fx.vehicle(fx.employee(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0'))), "Car");
     RecordingTarget t;
     ReportContext ctx = fx.context(&t);
     ctx.cancelled = [] { return true; };
@@ -399,20 +472,37 @@ void TstListReports::exportEmployeeVehicle() {
     const QByteArray expected =
         "\"Employee and Vehicle List (2015)\"\r\n"
         "\"Company:  Lakeshore Motors\"\r\n"
-        "\"Employee Name\",\"Prov.\",\"Dept.\",\"File No\",\"Salesperson\",\"Language\",\"Pay Periods\","
-        "\"Use Optional Calc\",\"Vehicle Description\",\"Serial Number\",\"Leased\",\"Cost Type\",\"Total Cost\","
-        "\"GST\",\"PST\",\"Date Available\",\"Date Returned\",\"Days Avail.\",\"Total Km\",\"Pers. Km\","
+        "\"Employee Name\",\"Prov.\",\"Dept.\",\"File No\",\"Salesperson\",\"Language\",\"Pay "
+        "Periods\","
+        "\"Use Optional Calc\",\"Vehicle Description\",\"Serial Number\",\"Leased\",\"Cost "
+        "Type\",\"Total Cost\","
+        "\"GST\",\"PST\",\"Date Available\",\"Date Returned\",\"Days Avail.\",\"Total Km\",\"Pers. "
+        "Km\","
         "\"Reimb. S.C.\",\"Reimb. O.C.\",\"Actual O.C.\"\r\n"
-        "\"Adams, \"\"Amy\"\"\",\"ON\",\"SALES\",\"A-104\",\"No\",\"E\",\"26\",\"Yes\",\"Camry\",\"SN-Cam\",\"No\",\"C\","
-        "\"30,000\",\"1,500\",\"2,400\",\"01-Jan-15\",\"\",\"365\",\"20,000\",\"5,000\",\"100\",\"1,235\",\"0\"\r\n"
-        "\"Adams, \"\"Amy\"\"\",\"ON\",\"SALES\",\"A-104\",\"No\",\"E\",\"26\",\"Yes\",\"Civic\",\"SN-Civ\",\"No\",\"C\","
-        "\"30,000\",\"1,500\",\"2,400\",\"01-Jan-15\",\"30-Jun-15\",\"181\",\"20,000\",\"5,000\",\"100\",\"1,235\",\"0\"\r\n"
-        "\"Adams, \"\"Amy\"\"\",\"ON\",\"SALES\",\"A-104\",\"No\",\"E\",\"26\",\"Yes\",\"Focus\",\"SN-Foc\",\"No\",\"C\","
-        "\"20,000\",\"0\",\"0\",\"01-Jan-15\",\"\",\"365\",\"20,000\",\"5,000\",\"100\",\"1,235\",\"0\"\r\n"
-        "\"Baker, Bo\",\"QC\",\"ADMIN\",\"F-Bak\",\"Yes\",\"F\",\"26\",\"No\",\"Leased van\",\"SN-Lea\",\"Yes\",\"M\","
-        "\"27,000\",\"0\",\"0\",\"01-Jan-15\",\"\",\"365\",\"20,000\",\"5,000\",\"100\",\"1,235\",\"0\"\r\n"
-        "\"Cole, Cy\",\"ON\",\"SALES\",\"F-Col\",\"No\",\"E\",\"26\",\"No\",\"Golf\",\"SN-Gol\",\"No\",\"C\","
-        "\"30,000\",\"1,500\",\"2,400\",\"01-Jan-15\",\"\",\"365\",\"20,000\",\"5,000\",\"100\",\"1,235\",\"0\"\r\n"
+        "\"Adams, "
+        "\"\"Amy\"\"\",\"ON\",\"SALES\",\"A-104\",\"No\",\"E\",\"26\",\"Yes\",\"Camry\",\"SN-Cam\","
+        "\"No\",\"C\","
+        "\"30,000\",\"1,500\",\"2,400\",\"01-Jan-15\",\"\",\"365\",\"20,000\",\"5,000\",\"100\","
+        "\"1,235\",\"0\"\r\n"
+        "\"Adams, "
+        "\"\"Amy\"\"\",\"ON\",\"SALES\",\"A-104\",\"No\",\"E\",\"26\",\"Yes\",\"Civic\",\"SN-Civ\","
+        "\"No\",\"C\","
+        "\"30,000\",\"1,500\",\"2,400\",\"01-Jan-15\",\"30-Jun-15\",\"181\",\"20,000\",\"5,000\","
+        "\"100\",\"1,235\",\"0\"\r\n"
+        "\"Adams, "
+        "\"\"Amy\"\"\",\"ON\",\"SALES\",\"A-104\",\"No\",\"E\",\"26\",\"Yes\",\"Focus\",\"SN-Foc\","
+        "\"No\",\"C\","
+        "\"20,000\",\"0\",\"0\",\"01-Jan-15\",\"\",\"365\",\"20,000\",\"5,000\",\"100\",\"1,235\","
+        "\"0\"\r\n"
+        "\"Baker, Bo\",\"QC\",\"ADMIN\",\"F-Bak\",\"Yes\",\"F\",\"26\",\"No\",\"Leased "
+        "van\",\"SN-Lea\",\"Yes\",\"M\","
+        "\"27,000\",\"0\",\"0\",\"01-Jan-15\",\"\",\"365\",\"20,000\",\"5,000\",\"100\",\"1,235\","
+        "\"0\"\r\n"
+        "\"Cole, "
+        "Cy\",\"ON\",\"SALES\",\"F-Col\",\"No\",\"E\",\"26\",\"No\",\"Golf\",\"SN-Gol\",\"No\","
+        "\"C\","
+        "\"30,000\",\"1,500\",\"2,400\",\"01-Jan-15\",\"\",\"365\",\"20,000\",\"5,000\",\"100\","
+        "\"1,235\",\"0\"\r\n"
         "\"\"\r\n";
     const QByteArray got = ReadFile(ctx.exportPath);
     QCOMPARE(got, expected);
@@ -428,14 +518,20 @@ void TstListReports::exportEmployeeVehicle() {
     const QList<QByteArray> lines = ReadFile(fctx.exportPath).split('\n');
     QCOMPARE(lines[0], QByteArray("\"Employés et Véhicules (2016)\"\r"));
     QCOMPARE(lines[1], QByteArray("\"Compagnie : Lakeshore Motors\"\r"));
-    QCOMPARE(lines[2], QStringLiteral(
-        "\"Nom de l'employé(e)\",\"Prov.\",\"Dépt.\",\"No de dossier\",\"Vendeur\",\"Langue\",\"Périodes de paie\","
-        "\"Calcul facultatif\",\"Description du Véhicule\",\"No. de série\",\"Location\",\"Type du coût\",\"Coût Total\","
-        "\"TPS/TVH\",\"TVP\",\"Date disponible\",\"Date retournée\",\"Jours Disp.\",\"Km Total\",\"Km Pers.\","
-        "\"Remb. D.U.\",\"Remb. F.F.\",\"F.F. Réels\"\r").toUtf8());
-    QCOMPARE(lines[6], QByteArray("\"Baker, Bo\",\"QC\",\"ADMIN\",\"F-Bak\",\"Yes\",\"F\",\"26\",\"No\",\"Leased van\","
-                                  "\"SN-Lea\",\"Yes\",\"M\",\"28,000\",\"0\",\"0\",\"01-Jan-15\",\"\",\"366\",\"18,000\","
-                                  "\"4,000\",\"110\",\"1,300\",\"700\"\r"));
+    QCOMPARE(lines[2], QStringLiteral("\"Nom de l'employé(e)\",\"Prov.\",\"Dépt.\",\"No de "
+                                      "dossier\",\"Vendeur\",\"Langue\",\"Périodes de paie\","
+                                      "\"Calcul facultatif\",\"Description du Véhicule\",\"No. de "
+                                      "série\",\"Location\",\"Type du coût\",\"Coût Total\","
+                                      "\"TPS/TVH\",\"TVP\",\"Date disponible\",\"Date "
+                                      "retournée\",\"Jours Disp.\",\"Km Total\",\"Km Pers.\","
+                                      "\"Remb. D.U.\",\"Remb. F.F.\",\"F.F. Réels\"\r")
+                           .toUtf8());
+    QCOMPARE(
+        lines[6],
+        QByteArray(
+            "\"Baker, Bo\",\"QC\",\"ADMIN\",\"F-Bak\",\"Yes\",\"F\",\"26\",\"No\",\"Leased van\","
+            "\"SN-Lea\",\"Yes\",\"M\",\"28,000\",\"0\",\"0\",\"01-Jan-15\",\"\",\"366\",\"18,000\","
+            "\"4,000\",\"110\",\"1,300\",\"700\"\r"));
 }
 
 void TstListReports::exportEmployeesAndVehicles() {
@@ -446,7 +542,8 @@ void TstListReports::exportEmployeesAndVehicles() {
     ExportEmplOnlyList(ctx, fx.select(), true);
     ExportVehicleList(ctx, fx.select(), false);
     // Cole's car between Adams's in the cost order.
-    fx.exec(QStringLiteral("UPDATE Vehicle SET Cost = ? WHERE Description = 'Golf'"), {Cur("25000")});
+    fx.exec(QStringLiteral("UPDATE Vehicle SET Cost = ? WHERE Description = 'Golf'"),
+            {Cur("25000")});
     ReportChoices byCost;
     byCost.sort = ReportChoices::Sort::Cost;
     ExportEmplOnlyList(ctx, fx.select(byCost), true);
@@ -454,19 +551,23 @@ void TstListReports::exportEmployeesAndVehicles() {
     const QByteArray employees =
         "\"Employee List (2015)\"\r\n"
         "\"Company:  Lakeshore Motors\"\r\n"
-        "\"Name\",\"Prov\",\"Department\",\"FileNumber\",\"Salesperson\",\"Language\",\"PayPeriods\",\"UseOptionalCalc\"\r\n"
+        "\"Name\",\"Prov\",\"Department\",\"FileNumber\",\"Salesperson\",\"Language\","
+        "\"PayPeriods\",\"UseOptionalCalc\"\r\n"
         "\"Adams, \"\"Amy\"\"\",\"ON\",\"SALES\",\"A-104\",\"No\",\"E\",\"26\",\"Yes\"\r\n"
         "\"Baker, Bo\",\"QC\",\"ADMIN\",\"F-Bak\",\"Yes\",\"F\",\"26\",\"No\"\r\n"
         "\"Cole, Cy\",\"ON\",\"SALES\",\"F-Col\",\"No\",\"E\",\"26\",\"No\"\r\n"
         "\"\"\r\n";
-    const QByteArray vehicles =
-        "\"Vehicle List (2016)\"\r\n"
-        "\"Company:  Lakeshore Motors\"\r\n"
-        "\"Name\",\"FileNumber\",\"Description\",\"SerialNumber\",\"Leased\",\"CostType\",\"Cost\",\"GST\",\"PST\","
-        "\"DateAvailable\",\"DateReturned\",\"DaysAvailablePlan\",\"TotalKmPlan\",\"PersonalKmPlan\",\"SBCReimbPlan\","
-        "\"OpCostReimbPlan\",\"ActualCostPlan\"\r\n"
-        "\"Adams, \"\"Amy\"\"\",\"A-104\",\"Camry\",\"SN-Cam\",\"No\",\"C\",\"30,000\",\"1,500\",\"2,400\",\"01-Jan-15\","
-        "\"\",\"366\",\"18,000\",\"4,000\",\"110\",\"1,300\",\"700\"\r\n";
+    const QByteArray vehicles = "\"Vehicle List (2016)\"\r\n"
+                                "\"Company:  Lakeshore Motors\"\r\n"
+                                "\"Name\",\"FileNumber\",\"Description\",\"SerialNumber\","
+                                "\"Leased\",\"CostType\",\"Cost\",\"GST\",\"PST\","
+                                "\"DateAvailable\",\"DateReturned\",\"DaysAvailablePlan\","
+                                "\"TotalKmPlan\",\"PersonalKmPlan\",\"SBCReimbPlan\","
+                                "\"OpCostReimbPlan\",\"ActualCostPlan\"\r\n"
+                                "\"Adams, "
+                                "\"\"Amy\"\"\",\"A-104\",\"Camry\",\"SN-Cam\",\"No\",\"C\",\"30,"
+                                "000\",\"1,500\",\"2,400\",\"01-Jan-15\","
+                                "\"\",\"366\",\"18,000\",\"4,000\",\"110\",\"1,300\",\"700\"\r\n";
     QVERIFY2(got.startsWith(employees + vehicles), got.constData());
     QCOMPARE(got.count("\"Vehicle List (2016)\""), 1);
     // Under the cost order Adams's cars are apart, so Adams is listed more than once.
@@ -481,10 +582,13 @@ void TstListReports::exportEmployeesAndVehicles() {
     ExportEmplOnlyList(fctx, ff.select(), true);
     ExportVehicleList(fctx, ff.select(), true);
     const QString french = QString::fromUtf8(ReadFile(fctx.exportPath));
-    QVERIFY(french.startsWith(QStringLiteral("\"Employés (2015)\"\r\n\"Compagnie : Lakeshore Motors\"\r\n\"Name\",\"Prov\",")));
-    QVERIFY(french.contains(QStringLiteral("\"Véhicules (2015)\"\r\n\"Compagnie : Lakeshore Motors\"\r\n\"Name\",\"FileNumber\",")));
-    QVERIFY(french.contains(QStringLiteral("\"DaysAvailableCur\",\"TotalKmCur\",\"PersonalKmCur\",\"SBCReimbCur\","
-                                           "\"OpCostReimbCur\",\"ActualCostCur\"\r\n")));
+    QVERIFY(french.startsWith(QStringLiteral(
+        "\"Employés (2015)\"\r\n\"Compagnie : Lakeshore Motors\"\r\n\"Name\",\"Prov\",")));
+    QVERIFY(french.contains(QStringLiteral(
+        "\"Véhicules (2015)\"\r\n\"Compagnie : Lakeshore Motors\"\r\n\"Name\",\"FileNumber\",")));
+    QVERIFY(french.contains(
+        QStringLiteral("\"DaysAvailableCur\",\"TotalKmCur\",\"PersonalKmCur\",\"SBCReimbCur\","
+                       "\"OpCostReimbCur\",\"ActualCostCur\"\r\n")));
 }
 
 void TstListReports::headingsAreFieldNames() {
@@ -502,10 +606,12 @@ void TstListReports::headingsAreFieldNames() {
         const QList<QByteArray> lines = ReadFile(ctx.exportPath).split('\n');
         const QStringList employeeHeadings = Items(lines[2]);
         QCOMPARE(employeeHeadings.size(), 8);
-        for (const QString& h : employeeHeadings) QVERIFY2(employee.indexOf(h) >= 0, qPrintable(h));
+        for (const QString& h : employeeHeadings)
+            QVERIFY2(employee.indexOf(h) >= 0, qPrintable(h));
         const QStringList vehicleHeadings = Items(lines[9]);
         QCOMPARE(vehicleHeadings.size(), 17);
-        for (const QString& h : vehicleHeadings.mid(2)) QVERIFY2(vehicle.indexOf(h) >= 0, qPrintable(h));
+        for (const QString& h : vehicleHeadings.mid(2))
+            QVERIFY2(vehicle.indexOf(h) >= 0, qPrintable(h));
         QCOMPARE(vehicleHeadings.mid(0, 2), QStringList({"Name", "FileNumber"}));
     }
 }

@@ -17,7 +17,9 @@
 
 namespace {
 
-Currency C(const char* t) { return *Currency::parseDecimal(QString::fromLatin1(t)); }
+Currency C(const char* t) {
+    return *Currency::parseDecimal(QString::fromLatin1(t));
+}
 
 // A company with employees in Ontario and Quebec and vehicles of every kind.
 struct Fixture {
@@ -27,28 +29,35 @@ struct Fixture {
         state.KmRateThisYear = state.KmRateNextYear = 0.27f;
         state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
         OpenDatabase();
-        exec(QStringLiteral("INSERT INTO Company (Name1, Name2, Prov, Language) VALUES ('Lakeshore Motors', "
-                            "'Fleet Division', 'ON', ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO Company (Name1, Name2, Prov, Language) VALUES ('Lakeshore Motors', "
+                 "'Fleet Division', 'ON', ?)"),
              {companyLanguage});
     }
     void exec(const QString& sql, const QVariantList& p = {}) { state.Db.execute(sql, p); }
-    int employee(const QString& name, const QString& prov, const QString& dept = {}, const QString& language = QStringLiteral("E")) {
-        exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, Department, Language) "
+    int employee(const QString& name, const QString& prov, const QString& dept = {},
+                 const QString& language = QStringLiteral("E")) {
+        exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, "
+                            "Department, Language) "
                             "VALUES (1, ?, ?, ?, ?, ?)"),
              {name, QStringLiteral("F-") + name.left(3), prov, dept, language});
         return int(state.Db.lastInsertId());
     }
     // A vehicle: leased/cost type, cost with taxes, dates, days, kilometres.
-    void vehicle(int employee, const QString& description, bool leased, const QString& type, const char* cost,
-                 const char* gst, const char* pst, const QDate& from, const QVariant& to, int days, int total,
-                 int personal) {
-        exec(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, Leased, CostType, Cost, "
-                            "GST, PST, GSTPlan, PSTPlan, DateAvailable, DateReturned, DaysAvailableCur, "
-                            "DaysAvailablePlan, TotalKmCur, PersonalKmCur) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                            "?, ?, ?, 0, ?, ?)"),
-             {employee, description, leased, type, QVariant::fromValue(C(cost)), QVariant::fromValue(C(gst)),
-              QVariant::fromValue(C(pst)), QVariant::fromValue(C(gst)), QVariant::fromValue(C(pst)), from,
-              to.isNull() ? QVariant(QDate(100, 1, 1)) : to, days, total, personal});
+    void vehicle(int employee, const QString& description, bool leased, const QString& type,
+                 const char* cost, const char* gst, const char* pst, const QDate& from,
+                 const QVariant& to, int days, int total, int personal) {
+        exec(QStringLiteral(
+                 "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, Leased, "
+                 "CostType, Cost, "
+                 "GST, PST, GSTPlan, PSTPlan, DateAvailable, DateReturned, DaysAvailableCur, "
+                 "DaysAvailablePlan, TotalKmCur, PersonalKmCur) VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, "
+                 "?, "
+                 "?, ?, ?, 0, ?, ?)"),
+             {employee, description, leased, type, QVariant::fromValue(C(cost)),
+              QVariant::fromValue(C(gst)), QVariant::fromValue(C(pst)), QVariant::fromValue(C(gst)),
+              QVariant::fromValue(C(pst)), from, to.isNull() ? QVariant(QDate(100, 1, 1)) : to,
+              days, total, personal});
     }
     Row company() { return state.Db.select(QStringLiteral("SELECT * FROM Company")).first(); }
     Selection select(const ReportChoices& c, const QString& province = {}, int current = -9999) {
@@ -58,18 +67,24 @@ struct Fixture {
     // cars one after the other), Dubois (a lease and a purchase), Evans (returned in 2014).
     void cast() {
         const QDate jan1(2015, 1, 1);
-        const int adams = employee(QStringLiteral("Adams, Amy"), QStringLiteral("ON"), QStringLiteral("SALES"));
-        vehicle(adams, QStringLiteral("Camry"), false, QStringLiteral("C"), "30000", "1500", "2400", jan1, {}, 365, 20000, 5000);
-        const int bouchard = employee(QStringLiteral("Bouchard, Luc"), QStringLiteral("QC"), QStringLiteral("ADMIN"));
-        vehicle(bouchard, QStringLiteral("Civic"), false, QStringLiteral("C"), "30000", "1500", "2400", jan1, {}, 365, 20000, 5000);
-        const int chen = employee(QStringLiteral("Chen, Wei"), QStringLiteral("ON"), QStringLiteral("SALES"), QStringLiteral("F"));
-        vehicle(chen, QStringLiteral("First car"), false, QStringLiteral("C"), "30000", "1500", "2400", jan1,
-                QDate(2015, 6, 30), 181, 12000, 3000);
-        vehicle(chen, QStringLiteral("Second car"), false, QStringLiteral("C"), "40000", "2000", "3200",
-                QDate(2015, 7, 1), {}, 184, 12000, 3000);
-        const int dubois = employee(QStringLiteral("Dubois, Anne"), QStringLiteral("ON"), QStringLiteral("ADMIN"));
-        vehicle(dubois, QStringLiteral("Leased van"), true, QStringLiteral("M"), "400", "0", "0", jan1,
-                QDate(2015, 6, 30), 181, 5000, 3000);
+        const int adams =
+            employee(QStringLiteral("Adams, Amy"), QStringLiteral("ON"), QStringLiteral("SALES"));
+        vehicle(adams, QStringLiteral("Camry"), false, QStringLiteral("C"), "30000", "1500", "2400",
+                jan1, {}, 365, 20000, 5000);
+        const int bouchard = employee(QStringLiteral("Bouchard, Luc"), QStringLiteral("QC"),
+                                      QStringLiteral("ADMIN"));
+        vehicle(bouchard, QStringLiteral("Civic"), false, QStringLiteral("C"), "30000", "1500",
+                "2400", jan1, {}, 365, 20000, 5000);
+        const int chen = employee(QStringLiteral("Chen, Wei"), QStringLiteral("ON"),
+                                  QStringLiteral("SALES"), QStringLiteral("F"));
+        vehicle(chen, QStringLiteral("First car"), false, QStringLiteral("C"), "30000", "1500",
+                "2400", jan1, QDate(2015, 6, 30), 181, 12000, 3000);
+        vehicle(chen, QStringLiteral("Second car"), false, QStringLiteral("C"), "40000", "2000",
+                "3200", QDate(2015, 7, 1), {}, 184, 12000, 3000);
+        const int dubois =
+            employee(QStringLiteral("Dubois, Anne"), QStringLiteral("ON"), QStringLiteral("ADMIN"));
+        vehicle(dubois, QStringLiteral("Leased van"), true, QStringLiteral("M"), "400", "0", "0",
+                jan1, QDate(2015, 6, 30), 181, 5000, 3000);
         vehicle(dubois, QStringLiteral("Bought car"), false, QStringLiteral("C"), "20000", "0", "0",
                 QDate(2015, 7, 1), {}, 184, 5000, 3000);
         const int evans = employee(QStringLiteral("Evans, Tom"), QStringLiteral("ON"));
@@ -81,7 +96,8 @@ struct Fixture {
 QStringList Names(const Selection& s) {
     QStringList out;
     for (const Row& r : s.rows)
-        out << r.value(QStringLiteral("Name")).toString() + QLatin1Char('/') + r.value(QStringLiteral("Description")).toString();
+        out << r.value(QStringLiteral("Name")).toString() + QLatin1Char('/') +
+                   r.value(QStringLiteral("Description")).toString();
     return out;
 }
 
@@ -115,8 +131,9 @@ void TstReportCore::selectionCopiesEveryVehicle() {
     ReportChoices c;
     const Selection s = fx.select(c);
     QVERIFY(s.ok);
-    QCOMPARE(Names(s), QStringList({"Adams, Amy/Camry", "Bouchard, Luc/Civic", "Chen, Wei/First car",
-                                    "Chen, Wei/Second car", "Dubois, Anne/Leased van", "Dubois, Anne/Bought car"}));
+    QCOMPARE(Names(s), QStringList({"Adams, Amy/Camry", "Bouchard, Luc/Civic",
+                                    "Chen, Wei/First car", "Chen, Wei/Second car",
+                                    "Dubois, Anne/Leased van", "Dubois, Anne/Bought car"}));
     // The run's copy holds every vehicle, also the one without a day in the year.
     QCOMPARE(fx.state.Db.scalar(QStringLiteral("SELECT count(*) FROM temp.CVehicle")).toInt(), 7);
     QCOMPARE(s.rows.first().value(QStringLiteral("Employee.EmployeeNumber")).toInt(), 1);
@@ -133,8 +150,9 @@ void TstReportCore::selectionCombines() {
     ReportChoices c;
     c.combined = true;
     const Selection s = fx.select(c);
-    QCOMPARE(Names(s), QStringList({"Adams, Amy/Camry", "Bouchard, Luc/Civic", "Chen, Wei/VÉHICULES COMBINÉS",
-                                    "Dubois, Anne/Leased van", "Dubois, Anne/Bought car"}));
+    QCOMPARE(Names(s),
+             QStringList({"Adams, Amy/Camry", "Bouchard, Luc/Civic", "Chen, Wei/VÉHICULES COMBINÉS",
+                          "Dubois, Anne/Leased van", "Dubois, Anne/Bought car"}));
     QCOMPARE(s.mixedEmployees, 1); // Dubois: a lease and a purchase
     const Row& chen = s.rows[2];
     QCOMPARE(chen.value(QStringLiteral("Cost")).value<Currency>(), C("35041"));
@@ -150,10 +168,12 @@ void TstReportCore::selectionCombines() {
     // leases in 2015: the first vehicle decides, so nothing is combined.
     Fixture fy;
     const int e = fy.employee(QStringLiteral("Gray, Kim"), QStringLiteral("ON"));
-    fy.vehicle(e, QStringLiteral("Old"), false, QStringLiteral("C"), "20000", "0", "0", QDate(2013, 1, 1),
-               QDate(2014, 5, 1), 0, 0, 0);
-    fy.vehicle(e, QStringLiteral("Lease A"), true, QStringLiteral("M"), "400", "0", "0", QDate(2015, 1, 1), {}, 365, 1000, 500);
-    fy.vehicle(e, QStringLiteral("Lease B"), true, QStringLiteral("M"), "500", "0", "0", QDate(2015, 1, 1), {}, 365, 1000, 500);
+    fy.vehicle(e, QStringLiteral("Old"), false, QStringLiteral("C"), "20000", "0", "0",
+               QDate(2013, 1, 1), QDate(2014, 5, 1), 0, 0, 0);
+    fy.vehicle(e, QStringLiteral("Lease A"), true, QStringLiteral("M"), "400", "0", "0",
+               QDate(2015, 1, 1), {}, 365, 1000, 500);
+    fy.vehicle(e, QStringLiteral("Lease B"), true, QStringLiteral("M"), "500", "0", "0",
+               QDate(2015, 1, 1), {}, 365, 1000, 500);
     const Selection t = fy.select(c);
     QCOMPARE(t.rows.size(), 2);
     QCOMPARE(t.mixedEmployees, 1);
@@ -167,7 +187,8 @@ void TstReportCore::selectionFilters() {
     c.province = QStringLiteral("on");
     c.departmentEntered = true;
     c.department = QStringLiteral(" sales ");
-    QCOMPARE(Names(fx.select(c)), QStringList({"Adams, Amy/Camry", "Chen, Wei/First car", "Chen, Wei/Second car"}));
+    QCOMPARE(Names(fx.select(c)),
+             QStringList({"Adams, Amy/Camry", "Chen, Wei/First car", "Chen, Wei/Second car"}));
     // The QST report's selection is Quebec's whatever province was chosen.
     c.departmentEntered = false;
     QCOMPARE(Names(fx.select(c, QStringLiteral("QC"))), QStringList({"Bouchard, Luc/Civic"}));
@@ -194,11 +215,20 @@ void TstReportCore::figures_data() {
     QTest::addColumn<bool>("useOptional");
     QTest::addColumn<QString>("opReimb");
     QTest::addColumn<QString>("actual");
-    QTest::addColumn<QStringList>("expected"); // SBC, OpCost, Total, PerKm, PerKmNet, TotalPerKm, optional lower
-    QTest::newRow("per km") << false << "0" << "0" << QStringList{"2034", "1350", "3384", "1350", "1350", "3384", "0"};
-    QTest::newRow("optional lower") << true << "0" << "0" << QStringList{"2034", "1017", "3051", "1350", "1350", "3384", "1"};
-    QTest::newRow("operating cost nil") << false << "1000" << "4000" << QStringList{"2034", "0", "2034", "0", "0", "2034", "0"};
-    QTest::newRow("reimbursed more than per km") << false << "2000" << "0" << QStringList{"2034", "1350", "2034", "1350", "0", "2034", "0"};
+    QTest::addColumn<QStringList>(
+        "expected"); // SBC, OpCost, Total, PerKm, PerKmNet, TotalPerKm, optional lower
+    QTest::newRow("per km") << false << "0"
+                            << "0"
+                            << QStringList{"2034", "1350", "3384", "1350", "1350", "3384", "0"};
+    QTest::newRow("optional lower")
+        << true << "0"
+        << "0" << QStringList{"2034", "1017", "3051", "1350", "1350", "3384", "1"};
+    QTest::newRow("operating cost nil")
+        << false << "1000"
+        << "4000" << QStringList{"2034", "0", "2034", "0", "0", "2034", "0"};
+    QTest::newRow("reimbursed more than per km")
+        << false << "2000"
+        << "0" << QStringList{"2034", "1350", "2034", "1350", "0", "2034", "0"};
 }
 
 void TstReportCore::figures() {
@@ -210,17 +240,21 @@ void TstReportCore::figures() {
     fx.cast();
     fx.exec(QStringLiteral("UPDATE Employee SET UseOptionalCalc = ?"), {useOptional});
     fx.exec(QStringLiteral("UPDATE Vehicle SET OpCostReimbCur = ?, ActualCostCur = ?"),
-            {QVariant::fromValue(*Currency::parseDecimal(opReimb)), QVariant::fromValue(*Currency::parseDecimal(actual))});
+            {QVariant::fromValue(*Currency::parseDecimal(opReimb)),
+             QVariant::fromValue(*Currency::parseDecimal(actual))});
     const Selection s = fx.select({});
     const ReportFigures f = CalcTBVars(s.rows.first(), fx.company(), true, true);
     QCOMPARE(f.RptSBCRate, C("0.02"));
     QCOMPARE(f.RptRednRate, 0.25f);
     QCOMPARE(f.RptRednDivisor, C("20004"));
     QCOMPARE(f.RptMonths, 12.0f);
-    const QStringList got = {QString::number(f.RptSBC.wholeDollars()), QString::number(f.RptOpCost.wholeDollars()),
-                             QString::number(f.RptTotalTB.wholeDollars()), QString::number(f.RptOpCostPerKm.wholeDollars()),
+    const QStringList got = {QString::number(f.RptSBC.wholeDollars()),
+                             QString::number(f.RptOpCost.wholeDollars()),
+                             QString::number(f.RptTotalTB.wholeDollars()),
+                             QString::number(f.RptOpCostPerKm.wholeDollars()),
                              QString::number(f.RptOpCostPerKmNet.wholeDollars()),
-                             QString::number(f.RptTotalTBPerKm.wholeDollars()), QString::number(f.RptOptionalLower)};
+                             QString::number(f.RptTotalTBPerKm.wholeDollars()),
+                             QString::number(f.RptOptionalLower)};
     QCOMPARE(got, expected);
     // The Quebec figures are the federal ones.
     QCOMPARE(CalcTBVars(s.rows.first(), fx.company(), false, true).RptTotalTB, f.RptTotalTB);
@@ -256,19 +290,26 @@ void TstReportCore::summaryFrame() {
     PrintTBSummaryReport(ctx, fx.select({}), true);
     QCOMPARE(t.pages.size(), 1);
     const QStringList texts = t.Texts(0);
-    QCOMPARE(texts.mid(0, 3), QStringList({"Automobile Taxable Benefits Summary", "Taxation Year 2015",
-                                           "Company:  Lakeshore Motors"}));
+    QCOMPARE(texts.mid(0, 3), QStringList({"Automobile Taxable Benefits Summary",
+                                           "Taxation Year 2015", "Company:  Lakeshore Motors"}));
     QVERIFY(texts.contains(QStringLiteral("Fleet Division")));
-    QVERIFY(texts.contains(QStringLiteral("Taxable Benefit"))); // a Quebec employee: the two columns
+    QVERIFY(
+        texts.contains(QStringLiteral("Taxable Benefit"))); // a Quebec employee: the two columns
     QVERIFY(texts.contains(QStringLiteral("Quebec")));
     // Adams; Bouchard federal and Quebec; the Quebec total.
     QCOMPARE(texts.count(QStringLiteral("3,384")), 4);
     QVERIFY(texts.contains(QStringLiteral("COMPANY TOTALS:")));
     QVERIFY(texts.contains(QStringLiteral("Page 1")));
-    QVERIFY(texts.contains(QStringLiteral("Printed on 05-Mar-15 at 14:30 (Korimbo Ruva ") + AppVersion() + QLatin1Char(')')));
+    QVERIFY(texts.contains(QStringLiteral("Printed on 05-Mar-15 at 14:30 (Korimbo Ruva ") +
+                           AppVersion() + QLatin1Char(')')));
     // Name2 stands under Name1's first letter, after the prefix.
     const RecordedItem* name2 = t.Find(0, QStringLiteral("Fleet Division"));
-    QVERIFY(qAbs(name2->x - (0.5 + [&] { RecordingTarget m; m.fontSize = 12; m.fontBold = true; return m.TextWidth(QStringLiteral("Company:  ")); }())) < 1e-9);
+    QVERIFY(qAbs(name2->x - (0.5 + [&] {
+                     RecordingTarget m;
+                     m.fontSize = 12;
+                     m.fontBold = true;
+                     return m.TextWidth(QStringLiteral("Company:  "));
+                 }())) < 1e-9);
     // Bouchard's Quebec amount and the Quebec total at 7.7; none for the Ontario employees.
     int quebecAmounts = 0;
     for (const RecordedItem& i : t.pages[0])
@@ -293,8 +334,10 @@ void TstReportCore::summaryPageBreaks() {
     for (int n = 28; n <= 40 && !(sawTotalsAlone && sawBreak); ++n) {
         Fixture fx;
         for (int i = 0; i < n; ++i) {
-            const int e = fx.employee(QStringLiteral("Employee %1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("ON"));
-            fx.vehicle(e, QStringLiteral("Car"), false, QStringLiteral("C"), "30000", "0", "0", QDate(2015, 1, 1), {}, 365, 0, 0);
+            const int e = fx.employee(QStringLiteral("Employee %1").arg(i, 3, 10, QLatin1Char('0')),
+                                      QStringLiteral("ON"));
+            fx.vehicle(e, QStringLiteral("Car"), false, QStringLiteral("C"), "30000", "0", "0",
+                       QDate(2015, 1, 1), {}, 365, 0, 0);
         }
         RecordingTarget t;
         ReportContext ctx;
@@ -327,8 +370,8 @@ void TstReportCore::summaryInFrench() {
     ctx.printedAt = QDateTime(QDate(2015, 3, 5), QTime(9, 5));
     PrintTBSummaryReport(ctx, fx.select({}), false);
     const QStringList texts = t.Texts(0);
-    QCOMPARE(texts.mid(0, 3), QStringList({"Sommaire des Avantages Imposables Automobile", "Année Fiscale 2016",
-                                           "Compagnie : Lakeshore Motors"}));
+    QCOMPARE(texts.mid(0, 3), QStringList({"Sommaire des Avantages Imposables Automobile",
+                                           "Année Fiscale 2016", "Compagnie : Lakeshore Motors"}));
     QVERIFY(texts.contains(QStringLiteral("TOTAUX :")));
     QVERIFY(texts.contains(QStringLiteral("Fédéral")));
     QVERIFY(texts.filter(QStringLiteral("Imprimé 05-Mar-15 à 09:05")).size() == 1);
@@ -337,7 +380,8 @@ void TstReportCore::summaryInFrench() {
 void TstReportCore::summaryExport() {
     Fixture fx;
     fx.cast();
-    fx.exec(QStringLiteral("UPDATE Employee SET Name = 'Adams, \"Amy\"' WHERE Name = 'Adams, Amy'"));
+    fx.exec(
+        QStringLiteral("UPDATE Employee SET Name = 'Adams, \"Amy\"' WHERE Name = 'Adams, Amy'"));
     ReportContext ctx;
     ctx.company = fx.company();
     ctx.exportPath = fx.env.path(QStringLiteral("out.csv"));
@@ -345,7 +389,8 @@ void TstReportCore::summaryExport() {
     const QByteArray expected =
         "\"Automobile Taxable Benefits Summary (2015)\"\r\n"
         "\"Company:  Lakeshore Motors\"\r\n"
-        "\"Employee Name\",\"File No.\",\"Prov\",\"Dept.\",\"Federal Benefit\",\"Quebec Benefit\"\r\n"
+        "\"Employee Name\",\"File No.\",\"Prov\",\"Dept.\",\"Federal Benefit\",\"Quebec "
+        "Benefit\"\r\n"
         "\"Adams, \"\"Amy\"\"\",\"F-Ada\",\"ON\",\"SALES\",\"3,384\",\"0\"\r\n"
         "\"Bouchard, Luc\",\"F-Bou\",\"QC\",\"ADMIN\",\"3,384\",\"3,384\"\r\n";
     const QByteArray got = ReadFile(ctx.exportPath);
@@ -361,8 +406,11 @@ void TstReportCore::summaryExport() {
     ctx.company = ff.company();
     ctx.exportPath = ff.env.path(QStringLiteral("fr.csv"));
     ExportTBSummaryReport(ctx, ff.select({}), true);
-    QVERIFY(ReadFile(ctx.exportPath).contains(QStringLiteral("\"Nom de l'employé(e)\",\"No de dossier\",\"Prov\",\"Dépt.\","
-                                                             "\"Fédéral Imposable\",\"Québec Imposable\"").toUtf8()));
+    QVERIFY(
+        ReadFile(ctx.exportPath)
+            .contains(QStringLiteral("\"Nom de l'employé(e)\",\"No de dossier\",\"Prov\",\"Dépt.\","
+                                     "\"Fédéral Imposable\",\"Québec Imposable\"")
+                          .toUtf8()));
 }
 
 void TstReportCore::summaryPdf() {
@@ -381,7 +429,8 @@ void TstReportCore::summaryPdf() {
     QVERIFY2(meta.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(meta));
     QVERIFY2(meta.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(meta));
     const QString page = PdfText(pdf);
-    QVERIFY2(page.contains(QStringLiteral("Automobile Taxable Benefits Summary")), qPrintable(page));
+    QVERIFY2(page.contains(QStringLiteral("Automobile Taxable Benefits Summary")),
+             qPrintable(page));
     QVERIFY(page.contains(QStringLiteral("Bouchard, Luc")));
     QVERIFY(page.contains(QStringLiteral("COMPANY TOTALS:")));
 }

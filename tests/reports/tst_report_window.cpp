@@ -27,12 +27,15 @@
 
 namespace {
 
-QString Dollars(int dollars) { return QString::number(qint64(dollars) * 10000); }
+QString Dollars(int dollars) {
+    return QString::number(qint64(dollars) * 10000);
+}
 
 QString CompanySql() {
-    return QStringLiteral("INSERT INTO Company (Name1, Prov, Language, Dealership, AveCostCurr, AveCostPlan, "
-                          "PayPeriods, PayPeriodsToDateCur, PayPeriodsToDatePlan) "
-                          "VALUES ('Lakeshore Motors', 'ON', 'E', 0, 0, 0, 24, 5, 0)");
+    return QStringLiteral(
+        "INSERT INTO Company (Name1, Prov, Language, Dealership, AveCostCurr, AveCostPlan, "
+        "PayPeriods, PayPeriodsToDateCur, PayPeriodsToDatePlan) "
+        "VALUES ('Lakeshore Motors', 'ON', 'E', 0, 0, 0, 24, 5, 0)");
 }
 
 QString EmployeeSql(const QString& name, const QString& prov) {
@@ -42,13 +45,15 @@ QString EmployeeSql(const QString& name, const QString& prov) {
 }
 
 QString VehicleSql(int employee) {
-    return QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, "
-                          "DateAvailable, DateReturned, Leased, CostType, Cost, GST, PST, DaysAvailableCur, "
-                          "TotalKmCur, PersonalKmCur, DaysAvailablePlan, TotalKmPlan, PersonalKmPlan, "
-                          "SBCReimbCur, OpCostReimbCur, ActualCostCur, SBCReimbPlan, OpCostReimbPlan, "
-                          "ActualCostPlan, GSTPlan, PSTPlan) VALUES (1, %1, 'Sedan', 'SN-%1', '2015-01-01', "
-                          "'0100-01-01', 0, 'C', %2, 0, 0, 365, 20000, 5000, 366, 20000, 5000, 0, 0, 0, 0, 0, 0, "
-                          "0, 0)")
+    return QStringLiteral(
+               "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, SerialNumber, "
+               "DateAvailable, DateReturned, Leased, CostType, Cost, GST, PST, DaysAvailableCur, "
+               "TotalKmCur, PersonalKmCur, DaysAvailablePlan, TotalKmPlan, PersonalKmPlan, "
+               "SBCReimbCur, OpCostReimbCur, ActualCostCur, SBCReimbPlan, OpCostReimbPlan, "
+               "ActualCostPlan, GSTPlan, PSTPlan) VALUES (1, %1, 'Sedan', 'SN-%1', '2015-01-01', "
+               "'0100-01-01', 0, 'C', %2, 0, 0, 365, 20000, 5000, 366, 20000, 5000, 0, 0, 0, 0, 0, "
+               "0, "
+               "0, 0)")
         .arg(employee)
         .arg(Dollars(30000 + employee));
 }
@@ -58,30 +63,42 @@ QString VehicleSql(int employee) {
 QStringList Data(const QStringList& provinces) {
     QStringList sql{CompanySql()};
     for (int i = 0; i < provinces.size(); ++i) {
-        sql << EmployeeSql(QStringLiteral("Employee %1").arg(i + 1, 3, 10, QLatin1Char('0')), provinces[i]);
+        sql << EmployeeSql(QStringLiteral("Employee %1").arg(i + 1, 3, 10, QLatin1Char('0')),
+                           provinces[i]);
         sql << VehicleSql(i + 1);
     }
     return sql;
 }
 
 // Enough employees for a summary of three pages.
-QStringList ThreePages() { return Data(QStringList(75, QStringLiteral("ON"))); }
+QStringList ThreePages() {
+    return Data(QStringList(75, QStringLiteral("ON")));
+}
 
-template <typename T>
-T* Child(QWidget* w, const QString& name) {
+template <typename T> T* Child(QWidget* w, const QString& name) {
     T* c = w->findChild<T*>(name);
     if (!c) qFatal("no child %s", qPrintable(name));
     return c;
 }
-QRadioButton* Opt(QWidget* w, int i) { return Child<QRadioButton>(w, QStringLiteral("opt%1").arg(i)); }
-QCheckBox* Year(QWidget* w, int i) { return Child<QCheckBox>(w, QStringLiteral("chkYear%1").arg(i)); }
-QCheckBox* Report(QWidget* w, int i) { return Child<QCheckBox>(w, QStringLiteral("chkReports%1").arg(i)); }
-QPushButton* Button(QWidget* w, const char* name) { return Child<QPushButton>(w, QLatin1String(name)); }
+QRadioButton* Opt(QWidget* w, int i) {
+    return Child<QRadioButton>(w, QStringLiteral("opt%1").arg(i));
+}
+QCheckBox* Year(QWidget* w, int i) {
+    return Child<QCheckBox>(w, QStringLiteral("chkYear%1").arg(i));
+}
+QCheckBox* Report(QWidget* w, int i) {
+    return Child<QCheckBox>(w, QStringLiteral("chkReports%1").arg(i));
+}
+QPushButton* Button(QWidget* w, const char* name) {
+    return Child<QPushButton>(w, QLatin1String(name));
+}
 
 void Store(const char* key, const char* value) {
     SaveSetting(QStringLiteral("Settings"), QLatin1String(key), QLatin1String(value));
 }
-QString Stored(const char* key) { return GetSetting(QStringLiteral("Settings"), QLatin1String(key)); }
+QString Stored(const char* key) {
+    return GetSetting(QStringLiteral("Settings"), QLatin1String(key));
+}
 
 // Opens the window through the main window's command.
 PrintReports* Open(EditorFixture& fx, const char* command) {
@@ -92,7 +109,8 @@ PrintReports* Open(EditorFixture& fx, const char* command) {
 
 // Only the summary, for the current year.
 void SummaryOnly(PrintReports* w) {
-    for (int i = 0; i < 5; ++i) Report(w, i)->setChecked(i == 0);
+    for (int i = 0; i < 5; ++i)
+        Report(w, i)->setChecked(i == 0);
     Year(w, 0)->setChecked(true);
 }
 
@@ -169,7 +187,8 @@ int PdfPages(const QString& path) {
 QStringList OpenWindows(EditorFixture& fx) {
     QStringList out;
     const QListWidget* list = fx.main()->leftPanel()->openWindows();
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
     return out;
 }
 
@@ -198,9 +217,13 @@ private slots:
     void choicesKeptBetweenUses();
 };
 
-void TstReportWindow::initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+void TstReportWindow::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
 
-void TstReportWindow::cleanup() { PrintReports::printerFactory = nullptr; }
+void TstReportWindow::cleanup() {
+    PrintReports::printerFactory = nullptr;
+}
 
 void TstReportWindow::windowByKind_data() {
     QTest::addColumn<QString>("language");
@@ -212,18 +235,42 @@ void TstReportWindow::windowByKind_data() {
     QTest::addColumn<QString>("blankForm");    // empty: hidden
     QTest::addColumn<QString>("print");
 
-    QTest::newRow("summaries") << "E" << "mnuReportsCompanySummaries" << "Print Company Summary Reports"
-                               << "Selected Company" << "Reports to Print" << true << "" << "&Print";
-    QTest::newRow("export") << "E" << "mnuFileExport" << "Export Korimbo Ruva Data" << "Selected Company"
-                            << "Data to Export" << false << "" << "&Print";
-    QTest::newRow("detail") << "E" << "mnuReportsEmployeeDetail" << "Print Employee Detail Report" << "Employees"
-                            << "" << true << "Print election forms" << "&Print";
-    QTest::newRow("mileage") << "E" << "mnuReportsMileageLog" << "Print Mileage Log" << "Employees" << "" << true
-                             << "Print a single blank form" << "&Print";
-    QTest::newRow("French export") << "F" << "mnuFileExport" << "Exporter les données" << "Compagnie Sélectionnée"
-                                   << "Données à exporter" << false << "" << "&Imprimer";
-    QTest::newRow("French detail") << "F" << "mnuReportsEmployeeDetail" << "Imprimer les rapports" << "Employés"
-                                   << "" << true << "Imprimer les formulaires choisis" << "&Imprimer";
+    QTest::newRow("summaries") << "E"
+                               << "mnuReportsCompanySummaries"
+                               << "Print Company Summary Reports"
+                               << "Selected Company"
+                               << "Reports to Print" << true << ""
+                               << "&Print";
+    QTest::newRow("export") << "E"
+                            << "mnuFileExport"
+                            << "Export Korimbo Ruva Data"
+                            << "Selected Company"
+                            << "Data to Export" << false << ""
+                            << "&Print";
+    QTest::newRow("detail") << "E"
+                            << "mnuReportsEmployeeDetail"
+                            << "Print Employee Detail Report"
+                            << "Employees"
+                            << "" << true << "Print election forms"
+                            << "&Print";
+    QTest::newRow("mileage") << "E"
+                             << "mnuReportsMileageLog"
+                             << "Print Mileage Log"
+                             << "Employees"
+                             << "" << true << "Print a single blank form"
+                             << "&Print";
+    QTest::newRow("French export") << "F"
+                                   << "mnuFileExport"
+                                   << "Exporter les données"
+                                   << "Compagnie Sélectionnée"
+                                   << "Données à exporter" << false << ""
+                                   << "&Imprimer";
+    QTest::newRow("French detail") << "F"
+                                   << "mnuReportsEmployeeDetail"
+                                   << "Imprimer les rapports"
+                                   << "Employés"
+                                   << "" << true << "Imprimer les formulaires choisis"
+                                   << "&Imprimer";
 }
 
 void TstReportWindow::windowByKind() {
@@ -245,16 +292,23 @@ void TstReportWindow::windowByKind() {
     auto* reports = Child<QGroupBox>(w, QStringLiteral("fraReports"));
     QCOMPARE(reports->isVisibleTo(w), !reportsFrame.isEmpty());
     if (!reportsFrame.isEmpty()) QCOMPARE(reports->title(), reportsFrame);
-    const bool kind1 = command == QLatin1String("mnuReportsCompanySummaries") || command == QLatin1String("mnuFileExport");
+    const bool kind1 = command == QLatin1String("mnuReportsCompanySummaries") ||
+                       command == QLatin1String("mnuFileExport");
     const bool exporting = command == QLatin1String("mnuFileExport");
     QCOMPARE(Child<QLabel>(w, QStringLiteral("lblCompanyName"))->isVisibleTo(w), kind1);
-    if (kind1) QCOMPARE(Child<QLabel>(w, QStringLiteral("lblCompanyName"))->text(), QStringLiteral("Lakeshore Motors"));
-    else QCOMPARE(Opt(w, 0)->text(), QStringLiteral("Employee 001")); // the current employee
+    if (kind1)
+        QCOMPARE(Child<QLabel>(w, QStringLiteral("lblCompanyName"))->text(),
+                 QStringLiteral("Lakeshore Motors"));
+    else
+        QCOMPARE(Opt(w, 0)->text(), QStringLiteral("Employee 001")); // the current employee
     QCOMPARE(Opt(w, 0)->isVisibleTo(w), !kind1);
     // Export lists stand in place of the tax reports when exporting.
-    for (int i : {3, 4}) QCOMPARE(Report(w, i)->isVisibleTo(w), kind1 && !exporting);
-    for (int i : {5, 6}) QCOMPARE(Report(w, i)->isVisibleTo(w), exporting);
-    QCOMPARE(Child<QGroupBox>(w, QStringLiteral("fraQue"))->isVisibleTo(w), command == QLatin1String("mnuReportsEmployeeDetail"));
+    for (int i : {3, 4})
+        QCOMPARE(Report(w, i)->isVisibleTo(w), kind1 && !exporting);
+    for (int i : {5, 6})
+        QCOMPARE(Report(w, i)->isVisibleTo(w), exporting);
+    QCOMPARE(Child<QGroupBox>(w, QStringLiteral("fraQue"))->isVisibleTo(w),
+             command == QLatin1String("mnuReportsEmployeeDetail"));
     for (const char* name : {"cmdPrint", "cmdPreview", "cmdPrinterSetup", "txtCurrentPrinter"})
         QCOMPARE(Child<QWidget>(w, QLatin1String(name))->isVisibleTo(w), printing);
     QCOMPARE(Button(w, "cmdExport")->isVisibleTo(w), kind1);
@@ -264,12 +318,14 @@ void TstReportWindow::windowByKind() {
     if (!blankForm.isEmpty()) QCOMPARE(blank->text(), blankForm);
     if (exporting) {
         // Export stands directly left of Close.
-        const QRect exportRect = Button(w, "cmdExport")->geometry(), closeRect = Button(w, "cmdClose")->geometry();
+        const QRect exportRect = Button(w, "cmdExport")->geometry(),
+                    closeRect = Button(w, "cmdClose")->geometry();
         QVERIFY(exportRect.right() < closeRect.left());
         QVERIFY(closeRect.left() - exportRect.right() < 20);
     }
-    QCOMPARE(Year(w, 0)->text(), language == QLatin1String("F") ? QStringLiteral("L'année courante (2015)")
-                                                                 : QStringLiteral("Current year (2015)"));
+    QCOMPARE(Year(w, 0)->text(), language == QLatin1String("F")
+                                     ? QStringLiteral("L'année courante (2015)")
+                                     : QStringLiteral("Current year (2015)"));
 }
 
 void TstReportWindow::activationNeedsEmployees() {
@@ -277,8 +333,9 @@ void TstReportWindow::activationNeedsEmployees() {
         EditorFixture fx;
         fx.env.prompts().answer(Answer::Ok);
         QVERIFY(!Open(fx, "mnuReportsCompanySummaries"));
-        QCOMPARE(fx.env.prompts().texts(),
-                 QStringList{"To print reports, first create a company with employees and vehicles."});
+        QCOMPARE(
+            fx.env.prompts().texts(),
+            QStringList{"To print reports, first create a company with employees and vehicles."});
         QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Print Reports"));
     }
     {
@@ -286,7 +343,8 @@ void TstReportWindow::activationNeedsEmployees() {
         fx.env.prompts().answer(Answer::Ok);
         QVERIFY(!Open(fx, "mnuReportsEmployeeDetail"));
         QCOMPARE(fx.env.prompts().texts(),
-                 QStringList{"Pour imprimer des rapports, ajoutez un employé à la compagnie courante ou choisissez "
+                 QStringList{"Pour imprimer des rapports, ajoutez un employé à la compagnie "
+                             "courante ou choisissez "
                              "une autre compagnie."});
         QCOMPARE(fx.env.prompts().last().title, QString());
         QVERIFY(!IsLoaded(QStringLiteral("PrintReports")));
@@ -331,14 +389,16 @@ void TstReportWindow::yearBoxes() {
     QCOMPARE(fx.env.prompts().texts(), QStringList{"Select either current year or planning year."});
     QCOMPARE(fx.env.prompts().last().icon, Icon::Information);
     QVERIFY(factoryUsed);
-    for (const char* b : {"cmdPrint", "cmdPreview", "cmdExport"}) QVERIFY(Button(w, b)->isEnabled());
+    for (const char* b : {"cmdPrint", "cmdPreview", "cmdExport"})
+        QVERIFY(Button(w, b)->isEnabled());
     QVERIFY(!Core().PreviewMode && !Core().ExportMode && !Core().CancelPrint);
     QVERIFY(PrintReports::Instance());
 }
 
 void TstReportWindow::qstNeedsQuebecEmployees() {
     for (const bool quebec : {false, true}) {
-        EditorFixture fx(Data({QStringLiteral("ON"), quebec ? QStringLiteral("qc") : QStringLiteral("NB")}));
+        EditorFixture fx(
+            Data({QStringLiteral("ON"), quebec ? QStringLiteral("qc") : QStringLiteral("NB")}));
         Store("Report4", "1");
         PrintReports* w = Open(fx, "mnuReportsCompanySummaries");
         QVERIFY(w);
@@ -350,16 +410,19 @@ void TstReportWindow::qstNeedsQuebecEmployees() {
 void TstReportWindow::quebecFrame_data() {
     QTest::addColumn<QStringList>("provinces"); // the first is the current employee's
     QTest::addColumn<bool>("onlyCurrent");
-    QTest::addColumn<QString>("stored");        // the stored Quebec option
+    QTest::addColumn<QString>("stored"); // the stored Quebec option
     QTest::addColumn<bool>("enabled");
-    QTest::addColumn<int>("chosen");            // the option chosen afterwards
+    QTest::addColumn<int>("chosen"); // the option chosen afterwards
 
     const QStringList qcFirst{"QC", "ON"}, onFirst{"ON", "QC"}, noQc{"ON", "AB"};
     QTest::newRow("current employee in QC") << qcFirst << true << "ReportQueQueOnly" << true << 12;
-    QTest::newRow("current employee elsewhere") << onFirst << true << "ReportQueQueOnly" << false << 11;
-    QTest::newRow("company with a QC employee") << onFirst << false << "ReportQueBoth" << true << 10;
+    QTest::newRow("current employee elsewhere")
+        << onFirst << true << "ReportQueQueOnly" << false << 11;
+    QTest::newRow("company with a QC employee")
+        << onFirst << false << "ReportQueBoth" << true << 10;
     QTest::newRow("no QC employee keeps both") << noQc << false << "ReportQueBoth" << false << 10;
-    QTest::newRow("no QC employee, Quebec only") << noQc << false << "ReportQueQueOnly" << false << 11;
+    QTest::newRow("no QC employee, Quebec only")
+        << noQc << false << "ReportQueQueOnly" << false << 11;
 }
 
 void TstReportWindow::quebecFrame() {
@@ -391,7 +454,8 @@ void TstReportWindow::previewNextToTheEnd() {
     bool stripSwapped = true, trueSize = true, placed = true;
     QStringList windows;
     PageDriver driver([&](Preview* p, int page) {
-        stripSwapped &= main->previewToolBar()->isVisible() && !main->employeeCountLabel()->isVisible();
+        stripSwapped &=
+            main->previewToolBar()->isVisible() && !main->employeeCountLabel()->isVisible();
         // 1440 twips to the inch: a Letter page at its true size.
         const double ppi = 1440.0 / MainScrn::TwipsPerPixelX();
         trueSize &= p->scrollArea()->widget()->size() == QSize(qRound(8.5 * ppi), qRound(11 * ppi));
@@ -416,7 +480,8 @@ void TstReportWindow::previewNextToTheEnd() {
     QVERIFY(main->employeeCountLabel()->isVisibleTo(main));
     QVERIFY(main->previewToolBar()->actions().isEmpty());
     QVERIFY(!OpenWindows(fx).contains(QStringLiteral("Preview Report")));
-    for (const char* b : {"cmdPrint", "cmdPreview", "cmdExport"}) QVERIFY(Button(w, b)->isEnabled());
+    for (const char* b : {"cmdPrint", "cmdPreview", "cmdExport"})
+        QVERIFY(Button(w, b)->isEnabled());
     QVERIFY(!Core().PreviewMode);
     QVERIFY(PrintReports::Instance());
 }
@@ -443,7 +508,9 @@ void TstReportWindow::previewCloseClosesBoth() {
     Button(w, "cmdPreview")->click();
     QVERIFY(!driver.stuck);
     QCOMPARE(driver.pages, 1);
-    QVERIFY(QTest::qWaitFor([] { return !IsLoaded(QStringLiteral("PrintReports")) && !IsLoaded(QStringLiteral("Preview")); }));
+    QVERIFY(QTest::qWaitFor([] {
+        return !IsLoaded(QStringLiteral("PrintReports")) && !IsLoaded(QStringLiteral("Preview"));
+    }));
     QVERIFY(!PrintReports::Instance());
     QVERIFY(!Core().CancelPrint);
     QVERIFY(fx.main()->employeeCountLabel()->isVisibleTo(fx.main()));
@@ -574,11 +641,13 @@ void TstReportWindow::singleBlankForm() {
     PrintReports::printerFactory = [&pages] { return std::make_unique<Keep>(&pages); };
     fx.env.prompts().answer(Answer::Yes).answer(Answer::Ok);
     Button(w, "cmdPrint")->click();
-    QCOMPARE(fx.env.prompts().texts(),
-             QStringList({QStringLiteral(" 3 vehicles match the criteria you have selected. Continue?"),
-                          QStringLiteral("Report(s) sent to printer.")}));
+    QCOMPARE(
+        fx.env.prompts().texts(),
+        QStringList({QStringLiteral(" 3 vehicles match the criteria you have selected. Continue?"),
+                     QStringLiteral("Report(s) sent to printer.")}));
     QCOMPARE(pages, 1);
-    for (const char* b : {"cmdPrint", "cmdPreview"}) QVERIFY(Button(w, b)->isEnabled());
+    for (const char* b : {"cmdPrint", "cmdPreview"})
+        QVERIFY(Button(w, b)->isEnabled());
 }
 
 void TstReportWindow::choicesKeptBetweenUses() {
@@ -605,18 +674,28 @@ void TstReportWindow::choicesKeptBetweenUses() {
     QTest::keyClick(Button(w, "cmdClose"), Qt::Key_Escape); // Esc closes when no run is going
     QVERIFY(QTest::qWaitFor([] { return !PrintReports::Instance(); }));
 
-    const std::pair<const char*, const char*> expected[] = {
-        {"ReportEmpAll", "True"},      {"ReportQueBoth", "False"},   {"ReportQueFedOnly", "False"},
-        {"ReportQueQueOnly", "True"},  {"Combined", "1"},            {"ReportYearCurr", "0"},
-        {"ReportYearPlan", "1"},       {"ReportSortName", "False"},  {"ReportSortDept", "True"},
-        {"ReportSortCost", "False"},   {"ReportProvAll", "False"},   {"ReportProvSelected", "NB"},
-        {"ReportDeptAll", "False"},    {"ReportDeptEntered", "FLEET-"}};
-    for (const auto& [key, value] : expected) QCOMPARE(Stored(key), QLatin1String(value));
+    const std::pair<const char*, const char*> expected[] = {{"ReportEmpAll", "True"},
+                                                            {"ReportQueBoth", "False"},
+                                                            {"ReportQueFedOnly", "False"},
+                                                            {"ReportQueQueOnly", "True"},
+                                                            {"Combined", "1"},
+                                                            {"ReportYearCurr", "0"},
+                                                            {"ReportYearPlan", "1"},
+                                                            {"ReportSortName", "False"},
+                                                            {"ReportSortDept", "True"},
+                                                            {"ReportSortCost", "False"},
+                                                            {"ReportProvAll", "False"},
+                                                            {"ReportProvSelected", "NB"},
+                                                            {"ReportDeptAll", "False"},
+                                                            {"ReportDeptEntered", "FLEET-"}};
+    for (const auto& [key, value] : expected)
+        QCOMPARE(Stored(key), QLatin1String(value));
     QVERIFY(Stored("Report0").isEmpty()); // the summaries' boxes belong to the other kind
 
     w = Open(fx, "mnuReportsEmployeeDetail");
     QVERIFY(w);
-    for (int i : {1, 12, 5, 7, 9}) QVERIFY(Opt(w, i)->isChecked());
+    for (int i : {1, 12, 5, 7, 9})
+        QVERIFY(Opt(w, i)->isChecked());
     QCOMPARE(Child<QComboBox>(w, QStringLiteral("comProv"))->currentText(), QStringLiteral("NB"));
     QCOMPARE(Child<QLineEdit>(w, QStringLiteral("txt0"))->text(), QStringLiteral("FLEET-"));
     QVERIFY(Child<QCheckBox>(w, QStringLiteral("chkCombined"))->isChecked());

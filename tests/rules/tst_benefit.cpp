@@ -6,7 +6,9 @@
 #include <QTest>
 
 namespace {
-Currency C(const char* text) { return *Currency::parseDecimal(QString::fromLatin1(text)); }
+Currency C(const char* text) {
+    return *Currency::parseDecimal(QString::fromLatin1(text));
+}
 
 // A small database with one company and one employee; vehicles are added per case.
 struct Fixture {
@@ -16,9 +18,12 @@ struct Fixture {
         state.KmRateThisYear = state.KmRateNextYear = 0.27f;
         state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
         OpenDatabase();
-        state.Db.execute(QStringLiteral("INSERT INTO Company (Name1, AveCostCurr, AveCostPlan) VALUES ('Co', ?, ?)"),
-                         {QVariant::fromValue(C("30000")), QVariant::fromValue(C("0"))});
-        state.Db.execute(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, PayPeriods) VALUES (1, 'Emp', 26)"));
+        state.Db.execute(
+            QStringLiteral(
+                "INSERT INTO Company (Name1, AveCostCurr, AveCostPlan) VALUES ('Co', ?, ?)"),
+            {QVariant::fromValue(C("30000")), QVariant::fromValue(C("0"))});
+        state.Db.execute(QStringLiteral(
+            "INSERT INTO Employee (CompanyNumber, Name, PayPeriods) VALUES (1, 'Emp', 26)"));
     }
     void employee(const QString& assignments) {
         state.Db.execute(QStringLiteral("UPDATE Employee SET ") + assignments);
@@ -29,16 +34,20 @@ struct Fixture {
     // Values in the order: DateAvailable, DateReturned, Leased, CostType, Cost, GST, PST,
     // DaysAvailableCur, TotalKmCur, PersonalKmCur.
     void vehicle(const QVariantList& v, const QString& more = {}) {
-        state.Db.execute(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, DateAvailable, "
-                                        "DateReturned, Leased, CostType, Cost, GST, PST, DaysAvailableCur, "
-                                        "TotalKmCur, PersonalKmCur) VALUES (1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         v);
+        state.Db.execute(
+            QStringLiteral(
+                "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, DateAvailable, "
+                "DateReturned, Leased, CostType, Cost, GST, PST, DaysAvailableCur, "
+                "TotalKmCur, PersonalKmCur) VALUES (1, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            v);
         if (!more.isEmpty())
             state.Db.execute(QStringLiteral("UPDATE Vehicle SET ") + more +
-                             QStringLiteral(" WHERE VehicleNumber = ?"), {state.Db.lastInsertId()});
+                                 QStringLiteral(" WHERE VehicleNumber = ?"),
+                             {state.Db.lastInsertId()});
     }
     QVector<Row> vehicles() {
-        return state.Db.select(QStringLiteral("SELECT * FROM Vehicle ORDER BY DateAvailable DESC, Description"));
+        return state.Db.select(
+            QStringLiteral("SELECT * FROM Vehicle ORDER BY DateAvailable DESC, Description"));
     }
     Row emp() { return state.Db.select(QStringLiteral("SELECT * FROM Employee")).first(); }
     Row co() { return state.Db.select(QStringLiteral("SELECT * FROM Company")).first(); }
@@ -46,14 +55,18 @@ struct Fixture {
     Currency combined(bool current) { return CalcTBCombined(vehicles(), emp(), co(), current); }
 };
 
-QVariant cur(const char* t) { return QVariant::fromValue(C(t)); }
+QVariant cur(const char* t) {
+    return QVariant::fromValue(C(t));
+}
 QVariantList owned(const QDate& from, const QVariant& to, const char* cost, const char* gst,
                    const char* pst, int days, int total, int personal) {
-    return {from, to, false, QStringLiteral("C"), cur(cost), cur(gst), cur(pst), days, total, personal};
+    return {from, to,    false,   QStringLiteral("C"), cur(cost), cur(gst), cur(pst),
+            days, total, personal};
 }
 QVariantList lease(const QDate& from, const QVariant& to, const char* type, const char* payment,
                    int days, int total, int personal) {
-    return {from, to, true, QString::fromLatin1(type), cur(payment), cur("0"), cur("0"), days, total, personal};
+    return {from, to,    true,    QString::fromLatin1(type), cur(payment), cur("0"), cur("0"),
+            days, total, personal};
 }
 } // namespace
 
@@ -81,27 +94,39 @@ void TstBenefit::singleVehicle_data() {
     const QDate jan1(2015, 1, 1);
     // 2% x 33,900 x 12 x 5,000/20,004 = 2,034 and 5,000 x 0.27 = 1,350. The planning
     // year holds no kilometres: reduction factor 0 and no operating cost.
-    QTest::newRow("worked example") << owned(jan1, QVariant(), "30000", "1500", "2400", 365, 20000, 5000)
-                                    << QString() << false << "3384" << "0";
-    QTest::newRow("optional lower") << owned(jan1, QVariant(), "30000", "1500", "2400", 365, 20000, 5000)
-                                    << QString() << true << "3051" << "0";
+    QTest::newRow("worked example")
+        << owned(jan1, QVariant(), "30000", "1500", "2400", 365, 20000, 5000) << QString() << false
+        << "3384"
+        << "0";
+    QTest::newRow("optional lower")
+        << owned(jan1, QVariant(), "30000", "1500", "2400", 365, 20000, 5000) << QString() << true
+        << "3051"
+        << "0";
     QTest::newRow("returned 31 December 2014")
         << owned(QDate(2014, 1, 1), QDate(2014, 12, 31), "30000", "1500", "2400", 365, 20000, 5000)
-        << QStringLiteral("DaysAvailablePlan = 366, TotalKmPlan = 20000, PersonalKmPlan = 5000") << false << "0" << "0";
+        << QStringLiteral("DaysAvailablePlan = 366, TotalKmPlan = 20000, PersonalKmPlan = 5000")
+        << false << "0"
+        << "0";
     QTest::newRow("planning-year taxes")
         << owned(jan1, QVariant(), "30000", "1500", "2400", 365, 20000, 5000)
-        << QStringLiteral("GSTPlan = 0, PSTPlan = 0, DaysAvailablePlan = 366, TotalKmPlan = 20000, PersonalKmPlan = 5000")
-        << false << "3384" << "3150"; // 2% x 30,000 x 12 x 0.2500 = 1,800 + 1,350
+        << QStringLiteral("GSTPlan = 0, PSTPlan = 0, DaysAvailablePlan = 366, TotalKmPlan = 20000, "
+                          "PersonalKmPlan = 5000")
+        << false << "3384"
+        << "3150"; // 2% x 30,000 x 12 x 0.2500 = 1,800 + 1,350
     QTest::newRow("reimbursement keeps its cents")
         << owned(jan1, QVariant(), "30000", "1500", "2400", 365, 20000, 5000)
-        << QStringLiteral("OpCostReimbCur = 1005000") << false << "3283.50" << "0";
+        << QStringLiteral("OpCostReimbCur = 1005000") << false << "3283.50"
+        << "0";
     QTest::newRow("reimbursed more than due")
         << owned(jan1, QVariant(), "30000", "1500", "2400", 365, 20000, 5000)
-        << QStringLiteral("OpCostReimbCur = 50000000, SBCReimbCur = 50000000") << false << "0" << "0";
-    QTest::newRow("monthly lease") << lease(jan1, QVariant(), "M", "500", 365, 10000, 6000)
-                                   << QString() << false << "5620" << "0"; // 4,000 + 1,620
-    QTest::newRow("lease without months") << lease(jan1, QVariant(), "P", "6000", 0, 0, 0)
-                                          << QString() << false << "4000" << "4000";
+        << QStringLiteral("OpCostReimbCur = 50000000, SBCReimbCur = 50000000") << false << "0"
+        << "0";
+    QTest::newRow("monthly lease")
+        << lease(jan1, QVariant(), "M", "500", 365, 10000, 6000) << QString() << false << "5620"
+        << "0"; // 4,000 + 1,620
+    QTest::newRow("lease without months")
+        << lease(jan1, QVariant(), "P", "6000", 0, 0, 0) << QString() << false << "4000"
+        << "4000";
 }
 
 void TstBenefit::singleVehicle() {
@@ -123,8 +148,9 @@ void TstBenefit::salespersonUsesTheAverageCost() {
     fx.employee(QStringLiteral("Salesperson = 1"));
     // Personal driving over half: no reduction. 1.5% x 30,000 x 12 = 5,400 and
     // 6,000 x 0.24 = 1,440, whatever the vehicle's own cost.
-    fx.vehicle(owned(QDate(2015, 1, 1), QVariant(), "99999", "0", "0", 365, 10000, 6000),
-               QStringLiteral("DaysAvailablePlan = 366, TotalKmPlan = 10000, PersonalKmPlan = 6000"));
+    fx.vehicle(
+        owned(QDate(2015, 1, 1), QVariant(), "99999", "0", "0", 365, 10000, 6000),
+        QStringLiteral("DaysAvailablePlan = 366, TotalKmPlan = 10000, PersonalKmPlan = 6000"));
     QCOMPARE(fx.tb(true), C("6840"));
     QCOMPARE(fx.tb(false), C("6840")); // no planning-year average cost: the current one
     fx.company(QStringLiteral("AveCostPlan = 320000000"));
@@ -146,11 +172,16 @@ void TstBenefit::perPayPeriod_data() {
     QTest::addColumn<int>("periods");
     QTest::addColumn<int>("toDate");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("none remaining") << "3200" << "0" << 26 << 26 << "0";
-    QTest::newRow("past the last period") << "3200" << "0" << 26 << 27 << "0";
-    QTest::newRow("137.50 to even") << "3200" << "1000" << 26 << 10 << "138";
-    QTest::newRow("136.6875") << "3200" << "1013" << 26 << 10 << "137";
-    QTest::newRow("more included than due") << "1000" << "1160" << 26 << 10 << "-10";
+    QTest::newRow("none remaining") << "3200"
+                                    << "0" << 26 << 26 << "0";
+    QTest::newRow("past the last period") << "3200"
+                                          << "0" << 26 << 27 << "0";
+    QTest::newRow("137.50 to even") << "3200"
+                                    << "1000" << 26 << 10 << "138";
+    QTest::newRow("136.6875") << "3200"
+                              << "1013" << 26 << 10 << "137";
+    QTest::newRow("more included than due") << "1000"
+                                            << "1160" << 26 << 10 << "-10";
 }
 
 void TstBenefit::perPayPeriod() {
@@ -166,7 +197,8 @@ void TstBenefit::perPayPeriod() {
 
 void TstBenefit::combinedOwned() {
     Fixture fx;
-    fx.vehicle(owned(QDate(2015, 1, 1), QDate(2015, 6, 30), "30000", "1500", "2400", 181, 12000, 3000));
+    fx.vehicle(
+        owned(QDate(2015, 1, 1), QDate(2015, 6, 30), "30000", "1500", "2400", 181, 12000, 3000));
     fx.vehicle(owned(QDate(2015, 7, 1), QVariant(), "40000", "2000", "3200", 184, 12000, 3000));
     // 39,596 x 2% x 12 x 0.2999 = 2,850 and 6,000 x 0.27 = 1,620.
     QVERIFY(IsCombined(fx.vehicles()));
@@ -187,7 +219,8 @@ void TstBenefit::combinedLeases() {
     // The operating cost is fully reimbursed, leaving the standby charge alone:
     // 2,380 + 3,630 = 6,010 over 12 months gives 501 a month, x 2/3 x 12 = 4,008.
     const QString reimbursed = QStringLiteral("ActualCostCur = 1000000, OpCostReimbCur = 600000");
-    fx.vehicle(lease(QDate(2015, 1, 1), QDate(2015, 6, 30), "M", "400", 181, 5000, 3000), reimbursed);
+    fx.vehicle(lease(QDate(2015, 1, 1), QDate(2015, 6, 30), "M", "400", 181, 5000, 3000),
+               reimbursed);
     fx.vehicle(lease(QDate(2015, 7, 1), QVariant(), "M", "600", 184, 5000, 3000), reimbursed);
     QCOMPARE(fx.combined(true), C("4008"));
     // Side by side all year: days capped at 365 while both costs count, so the
@@ -207,7 +240,8 @@ void TstBenefit::combinability() {
     QVERIFY(!IsCombined(fx.vehicles()));
 
     Fixture fy;
-    fy.vehicle(owned(QDate(2015, 1, 1), QDate(2015, 6, 30), "30000", "1500", "2400", 181, 12000, 3000));
+    fy.vehicle(
+        owned(QDate(2015, 1, 1), QDate(2015, 6, 30), "30000", "1500", "2400", 181, 12000, 3000));
     fy.vehicle(owned(QDate(2015, 7, 1), QVariant(), "40000", "2000", "3200", 184, 12000, 3000));
     fy.vehicle(owned(QDate(2013, 1, 1), QDate(2014, 5, 1), "90000", "0", "0", 365, 99999, 99999));
     QVERIFY(IsCombined(fy.vehicles()));
@@ -217,8 +251,9 @@ void TstBenefit::combinability() {
 void TstBenefit::combinedSalespersonPlanningYear() {
     Fixture fx;
     fx.employee(QStringLiteral("Salesperson = 1"));
-    const QString plan = QStringLiteral("DaysAvailablePlan = 183, TotalKmPlan = 10000, PersonalKmPlan = 6000, "
-                                        "ActualCostPlan = 1000000, OpCostReimbPlan = 600000");
+    const QString plan =
+        QStringLiteral("DaysAvailablePlan = 183, TotalKmPlan = 10000, PersonalKmPlan = 6000, "
+                       "ActualCostPlan = 1000000, OpCostReimbPlan = 600000");
     fx.vehicle(owned(QDate(2015, 1, 1), QVariant(), "30000", "0", "0", 365, 0, 0), plan);
     fx.vehicle(owned(QDate(2015, 2, 1), QVariant(), "30000", "0", "0", 334, 0, 0), plan);
     QCOMPARE(fx.combined(false), Currency()); // no planning-year average cost

@@ -47,23 +47,39 @@ void TstRateFiles::reader_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << QByteArray("[ProvON]\nGSTRate=13\nPSTRate=0\n") << "PSTRate" << "0";
-    QTest::newRow("header among other text") << QByteArray("; rates [ProvON] follow\nGSTRate=13\n") << "GSTRate" << "13";
-    QTest::newRow("section name in other case") << QByteArray("[provon]\r\nGSTRate=13\r\n") << "GSTRate" << "13";
-    QTest::newRow("last line without line end") << QByteArray("[ProvON]\nGSTRate=13") << "GSTRate" << "13";
+    QTest::newRow("plain") << QByteArray("[ProvON]\nGSTRate=13\nPSTRate=0\n") << "PSTRate"
+                           << "0";
+    QTest::newRow("header among other text")
+        << QByteArray("; rates [ProvON] follow\nGSTRate=13\n") << "GSTRate"
+        << "13";
+    QTest::newRow("section name in other case")
+        << QByteArray("[provon]\r\nGSTRate=13\r\n") << "GSTRate"
+        << "13";
+    QTest::newRow("last line without line end") << QByteArray("[ProvON]\nGSTRate=13") << "GSTRate"
+                                                << "13";
     QTest::newRow("a bracket line ends the section")
-        << QByteArray("[ProvON]\nNote=[old]\nGSTRate=13\n") << "GSTRate" << "";
-    QTest::newRow("next section") << QByteArray("[ProvON]\n[ProvQC]\nGSTRate=5\n") << "GSTRate" << "";
+        << QByteArray("[ProvON]\nNote=[old]\nGSTRate=13\n") << "GSTRate"
+        << "";
+    QTest::newRow("next section") << QByteArray("[ProvON]\n[ProvQC]\nGSTRate=5\n") << "GSTRate"
+                                  << "";
     QTest::newRow("first line of the key wins")
-        << QByteArray("[ProvON]\nGSTRate=13\nGSTRate=15\n") << "GSTRate" << "13";
+        << QByteArray("[ProvON]\nGSTRate=13\nGSTRate=15\n") << "GSTRate"
+        << "13";
     QTest::newRow("only the first section of a name")
-        << QByteArray("[ProvON]\nPSTRate=0\n[ProvQC]\n[ProvON]\nGSTRate=15\n") << "GSTRate" << "";
-    QTest::newRow("blank before =") << QByteArray("[ProvON]\nGSTRate = 13\n") << "GSTRate" << "";
+        << QByteArray("[ProvON]\nPSTRate=0\n[ProvQC]\n[ProvON]\nGSTRate=15\n") << "GSTRate"
+        << "";
+    QTest::newRow("blank before =") << QByteArray("[ProvON]\nGSTRate = 13\n") << "GSTRate"
+                                    << "";
     QTest::newRow("leading blanks, value kept as is")
-        << QByteArray("[ProvON]\n   GSTRate= 13 \n") << "GSTRate" << " 13 ";
-    QTest::newRow("key is a prefix of another") << QByteArray("[ProvON]\nGSTRateOld=7\n") << "GSTRate" << "";
-    QTest::newRow("key in other case") << QByteArray("[ProvON]\ngstrate=13\n") << "GSTRate" << "13";
-    QTest::newRow("no such section") << QByteArray("[ProvQC]\nGSTRate=5\n") << "GSTRate" << "";
+        << QByteArray("[ProvON]\n   GSTRate= 13 \n") << "GSTRate"
+        << " 13 ";
+    QTest::newRow("key is a prefix of another")
+        << QByteArray("[ProvON]\nGSTRateOld=7\n") << "GSTRate"
+        << "";
+    QTest::newRow("key in other case") << QByteArray("[ProvON]\ngstrate=13\n") << "GSTRate"
+                                       << "13";
+    QTest::newRow("no such section") << QByteArray("[ProvQC]\nGSTRate=5\n") << "GSTRate"
+                                     << "";
 }
 
 void TstRateFiles::reader() {
@@ -71,7 +87,8 @@ void TstRateFiles::reader() {
     QFETCH(QString, key);
     QFETCH(QString, expected);
     write(env->path(QStringLiteral("rates.ini")), file);
-    QCOMPARE(GetIniSetting(env->path(QStringLiteral("rates.ini")), QStringLiteral("ProvON"), key), expected);
+    QCOMPARE(GetIniSetting(env->path(QStringLiteral("rates.ini")), QStringLiteral("ProvON"), key),
+             expected);
     QVERIFY(env->prompts().shown.isEmpty());
 }
 
@@ -92,12 +109,16 @@ void TstRateFiles::rates_data() {
     QTest::addColumn<QString>("gstText");
     QTest::addColumn<QString>("pstText");
     QTest::newRow("harmonized") << QByteArray("GSTRate=13\nPSTRate=0\nHSTProv=Y\nTaxOnTax=n\n")
-                                << 0.13f << 0.0f << true << false << "13%" << "%";
+                                << 0.13f << 0.0f << true << false << "13%"
+                                << "%";
     QTest::newRow("QST") << QByteArray("GSTRate=5\nPSTRate=9.975\nHSTProv=No\nTaxOnTax=yes\n")
-                         << 0.05f << 0.09975f << false << true << "5%" << "9.975%";
-    QTest::newRow("half a percent") << QByteArray("GSTRate=0.5\nPSTRate=abc\n")
-                                    << 0.005f << 0.0f << false << false << ".5%" << "%";
-    QTest::newRow("empty section") << QByteArray() << 0.0f << 0.0f << false << false << "%" << "%";
+                         << 0.05f << 0.09975f << false << true << "5%"
+                         << "9.975%";
+    QTest::newRow("half a percent")
+        << QByteArray("GSTRate=0.5\nPSTRate=abc\n") << 0.005f << 0.0f << false << false << ".5%"
+        << "%";
+    QTest::newRow("empty section") << QByteArray() << 0.0f << 0.0f << false << false << "%"
+                                   << "%";
 }
 
 void TstRateFiles::rates() {
@@ -143,7 +164,8 @@ void TstRateFiles::commaLocale() {
 
 void TstRateFiles::provinceCodes() {
     ProvSetup();
-    QCOMPARE(state->ProvList.join(QLatin1Char(',')), QStringLiteral("AB,BC,MB,NB,NF,NS,NT,ON,PE,QC,SK,YT"));
+    QCOMPARE(state->ProvList.join(QLatin1Char(',')),
+             QStringLiteral("AB,BC,MB,NB,NF,NS,NT,ON,PE,QC,SK,YT"));
     QVERIFY(IsProv(QStringLiteral("on")));
     QVERIFY(IsProv(QStringLiteral("On")));
     for (const char* bad : {"NU", "N", "ONT", ""}) {
@@ -156,7 +178,8 @@ void TstRateFiles::provinceCodes() {
     state->French = true;
     env->prompts().answer(Answer::Ok);
     QVERIFY(!IsProv(QStringLiteral("NU")));
-    QCOMPARE(env->prompts().last().text, QStringLiteral("Veuillez écrire un code valide de province."));
+    QCOMPARE(env->prompts().last().text,
+             QStringLiteral("Veuillez écrire un code valide de province."));
     QCOMPARE(env->prompts().last().title, state->AppTitle);
 }
 
@@ -165,10 +188,13 @@ void TstRateFiles::shippedFiles() {
     state->ProgramFolder = QStringLiteral(KR_PROGRAM_FOLDER);
     for (const QString& code : ProvinceCodes())
         for (const char* key : {"GSTRate", "PSTRate", "HSTProv", "TaxOnTax"})
-            for (const QString& file : {QStringLiteral("PROV2015.ini"), QStringLiteral("PROV2016.ini")})
+            for (const QString& file :
+                 {QStringLiteral("PROV2015.ini"), QStringLiteral("PROV2016.ini")})
                 QVERIFY2(!GetIniSetting(state->programFile(file), QStringLiteral("Prov") + code,
-                                        QLatin1String(key)).isEmpty(),
-                         qPrintable(file + QLatin1Char(' ') + code + QLatin1Char(' ') + QLatin1String(key)));
+                                        QLatin1String(key))
+                              .isEmpty(),
+                         qPrintable(file + QLatin1Char(' ') + code + QLatin1Char(' ') +
+                                    QLatin1String(key)));
     QCOMPARE(GSTRate(QStringLiteral("ON")), 0.13f);
     QVERIFY(IsHSTProv(QStringLiteral("NS")));
     QCOMPARE(GSTRate(QStringLiteral("NS")), 0.15f);
@@ -185,16 +211,21 @@ void TstRateFiles::salesTax_data() {
     QTest::addColumn<QString>("pstRate");
     QTest::addColumn<QString>("province");
     QTest::addColumn<QStringList>("expected"); // GST, PST, planning GST, planning PST
-    QTest::newRow("purchased") << "25000" << false << "5" << "8" << "MB"
-                               << QStringList{"1,250", "2,000", "1,250", "2,000"};
-    QTest::newRow("tax on tax") << "25000" << false << "5" << "8" << "TT"
-                                << QStringList{"1,250", "2,100", "1,250", "2,100"};
-    QTest::newRow("half a dollar to even") << "25050" << false << "5" << "0" << "MB"
-                                           << QStringList{"1,252", "0", "1,252", "0"};
-    QTest::newRow("lease pays each year's rates") << "500" << true << "" << "" << "ON"
-                                                  << QStringList{"65", "0", "75", "0"};
-    QTest::newRow("letters for a cost") << "abc" << false << "5" << "8" << "MB"
-                                        << QStringList{"0", "0", "0", "0"};
+    QTest::newRow("purchased") << "25000" << false << "5"
+                               << "8"
+                               << "MB" << QStringList{"1,250", "2,000", "1,250", "2,000"};
+    QTest::newRow("tax on tax") << "25000" << false << "5"
+                                << "8"
+                                << "TT" << QStringList{"1,250", "2,100", "1,250", "2,100"};
+    QTest::newRow("half a dollar to even") << "25050" << false << "5"
+                                           << "0"
+                                           << "MB" << QStringList{"1,252", "0", "1,252", "0"};
+    QTest::newRow("lease pays each year's rates") << "500" << true << ""
+                                                  << ""
+                                                  << "ON" << QStringList{"65", "0", "75", "0"};
+    QTest::newRow("letters for a cost") << "abc" << false << "5"
+                                        << "8"
+                                        << "MB" << QStringList{"0", "0", "0", "0"};
 }
 
 void TstRateFiles::salesTax() {

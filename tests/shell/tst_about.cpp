@@ -14,8 +14,7 @@
 
 namespace {
 
-template <typename T>
-T* Control(QWidget& w, const char* name) {
+template <typename T> T* Control(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
     if (!c) qFatal("control %s missing", name);
     return c;
@@ -24,7 +23,9 @@ T* Control(QWidget& w, const char* name) {
 // Points PATH at one folder for the lifetime of the object.
 class PathGuard {
 public:
-    explicit PathGuard(const QString& folder) : old_(qgetenv("PATH")) { qputenv("PATH", QFile::encodeName(folder)); }
+    explicit PathGuard(const QString& folder) : old_(qgetenv("PATH")) {
+        qputenv("PATH", QFile::encodeName(folder));
+    }
     ~PathGuard() { qputenv("PATH", old_); }
 
 private:
@@ -51,14 +52,18 @@ void TstAbout::texts_data() {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("versionPrefix");
     QTest::addColumn<QString>("sysInfo");
-    QTest::newRow("english") << false << "About Korimbo Ruva"
-                             << "Calculates and reports automobile taxable benefits for Canadian federal "
-                                "and provincial jurisdictions."
-                             << "Build #: " << "&System Info...";
-    QTest::newRow("french") << true << "A propos de Korimbo Ruva"
-                            << "Calculer et rapporter les avantages imposables relatifs aux automobiles "
-                               "pour Canada et Québec."
-                            << "" << "&Infos Système...";
+    QTest::newRow("english")
+        << false << "About Korimbo Ruva"
+        << "Calculates and reports automobile taxable benefits for Canadian federal "
+           "and provincial jurisdictions."
+        << "Build #: "
+        << "&System Info...";
+    QTest::newRow("french")
+        << true << "A propos de Korimbo Ruva"
+        << "Calculer et rapporter les avantages imposables relatifs aux automobiles "
+           "pour Canada et Québec."
+        << ""
+        << "&Infos Système...";
 }
 
 void TstAbout::texts() {
@@ -100,7 +105,8 @@ void TstAbout::texts() {
     for (QLabel* label : about.findChildren<QLabel*>()) {
         QVERIFY2(about.rect().contains(label->geometry()), qPrintable(label->objectName()));
         if (label->wordWrap())
-            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(label->objectName()));
         else
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
     }
@@ -143,7 +149,8 @@ void TstAbout::sysInfoUnavailable() {
     About about;
     env.prompts().answer(Answer::Ok);
     QTest::mouseClick(Control<QPushButton>(about, "cmdSysInfo"), Qt::LeftButton);
-    QCOMPARE(env.prompts().texts(), QStringList{QStringLiteral("System Information Is Unavailable At This Time")});
+    QCOMPARE(env.prompts().texts(),
+             QStringList{QStringLiteral("System Information Is Unavailable At This Time")});
     QCOMPARE(env.prompts().last().buttons, Buttons::Ok);
 }
 

@@ -64,7 +64,8 @@ struct MainWithMenus {
 
 QToolBar* ToolBar(const QStringList& tips) {
     auto* bar = new QToolBar;
-    for (const QString& tip : tips) bar->addAction(QStringLiteral("x"))->setToolTip(tip);
+    for (const QString& tip : tips)
+        bar->addAction(QStringLiteral("x"))->setToolTip(tip);
     bar->addSeparator();
     return bar;
 }
@@ -87,7 +88,8 @@ struct CaptionWindow {
     QGroupBox* frame;
     QLineEdit* field;
 
-    explicit CaptionWindow(const QString& caption, const QString& windowCaption = QStringLiteral("Test")) {
+    explicit CaptionWindow(const QString& caption,
+                           const QString& windowCaption = QStringLiteral("Test")) {
         window.setWindowTitle(windowCaption);
         auto* layout = new QVBoxLayout(&window);
         frame = new QGroupBox(caption);
@@ -157,7 +159,8 @@ void TstCaptions::menus() {
         // Entries the table does not know keep their captions.
         {"mnuHelpTipOfTheDay", "&Tip of the Day"},
     };
-    for (const auto& e : expected) QCOMPARE(m.text(e.name), QString::fromUtf8(e.french));
+    for (const auto& e : expected)
+        QCOMPARE(m.text(e.name), QString::fromUtf8(e.french));
     QCOMPARE(m.unnamed->text(), QStringLiteral("&Recent"));
     // The menu bar shows the new titles.
     QCOMPARE(m.company->menuAction()->text(), QStringLiteral("&Compagnies"));
@@ -171,10 +174,9 @@ void TstCaptions::toolBarTips() {
     std::unique_ptr<QToolBar> bar(ToolBar({
         QStringLiteral("New (Ctrl+N)"),
         QStringLiteral("next (CTRL+>)"), // letter case does not matter
-        QStringLiteral("Previous (Ctrl+<)"),
-        QStringLiteral("Vehicles"),
+        QStringLiteral("Previous (Ctrl+<)"), QStringLiteral("Vehicles"),
         QStringLiteral("Stop report preview"),
-        QStringLiteral("Zoom"), // not in the table
+        QStringLiteral("Zoom"),             // not in the table
         QStringLiteral("Nouveau (Ctrl+N)"), // already French
     }));
     FixLanguageToolBar(bar.get());
@@ -192,24 +194,42 @@ void TstCaptions::toolBarTips() {
 void TstCaptions::controlCaptions_data() {
     QTest::addColumn<QString>("english");
     QTest::addColumn<QString>("french");
-    QTest::newRow("open windows is emptied") << "Open Windows" << "";
-    QTest::newRow("plain") << "Name" << "Nom";
-    QTest::newRow("other letter case") << "file number" << "Numéro de dossier";
-    QTest::newRow("upper case") << "TAXABLE BENEFIT" << "Avantage Imposable";
-    QTest::newRow("accelerator dropped") << "Calculate &Tax" << "Calculer les Taxes";
-    QTest::newRow("without the accelerator") << "Calculate Tax" << "Calculate Tax";
-    QTest::newRow("pay periods current") << "Pay periods to date (2015)" << "Périodes de paie à-date (2015)";
-    QTest::newRow("pay periods planning") << "Pay periods to date (2016)" << "Périodes de paie à-date (2016)";
-    QTest::newRow("average cost planning") << "Average cost (2016)" << "Coût moyen (2016)";
-    QTest::newRow("current year") << "Current year (2015)" << "L'année courante (2015)";
-    QTest::newRow("planning year") << "Planning year (2016)" << "L'année prochaine (2016)";
-    QTest::newRow("current year, other year") << "Current year (2016)" << "Current year (2016)";
-    QTest::newRow("year on the next line") << "Current year\n2015" << "L'année courante\n2015";
-    QTest::newRow("planning year on the next line") << "Planning year\n2016" << "L'année prochaine\n2016";
-    QTest::newRow("year on the same line") << "Current year 2015" << "Current year 2015";
-    QTest::newRow("unknown") << "Odometer" << "Odometer";
-    QTest::newRow("blank padded") << " Name" << " Name";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("open windows is emptied") << "Open Windows"
+                                             << "";
+    QTest::newRow("plain") << "Name"
+                           << "Nom";
+    QTest::newRow("other letter case") << "file number"
+                                       << "Numéro de dossier";
+    QTest::newRow("upper case") << "TAXABLE BENEFIT"
+                                << "Avantage Imposable";
+    QTest::newRow("accelerator dropped") << "Calculate &Tax"
+                                         << "Calculer les Taxes";
+    QTest::newRow("without the accelerator") << "Calculate Tax"
+                                             << "Calculate Tax";
+    QTest::newRow("pay periods current") << "Pay periods to date (2015)"
+                                         << "Périodes de paie à-date (2015)";
+    QTest::newRow("pay periods planning") << "Pay periods to date (2016)"
+                                          << "Périodes de paie à-date (2016)";
+    QTest::newRow("average cost planning") << "Average cost (2016)"
+                                           << "Coût moyen (2016)";
+    QTest::newRow("current year") << "Current year (2015)"
+                                  << "L'année courante (2015)";
+    QTest::newRow("planning year") << "Planning year (2016)"
+                                   << "L'année prochaine (2016)";
+    QTest::newRow("current year, other year") << "Current year (2016)"
+                                              << "Current year (2016)";
+    QTest::newRow("year on the next line") << "Current year\n2015"
+                                           << "L'année courante\n2015";
+    QTest::newRow("planning year on the next line") << "Planning year\n2016"
+                                                    << "L'année prochaine\n2016";
+    QTest::newRow("year on the same line") << "Current year 2015"
+                                           << "Current year 2015";
+    QTest::newRow("unknown") << "Odometer"
+                             << "Odometer";
+    QTest::newRow("blank padded") << " Name"
+                                  << " Name";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TstCaptions::controlCaptions() {
@@ -237,17 +257,23 @@ void TstCaptions::windowCaptions_data() {
     QTest::addColumn<bool>("withEmployee");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("company") << false << "Company Information" << "Compagnies";
-    QTest::newRow("employee, other case") << false << "EMPLOYEE information" << "Employés";
-    QTest::newRow("vehicle, no employee") << false << "Vehicle Information - " << "Véhicules - ";
+    QTest::newRow("company") << false << "Company Information"
+                             << "Compagnies";
+    QTest::newRow("employee, other case") << false << "EMPLOYEE information"
+                                          << "Employés";
+    QTest::newRow("vehicle, no employee") << false << "Vehicle Information - "
+                                          << "Véhicules - ";
     QTest::newRow("vehicle, a name but no employee")
-        << false << "Vehicle Information - Tremblay, Marie" << "Vehicle Information - Tremblay, Marie";
-    QTest::newRow("vehicle, current employee")
-        << true << "Vehicle Information - Tremblay, Marie" << "Véhicules - Tremblay, Marie";
-    QTest::newRow("vehicle, another employee's name")
-        << true << "Vehicle Information - Roy, Paul" << "Vehicle Information - Roy, Paul";
-    QTest::newRow("vehicle, name missing") << true << "Vehicle Information - " << "Vehicle Information - ";
-    QTest::newRow("other window") << true << "Reports" << "Reports";
+        << false << "Vehicle Information - Tremblay, Marie"
+        << "Vehicle Information - Tremblay, Marie";
+    QTest::newRow("vehicle, current employee") << true << "Vehicle Information - Tremblay, Marie"
+                                               << "Véhicules - Tremblay, Marie";
+    QTest::newRow("vehicle, another employee's name") << true << "Vehicle Information - Roy, Paul"
+                                                      << "Vehicle Information - Roy, Paul";
+    QTest::newRow("vehicle, name missing") << true << "Vehicle Information - "
+                                           << "Vehicle Information - ";
+    QTest::newRow("other window") << true << "Reports"
+                                  << "Reports";
 }
 
 void TstCaptions::windowCaptions() {
@@ -260,7 +286,8 @@ void TstCaptions::windowCaptions() {
     if (withEmployee) {
         OpenDatabase();
         state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Acme')"));
-        state.Db.execute(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name) VALUES (1, 'Tremblay, Marie')"));
+        state.Db.execute(QStringLiteral(
+            "INSERT INTO Employee (CompanyNumber, Name) VALUES (1, 'Tremblay, Marie')"));
         OpenCompanyRecordset();
         state.rsCompany->MoveFirst();
         OpenEmployeeRecordset();

@@ -26,11 +26,13 @@ void TstErrorReporter::normalForm_data() {
     QTest::addColumn<bool>("french");
     QTest::addColumn<QString>("expected");
     QTest::newRow("no failure") << 0 << QString() << false
-        << "\n\nSelect OK to continue, Cancel to exit Korimbo Ruva (2015).";
+                                << "\n\nSelect OK to continue, Cancel to exit Korimbo Ruva (2015).";
     QTest::newRow("failure and extra") << 3049 << "Restore it." << false
-        << "Bad file (3049)\n\nRestore it.\n\nSelect OK to continue, Cancel to exit Korimbo Ruva (2015).";
+                                       << "Bad file (3049)\n\nRestore it.\n\nSelect OK to "
+                                          "continue, Cancel to exit Korimbo Ruva (2015).";
     QTest::newRow("french") << 3049 << QString() << true
-        << "Bad file (3049)\n\nChoisissez OK pour continuer, Annuler pour sortir Korimbo Ruva (2015).";
+                            << "Bad file (3049)\n\nChoisissez OK pour continuer, Annuler pour "
+                               "sortir Korimbo Ruva (2015).";
 }
 
 void TstErrorReporter::normalForm() {
@@ -56,9 +58,9 @@ void TstErrorReporter::cancelEndsTheProgram() {
     ProgramState state;
     TestEnv env(state);
     env.prompts().answer(Answer::Cancel);
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded,
-                             HandleError(Failure(53, QStringLiteral("File not found")),
-                                         QStringLiteral("KrbW.Main")));
+    QVERIFY_THROWS_EXCEPTION(
+        ProgramEnded,
+        HandleError(Failure(53, QStringLiteral("File not found")), QStringLiteral("KrbW.Main")));
     QVERIFY(env.prompts().last().text.startsWith(QStringLiteral("File not found (53)\n\n")));
     // Nothing of the normal shut-down ran.
     QCOMPARE(state.settings().read(state.AppTitle, QStringLiteral("CurrentCompany"),
@@ -69,7 +71,8 @@ void TstErrorReporter::cancelEndsTheProgram() {
 void TstErrorReporter::diagnosticForm() {
     ProgramState state;
     TestEnv env(state);
-    state.settings().write(state.IniPath, QStringLiteral("DiagTest"), QStringLiteral("ErrorMsg"), QStringLiteral("y"));
+    state.settings().write(state.IniPath, QStringLiteral("DiagTest"), QStringLiteral("ErrorMsg"),
+                           QStringLiteral("y"));
     state.ErrNumber = 3265;
     state.ErrDescription = QStringLiteral("Item not found");
     // Abort, then Yes: the caller's handler goes on.
@@ -77,12 +80,14 @@ void TstErrorReporter::diagnosticForm() {
     QCOMPARE(HandleError(QStringLiteral("KrbW.TblSetup"), QStringLiteral("More")), 0);
     const auto& shown = env.prompts().shown;
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0].request.text,
-             QStringLiteral("Item not found (3265)\n\nMore\n\nAbort - Continue or End\nRetry - Resume\n"
-                            "Ignore - Resume next\n"));
+    QCOMPARE(
+        shown[0].request.text,
+        QStringLiteral("Item not found (3265)\n\nMore\n\nAbort - Continue or End\nRetry - Resume\n"
+                       "Ignore - Resume next\n"));
     QCOMPARE(shown[0].request.buttons, Buttons::AbortRetryIgnore);
     QCOMPARE(shown[0].request.icon, Icon::None);
-    QCOMPARE(shown[1].request.text, QStringLiteral("Yes = Continue in local error handler\nNo = End"));
+    QCOMPARE(shown[1].request.text,
+             QStringLiteral("Yes = Continue in local error handler\nNo = End"));
     QCOMPARE(shown[1].request.title, QString());
     // Abort, then No ends the program; so does Retry with no debugger to stop in.
     env.prompts().answer(Answer::Abort).answer(Answer::No);
@@ -90,10 +95,12 @@ void TstErrorReporter::diagnosticForm() {
     env.prompts().answer(Answer::Retry);
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, HandleError(QStringLiteral("KrbW.TblSetup")));
     // The switch lives under the diagnostic name only.
-    state.settings().write(state.AppTitle, QStringLiteral("DiagTest"), QStringLiteral("ErrorMsg"), QStringLiteral("N"));
+    state.settings().write(state.AppTitle, QStringLiteral("DiagTest"), QStringLiteral("ErrorMsg"),
+                           QStringLiteral("N"));
     env.prompts().answer(Answer::Abort).answer(Answer::Yes);
     HandleError(QStringLiteral("KrbW.TblSetup"));
-    QCOMPARE(env.prompts().shown[env.prompts().shown.size() - 2].request.buttons, Buttons::AbortRetryIgnore);
+    QCOMPARE(env.prompts().shown[env.prompts().shown.size() - 2].request.buttons,
+             Buttons::AbortRetryIgnore);
 }
 
 void TstErrorReporter::confirmations() {
@@ -118,7 +125,8 @@ void TstErrorReporter::progressWindow() {
     state.French = true;
     auto status = std::make_shared<Status>();
     state.setStatus(status);
-    StatusBox(true, QStringLiteral("Scanning for null values"), true, QStringLiteral("Database Repair"), true);
+    StatusBox(true, QStringLiteral("Scanning for null values"), true,
+              QStringLiteral("Database Repair"), true);
     QVERIFY(status->isVisible());
     QCOMPARE(status->windowTitle(), QStringLiteral("Database Repair"));
     auto* cancel = status->findChild<QPushButton*>(QStringLiteral("cmdCancel"));

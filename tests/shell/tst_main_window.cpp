@@ -8,12 +8,12 @@
 #include "test_env.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -57,11 +57,13 @@ struct Running {
         if (withData) {
             state.ProgramFolder = env.folder();
             OpenDatabase();
-            state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('beta'), ('Alpha'), ('Gamma')"));
+            state.Db.execute(QStringLiteral(
+                "INSERT INTO Company (Name1) VALUES ('beta'), ('Alpha'), ('Gamma')"));
             state.Db.execute(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name) VALUES "
                                             "(1, 'Zed'), (1, 'adams'), (1, ''), (2, 'Bob')"));
-            state.Db.execute(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description) VALUES "
-                                            "(1, 1, 'Van'), (1, 2, 'Car'), (2, 4, 'Truck')"));
+            state.Db.execute(QStringLiteral(
+                "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description) VALUES "
+                "(1, 1, 'Van'), (1, 2, 'Car'), (2, 4, 'Truck')"));
             state.closeDatabase();
         }
         program = std::make_unique<Program>();
@@ -75,13 +77,20 @@ struct Running {
     }
     MainScrn* main() const { return program->mainWindow(); }
     frmLeftPanel* panel() const { return main()->leftPanel(); }
-    QString company() { return state.hasCompany() ? state.rsCompany->value(QStringLiteral("Name1")).toString() : QStringLiteral("-"); }
-    QString employee() { return state.hasEmployee() ? state.rsEmployee->value(QStringLiteral("Name")).toString() : QStringLiteral("-"); }
+    QString company() {
+        return state.hasCompany() ? state.rsCompany->value(QStringLiteral("Name1")).toString()
+                                  : QStringLiteral("-");
+    }
+    QString employee() {
+        return state.hasEmployee() ? state.rsEmployee->value(QStringLiteral("Name")).toString()
+                                   : QStringLiteral("-");
+    }
     QStringList tree() {
         QStringList out;
         for (QTreeWidgetItemIterator it(panel()->tree()); *it; ++it) {
             QString indent;
-            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) indent += QLatin1Char(' ');
+            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
+                indent += QLatin1Char(' ');
             out << indent + (*it)->text(0);
         }
         return out;
@@ -131,15 +140,20 @@ void TstMainWindow::menusInOrder() {
     QStringList captions;
     for (QAction* top : r.main()->menuBar()->actions()) {
         captions << top->text();
-        for (QAction* a : top->menu()->actions()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (QAction* a : top->menu()->actions())
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
-    QCOMPARE(captions.join(QLatin1Char('|')),
-             QStringLiteral("&File|&Printer Setup...|-|&Français|-|&Bring Forward Previous Year Data|"
-                            "&Copy Current Year Data to Planning Year|&Import Data|&Export Data|&Database Repair|-|"
-                            "&Set per km rates for operating cost benefit|&Reset per km rates to default rates|-|E&xit|"
-                            "&Company|&New|&Edit|&Select|&Delete|&Employee|&New|&Edit|&Select|&Delete|"
-                            "&Vehicles|&New|&Edit|&Delete|&Reports|&Company Summaries|&Employee Detailed Computation|"
-                            "&Data Entry Form|&Mileage Log|&Help|&Contents|&Search For Help On...|-|&About "));
+    QCOMPARE(
+        captions.join(QLatin1Char('|')),
+        QStringLiteral(
+            "&File|&Printer Setup...|-|&Français|-|&Bring Forward Previous Year Data|"
+            "&Copy Current Year Data to Planning Year|&Import Data|&Export Data|&Database Repair|-|"
+            "&Set per km rates for operating cost benefit|&Reset per km rates to default "
+            "rates|-|E&xit|"
+            "&Company|&New|&Edit|&Select|&Delete|&Employee|&New|&Edit|&Select|&Delete|"
+            "&Vehicles|&New|&Edit|&Delete|&Reports|&Company Summaries|&Employee Detailed "
+            "Computation|"
+            "&Data Entry Form|&Mileage Log|&Help|&Contents|&Search For Help On...|-|&About "));
     QCOMPARE(r.main()->windowTitle(), QStringLiteral("Korimbo Ruva (2015) - Alpha"));
     QCOMPARE(r.main()->employeeLabel()->text(), QStringLiteral("Bob"));
     QCOMPARE(r.main()->employeeCountLabel()->text(), QStringLiteral(" 1 employee "));
@@ -150,8 +164,8 @@ void TstMainWindow::menusInOrder() {
 
 void TstMainWindow::treeShowsCompaniesAndEmployees() {
     Running r;
-    QCOMPARE(r.tree(), QStringList({"Companies", " Alpha", "  Bob", " beta", "  (Unnamed employee)", "  adams",
-                                    "  Zed", " Gamma"}));
+    QCOMPARE(r.tree(), QStringList({"Companies", " Alpha", "  Bob", " beta", "  (Unnamed employee)",
+                                    "  adams", "  Zed", " Gamma"}));
     QCOMPARE(r.panel()->tree()->currentItem()->text(0), QStringLiteral("Bob"));
     QVERIFY(r.node(QStringLiteral("Companies"))->isExpanded());
 }
@@ -173,7 +187,8 @@ void TstMainWindow::clickingMovesTheCurrentRecords() {
     QCOMPARE(r.employee(), QStringLiteral("Zed"));
     QCOMPARE(r.main()->windowTitle(), QStringLiteral("Korimbo Ruva (2015) - beta"));
     QCOMPARE(r.main()->employeeCountLabel()->text(), QStringLiteral(" 3 employees "));
-    QCOMPARE(r.state.rsVehicle->value(QStringLiteral("Description")).toString(), QStringLiteral("Van"));
+    QCOMPARE(r.state.rsVehicle->value(QStringLiteral("Description")).toString(),
+             QStringLiteral("Van"));
     // The click opened the employee window.
     QVERIFY(r.editors.contains(int(EditorKind::Employee)));
     QCOMPARE(r.main()->editor(EditorKind::Employee), r.editors[int(EditorKind::Employee)]);
@@ -229,7 +244,8 @@ void TstMainWindow::companyPicker() {
     RecordPicker picker(RecordPicker::Kind::Company);
     picker.Load();
     QStringList lines;
-    for (int i = 0; i < picker.list()->count(); ++i) lines << picker.list()->item(i)->text();
+    for (int i = 0; i < picker.list()->count(); ++i)
+        lines << picker.list()->item(i)->text();
     QCOMPARE(lines, QStringList({"Alpha", "beta", "Gamma"}));
     QCOMPARE(r.company(), QStringLiteral("Alpha")); // loading does not move it
     picker.list()->setCurrentRow(1);
@@ -258,12 +274,17 @@ void TstMainWindow::employeePickerNeedsALine() {
 void TstMainWindow::deleteCompanyAsksOnceOrTwice_data() {
     QTest::addColumn<QString>("company");
     QTest::addColumn<QStringList>("questions");
-    QTest::newRow("one employee") << "Alpha"
-        << QStringList{QStringLiteral("OK to delete the company Alpha and all its employee records?")};
-    QTest::newRow("three employees") << "beta"
-        << QStringList{QStringLiteral("OK to delete the company beta and all its employee records?"),
-                       QStringLiteral(" 3 employee records will be permanently deleted. Are you sure?")};
-    QTest::newRow("no employees") << "Gamma" << QStringList{QStringLiteral("OK to delete company Gamma?")};
+    QTest::newRow("one employee")
+        << "Alpha"
+        << QStringList{
+               QStringLiteral("OK to delete the company Alpha and all its employee records?")};
+    QTest::newRow("three employees")
+        << "beta"
+        << QStringList{
+               QStringLiteral("OK to delete the company beta and all its employee records?"),
+               QStringLiteral(" 3 employee records will be permanently deleted. Are you sure?")};
+    QTest::newRow("no employees") << "Gamma"
+                                  << QStringList{QStringLiteral("OK to delete company Gamma?")};
 }
 
 void TstMainWindow::deleteCompanyAsksOnceOrTwice() {
@@ -271,19 +292,30 @@ void TstMainWindow::deleteCompanyAsksOnceOrTwice() {
     QFETCH(QStringList, questions);
     Running r;
     r.click(company);
-    for (int i = 0; i < questions.size(); ++i) r.env.prompts().answer(Answer::Yes);
+    for (int i = 0; i < questions.size(); ++i)
+        r.env.prompts().answer(Answer::Yes);
     r.main()->action(QStringLiteral("mnuCompanyDelete"))->trigger();
     QCOMPARE(r.env.prompts().texts(), questions);
-    for (const auto& s : r.env.prompts().shown) QCOMPARE(s.request.defaultButton, 1);
+    for (const auto& s : r.env.prompts().shown)
+        QCOMPARE(s.request.defaultButton, 1);
     QVERIFY(!r.tree().contains(QLatin1Char(' ') + company));
     QCOMPARE(r.count(QStringLiteral("SELECT count(*) FROM Company")), 2);
-    const int number = company == QLatin1String("Alpha") ? 2 : company == QLatin1String("beta") ? 1 : 3;
-    QCOMPARE(r.count(QStringLiteral("SELECT count(*) FROM Employee WHERE CompanyNumber = %1").arg(number)), 0);
-    QCOMPARE(r.count(QStringLiteral("SELECT count(*) FROM Vehicle WHERE CompanyNumber = %1").arg(number)), 0);
+    const int number = company == QLatin1String("Alpha")  ? 2
+                       : company == QLatin1String("beta") ? 1
+                                                          : 3;
+    QCOMPARE(
+        r.count(
+            QStringLiteral("SELECT count(*) FROM Employee WHERE CompanyNumber = %1").arg(number)),
+        0);
+    QCOMPARE(
+        r.count(
+            QStringLiteral("SELECT count(*) FROM Vehicle WHERE CompanyNumber = %1").arg(number)),
+        0);
     // Answering No on the last question keeps everything.
     Running k;
     k.click(company);
-    for (int i = 0; i < questions.size() - 1; ++i) k.env.prompts().answer(Answer::Yes);
+    for (int i = 0; i < questions.size() - 1; ++i)
+        k.env.prompts().answer(Answer::Yes);
     k.env.prompts().answer(Answer::No);
     k.main()->action(QStringLiteral("mnuCompanyDelete"))->trigger();
     QCOMPARE(k.count(QStringLiteral("SELECT count(*) FROM Company")), 3);
@@ -325,7 +357,8 @@ void TstMainWindow::deleteLastEmployeeAndVehicles() {
     QCOMPARE(r.count(QStringLiteral("SELECT count(*) FROM Vehicle WHERE EmployeeNumber = 2")), 0);
     r.env.prompts().answer(Answer::Ok);
     r.main()->action(QStringLiteral("mnuVehiclesDelete"))->trigger();
-    QCOMPARE(r.env.prompts().last().text, QStringLiteral("There are no vehicles on file for the current employee."));
+    QCOMPARE(r.env.prompts().last().text,
+             QStringLiteral("There are no vehicles on file for the current employee."));
 
     // Without questions when the vehicle window asks for the deletion itself.
     r.click(QStringLiteral("Bob"));
@@ -357,9 +390,10 @@ void TstMainWindow::commandsNeedARecord() {
     r.main()->action(QStringLiteral("mnuVehiclesEdit"))->trigger();
     r.main()->action(QStringLiteral("mnuEmployeeDelete"))->trigger();
     QCOMPARE(r.env.prompts().texts(),
-             QStringList({QStringLiteral("You must create a company before you can work with employees."),
-                          QStringLiteral("You must create an employee before you can work with vehicles."),
-                          QStringLiteral("There are no employees on file.")}));
+             QStringList(
+                 {QStringLiteral("You must create a company before you can work with employees."),
+                  QStringLiteral("You must create an employee before you can work with vehicles."),
+                  QStringLiteral("There are no employees on file.")}));
     QVERIFY(r.editors.isEmpty());
     // Company Edit with no company starts a new one.
     r.main()->action(QStringLiteral("mnuCompanyEdit"))->trigger();
@@ -367,8 +401,10 @@ void TstMainWindow::commandsNeedARecord() {
     // Help without a help file.
     r.env.prompts().answer(Answer::Ok);
     r.main()->action(QStringLiteral("mnuHelpContents"))->trigger();
-    QCOMPARE(r.env.prompts().last().text,
-             QStringLiteral("Unable to display Help Contents. There is no Help associated with this project."));
+    QCOMPARE(
+        r.env.prompts().last().text,
+        QStringLiteral(
+            "Unable to display Help Contents. There is no Help associated with this project."));
     QCOMPARE(r.env.prompts().last().icon, Icon::Information);
 }
 
@@ -397,9 +433,11 @@ void TstMainWindow::switchingLanguage() {
     Running r;
     r.main()->action(QStringLiteral("mnuFileLanguage"))->trigger();
     QVERIFY(r.state.French);
-    QCOMPARE(r.main()->action(QStringLiteral("mnuFileLanguage"))->text(), QStringLiteral("&English"));
+    QCOMPARE(r.main()->action(QStringLiteral("mnuFileLanguage"))->text(),
+             QStringLiteral("&English"));
     QCOMPARE(r.main()->menu(QStringLiteral("mnuCompany"))->title(), QStringLiteral("&Compagnies"));
-    QCOMPARE(r.state.settings().read(r.state.AppTitle, QStringLiteral("Settings"), QStringLiteral("Language")),
+    QCOMPARE(r.state.settings().read(r.state.AppTitle, QStringLiteral("Settings"),
+                                     QStringLiteral("Language")),
              QStringLiteral("F"));
     // Back to English ends the program through the normal shut-down.
     r.env.prompts().answer(Answer::Ok);
@@ -407,9 +445,11 @@ void TstMainWindow::switchingLanguage() {
     QCOMPARE(r.env.prompts().last().text,
              QStringLiteral("Korimbo Ruva will now exit to switch the language to English."));
     QVERIFY(!r.main()->isVisible());
-    QCOMPARE(r.state.settings().read(r.state.AppTitle, QStringLiteral("CurrentCompany"), QStringLiteral("Number")),
+    QCOMPARE(r.state.settings().read(r.state.AppTitle, QStringLiteral("CurrentCompany"),
+                                     QStringLiteral("Number")),
              QStringLiteral("2"));
-    QCOMPARE(r.state.settings().read(r.state.AppTitle, QStringLiteral("Settings"), QStringLiteral("Language")),
+    QCOMPARE(r.state.settings().read(r.state.AppTitle, QStringLiteral("Settings"),
+                                     QStringLiteral("Language")),
              QStringLiteral("E"));
 }
 

@@ -38,13 +38,16 @@ void TstStartup::languagePrompt_data() {
     QTest::addColumn<QString>("expectStored");
     QTest::addColumn<bool>("expectFrench");
     QTest::addColumn<bool>("expectRunning");
-    QTest::newRow("first start, f") << QString() << QStringList{QStringLiteral("f")} << "F" << true << true;
+    QTest::newRow("first start, f")
+        << QString() << QStringList{QStringLiteral("f")} << "F" << true << true;
     QTest::newRow("other answers repeat")
-        << QString() << QStringList{QStringLiteral("X"), QStringLiteral(" E"), QStringLiteral("e")} << "E"
-        << false << true;
-    QTest::newRow("empty answer ends") << QString() << QStringList{QString()} << "<absent>" << false << false;
+        << QString() << QStringList{QStringLiteral("X"), QStringLiteral(" E"), QStringLiteral("e")}
+        << "E" << false << true;
+    QTest::newRow("empty answer ends")
+        << QString() << QStringList{QString()} << "<absent>" << false << false;
     QTest::newRow("stored lower case") << "f" << QStringList() << "f" << true << true;
-    QTest::newRow("stored nonsense") << "Q" << QStringList{QStringLiteral("E")} << "E" << false << true;
+    QTest::newRow("stored nonsense")
+        << "Q" << QStringList{QStringLiteral("E")} << "E" << false << true;
 }
 
 void TstStartup::languagePrompt() {
@@ -55,8 +58,10 @@ void TstStartup::languagePrompt() {
     QFETCH(bool, expectRunning);
     ProgramState state;
     TestEnv env(state);
-    if (!stored.isEmpty()) store(state, QStringLiteral("Settings"), QStringLiteral("Language"), stored);
-    for (const QString& a : answers) env.prompts().answerText(a);
+    if (!stored.isEmpty())
+        store(state, QStringLiteral("Settings"), QStringLiteral("Language"), stored);
+    for (const QString& a : answers)
+        env.prompts().answerText(a);
     Program program;
     const int rc = program.Start();
     QCOMPARE(rc, expectRunning ? -1 : 0);
@@ -95,7 +100,8 @@ void TstStartup::secondCopyIsRefused() {
     first.setProcessEnvironment(environment);
     first.start(QStringLiteral(KR_PROGRAM), {QStringLiteral("--folder"), otherFolder.path()});
     QVERIFY(first.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(otherFolder.filePath(QStringLiteral("Krb2015.mdb"))), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(otherFolder.filePath(QStringLiteral("Krb2015.mdb"))),
+                             15000);
 
     // The second start still settles the language first, then says so in it.
     state.settings().remove(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
@@ -132,9 +138,12 @@ void TstStartup::shutDownSavesGeometryAndCompany() {
         QVERIFY(w->close());
     }
     const int tx = MainScrn::TwipsPerPixelX();
-    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("MainLeft")), QString::number(150 * tx));
-    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("MainWidth")), QString::number(700 * tx));
-    QCOMPARE(setting(state, QStringLiteral("CurrentCompany"), QStringLiteral("Number")), QStringLiteral("1"));
+    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("MainLeft")),
+             QString::number(150 * tx));
+    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("MainWidth")),
+             QString::number(700 * tx));
+    QCOMPARE(setting(state, QStringLiteral("CurrentCompany"), QStringLiteral("Number")),
+             QStringLiteral("1"));
     state.closeDatabase();
 
     // Closed while minimized: the position of the last normal close stays.
@@ -146,7 +155,8 @@ void TstStartup::shutDownSavesGeometryAndCompany() {
         w->showMinimized();
         QVERIFY(w->close());
     }
-    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("MainLeft")), QString::number(150 * tx));
+    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("MainLeft")),
+             QString::number(150 * tx));
 }
 
 void TstStartup::geometryIsKeptOnScreen_data() {
@@ -155,9 +165,12 @@ void TstStartup::geometryIsKeptOnScreen_data() {
     QTest::addColumn<int>("expectX");
     QTest::addColumn<int>("expectWidthTwips");
     QTest::addColumn<bool>("reported");
-    QTest::newRow("off screen") << "300000" << "9000" << 0 << 9000 << false;
-    QTest::newRow("too small") << "1500" << "3000" << 1500 << 6300 << false;
-    QTest::newRow("not a number") << "abc" << "9000" << 1000 << 6300 << true;
+    QTest::newRow("off screen") << "300000"
+                                << "9000" << 0 << 9000 << false;
+    QTest::newRow("too small") << "1500"
+                               << "3000" << 1500 << 6300 << false;
+    QTest::newRow("not a number") << "abc"
+                                  << "9000" << 1000 << 6300 << true;
 }
 
 void TstStartup::geometryIsKeptOnScreen() {
@@ -181,7 +194,8 @@ void TstStartup::geometryIsKeptOnScreen() {
     // The window's own layout may ask for a little more than the minimum.
     QVERIFY(program.mainWindow()->width() * tx >= expectWidthTwips / tx * tx);
     QVERIFY(program.mainWindow()->width() * tx <= qMax(expectWidthTwips, 6300) + 200);
-    QVERIFY(program.mainWindow()->height() * MainScrn::TwipsPerPixelY() >= 4000 - MainScrn::TwipsPerPixelY());
+    QVERIFY(program.mainWindow()->height() * MainScrn::TwipsPerPixelY() >=
+            4000 - MainScrn::TwipsPerPixelY());
 }
 
 void TstStartup::emptyLanguagesTakeTheInterfaceLanguage() {
@@ -191,16 +205,22 @@ void TstStartup::emptyLanguagesTakeTheInterfaceLanguage() {
     {
         Program program;
         QCOMPARE(program.Start(), -1);
-        state.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Language) VALUES ('A', NULL), ('B', ''), ('C', 'E')"));
-        state.Db.execute(QStringLiteral("INSERT INTO Employee (Name, Language) VALUES ('x', NULL), ('y', '')"));
+        state.Db.execute(QStringLiteral(
+            "INSERT INTO Company (Name1, Language) VALUES ('A', NULL), ('B', ''), ('C', 'E')"));
+        state.Db.execute(
+            QStringLiteral("INSERT INTO Employee (Name, Language) VALUES ('x', NULL), ('y', '')"));
         QVERIFY(program.mainWindow()->close());
         state.closeDatabase();
     }
     Program program;
     QCOMPARE(program.Start(), -1);
-    QCOMPARE(state.Db.scalar(QStringLiteral("SELECT group_concat(Language, '') FROM (SELECT Language FROM Company ORDER BY Name1)")).toString(),
+    QCOMPARE(state.Db
+                 .scalar(QStringLiteral("SELECT group_concat(Language, '') FROM (SELECT Language "
+                                        "FROM Company ORDER BY Name1)"))
+                 .toString(),
              QStringLiteral("FFE"));
-    QCOMPARE(state.Db.scalar(QStringLiteral("SELECT group_concat(Language, '') FROM Employee")).toString(),
+    QCOMPARE(state.Db.scalar(QStringLiteral("SELECT group_concat(Language, '') FROM Employee"))
+                 .toString(),
              QStringLiteral("FF"));
 }
 

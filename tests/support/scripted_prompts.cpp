@@ -10,7 +10,9 @@ ScriptedPrompts& ScriptedPrompts::answerText(const QString& text) {
     answers_.push_back({0, text});
     return *this;
 }
-ScriptedPrompts& ScriptedPrompts::answerPath(const QString& path) { return answerText(path); }
+ScriptedPrompts& ScriptedPrompts::answerPath(const QString& path) {
+    return answerText(path);
+}
 
 ScriptedPrompts::Ans ScriptedPrompts::next(const QString& what) {
     if (answers_.empty()) {
@@ -55,6 +57,7 @@ void ScriptedPrompts::endProgram(int exitCode) {
 
 QStringList ScriptedPrompts::texts() const {
     QStringList out;
-    for (const auto& s : shown) out << s.prompt;
+    for (const auto& s : shown)
+        out << s.prompt;
     return out;
 }

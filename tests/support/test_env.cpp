@@ -11,7 +11,9 @@ QString Run(const QString& program, const QStringList& args) {
 }
 } // namespace
 
-QString PdfInfo(const QString& pdf) { return Run(QStringLiteral("pdfinfo"), {pdf}); }
+QString PdfInfo(const QString& pdf) {
+    return Run(QStringLiteral("pdfinfo"), {pdf});
+}
 QString PdfText(const QString& pdf) {
     return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }

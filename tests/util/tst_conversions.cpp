@@ -6,7 +6,9 @@
 #include <QTest>
 
 namespace {
-QVariant Cur(qint64 raw) { return QVariant::fromValue(Currency::fromRaw(raw)); }
+QVariant Cur(qint64 raw) {
+    return QVariant::fromValue(Currency::fromRaw(raw));
+}
 const QDate Mar5(2015, 3, 5);
 } // namespace
 
@@ -48,10 +50,10 @@ private slots:
         QTest::newRow("currency") << "en_CA" << Cur(5) << qint64(5);
         QTest::newRow("float 0.27") << "en_CA" << QVariant(0.27f) << qint64(2700);
         QTest::newRow("2E14 capped") << "en_CA" << QVariant(2e14) << qint64(1000000000000000000);
-        QTest::newRow("-2E14 not capped") << "en_CA" << QVariant(-2e14)
-                                          << qint64(-2000000000000000000);
-        QTest::newRow("text 2E14 capped") << "en_CA" << QVariant("2E14")
-                                          << qint64(1000000000000000000);
+        QTest::newRow("-2E14 not capped")
+            << "en_CA" << QVariant(-2e14) << qint64(-2000000000000000000);
+        QTest::newRow("text 2E14 capped")
+            << "en_CA" << QVariant("2E14") << qint64(1000000000000000000);
         QTest::newRow("2.5") << "en_CA" << QVariant(2.5) << qint64(25000);
         QTest::newRow("0.00005 to even") << "en_CA" << QVariant(0.00005) << qint64(0);
         QTest::newRow("0.00015 to even") << "en_CA" << QVariant(0.00015) << qint64(2);
@@ -62,11 +64,12 @@ private slots:
         QTest::newRow("parentheses") << "en_CA" << QVariant("(1,234.50)") << qint64(-12345000);
         QTest::newRow("plus") << "en_US" << QVariant("+12.5") << qint64(125000);
         QTest::newRow("fr decimal comma") << "fr_CA" << QVariant("0,00015") << qint64(2);
-        QTest::newRow("fr typed space group") << "fr_CA" << QVariant("1 234,56") << qint64(12345600);
-        QTest::newRow("fr nbsp group") << "fr_CA" << QVariant(QStringLiteral("-1\u00a0234,56"))
-                                       << qint64(-12345600);
-        QTest::newRow("fr decimal point is not a number") << "fr_CA" << QVariant("12.50")
-                                                          << qint64(0);
+        QTest::newRow("fr typed space group")
+            << "fr_CA" << QVariant("1 234,56") << qint64(12345600);
+        QTest::newRow("fr nbsp group")
+            << "fr_CA" << QVariant(QStringLiteral("-1\u00a0234,56")) << qint64(-12345600);
+        QTest::newRow("fr decimal point is not a number")
+            << "fr_CA" << QVariant("12.50") << qint64(0);
         QTest::newRow("fr double") << "fr_CA" << QVariant(1234.5) << qint64(12345000);
         QTest::newRow("fr parentheses") << "fr_CA" << QVariant("(2,5)") << qint64(-25000);
     }
@@ -140,8 +143,8 @@ private slots:
         QTest::newRow("3E9") << "en_CA" << QVariant(3e9) << 32767 << qint64(2147483647);
         QTest::newRow("-3E9") << "en_CA" << QVariant(-3e9) << -32768 << qint64(-2147483648LL);
         QTest::newRow("1E300") << "en_CA" << QVariant(1e300) << 32767 << qint64(2147483647);
-        QTest::newRow("grouped text") << "en_US" << QVariant("-2,147,483,648") << -32768
-                                      << qint64(-2147483648LL);
+        QTest::newRow("grouped text")
+            << "en_US" << QVariant("-2,147,483,648") << -32768 << qint64(-2147483648LL);
         QTest::newRow("fr 3,5") << "fr_CA" << QVariant("3,5") << 4 << qint64(4);
     }
     void wholeNumbers() {
@@ -181,8 +184,8 @@ private slots:
         QTest::newRow("number") << "en_CA" << QVariant(42000) << empty;
         QTest::newRow("invalid date") << "en_CA" << QVariant(QDate()) << empty;
         QTest::newRow("date") << "en_CA" << QVariant(Mar5) << Mar5;
-        QTest::newRow("date and time") << "en_CA" << QVariant(QDateTime(Mar5, QTime(13, 5)))
-                                       << Mar5;
+        QTest::newRow("date and time")
+            << "en_CA" << QVariant(QDateTime(Mar5, QTime(13, 5))) << Mar5;
         QTest::newRow("en_CA ISO") << "en_CA" << QVariant(" 2015-03-05 ") << Mar5;
         QTest::newRow("en_US ISO") << "en_US" << QVariant("2015-03-05") << Mar5;
         QTest::newRow("fr_FR ISO") << "fr_FR" << QVariant("2015-03-05") << Mar5;
@@ -238,7 +241,8 @@ private slots:
     // keeps its value.
     void cstrxReadsBack_data() {
         QTest::addColumn<QString>("locale");
-        for (const char* l : {"en_CA", "en_US", "fr_CA", "fr_FR"}) QTest::newRow(l) << l;
+        for (const char* l : {"en_CA", "en_US", "fr_CA", "fr_FR"})
+            QTest::newRow(l) << l;
     }
     void cstrxReadsBack() {
         QFETCH(QString, locale);
@@ -275,18 +279,18 @@ private slots:
         QTest::addColumn<QVariant>("minimum");
         QTest::addColumn<QVariant>("maximum");
         // Equal values give the second argument: an int and a double tell them apart.
-        QTest::newRow("equal numbers") << QVariant(3) << QVariant(3.0) << QVariant(3.0)
-                                       << QVariant(3.0);
-        QTest::newRow("texts ignore case") << QVariant("abc") << QVariant("ABC") << QVariant("ABC")
-                                           << QVariant("ABC");
+        QTest::newRow("equal numbers")
+            << QVariant(3) << QVariant(3.0) << QVariant(3.0) << QVariant(3.0);
+        QTest::newRow("texts ignore case")
+            << QVariant("abc") << QVariant("ABC") << QVariant("ABC") << QVariant("ABC");
         QTest::newRow("texts") << QVariant("abc") << QVariant("ABD") << QVariant("abc")
                                << QVariant("ABD");
         QTest::newRow("numbers") << QVariant(2) << QVariant(10.5) << QVariant(2) << QVariant(10.5);
         QTest::newRow("currency and int") << Cur(-5) << QVariant(0) << Cur(-5) << QVariant(0);
-        QTest::newRow("digit texts compare as text") << QVariant("10") << QVariant("9")
-                                                     << QVariant("10") << QVariant("9");
-        QTest::newRow("number and numeric text") << QVariant(9) << QVariant("10") << QVariant(9)
-                                                 << QVariant("10");
+        QTest::newRow("digit texts compare as text")
+            << QVariant("10") << QVariant("9") << QVariant("10") << QVariant("9");
+        QTest::newRow("number and numeric text")
+            << QVariant(9) << QVariant("10") << QVariant(9) << QVariant("10");
         QTest::newRow("dates") << QVariant(Mar5) << QVariant(QDate(2015, 1, 1))
                                << QVariant(QDate(2015, 1, 1)) << QVariant(Mar5);
         QTest::newRow("null first") << QVariant() << QVariant(5) << QVariant(5) << QVariant(5);
@@ -351,16 +355,32 @@ private slots:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<QString>("result");
-        QTest::newRow("points to commas") << QVariant("1.234.5") << "." << "," << "1,234,5";
-        QTest::newRow("remove minus") << QVariant("-12-3") << "-" << "" << "123";
-        QTest::newRow("ignores case") << QVariant("AbcABC") << "b" << "" << "AcAC";
+        QTest::newRow("points to commas") << QVariant("1.234.5") << "."
+                                          << ","
+                                          << "1,234,5";
+        QTest::newRow("remove minus") << QVariant("-12-3") << "-"
+                                      << ""
+                                      << "123";
+        QTest::newRow("ignores case") << QVariant("AbcABC") << "b"
+                                      << ""
+                                      << "AcAC";
         // Each pass starts again from the front, so a removal that joins two
         // halves removes the joined occurrence too.
-        QTest::newRow("joined halves") << QVariant("aabb") << "ab" << "" << "";
-        QTest::newRow("number") << QVariant(1.5) << "." << "," << "1,5";
-        QTest::newRow("null") << QVariant() << "." << "," << "";
-        QTest::newRow("empty search") << QVariant("abc") << "" << "x" << "abc";
-        QTest::newRow("replacement holds search") << QVariant("a.b") << "." << ".." << "a..b";
+        QTest::newRow("joined halves") << QVariant("aabb") << "ab"
+                                       << ""
+                                       << "";
+        QTest::newRow("number") << QVariant(1.5) << "."
+                                << ","
+                                << "1,5";
+        QTest::newRow("null") << QVariant() << "."
+                              << ","
+                              << "";
+        QTest::newRow("empty search") << QVariant("abc") << ""
+                                      << "x"
+                                      << "abc";
+        QTest::newRow("replacement holds search") << QVariant("a.b") << "."
+                                                  << ".."
+                                                  << "a..b";
     }
     void strTran() {
         QFETCH(QVariant, value);
@@ -382,13 +402,13 @@ private slots:
         QTest::newRow("null") << QVariant() << "," << 1 << QStringList{""};
         QTest::newRow("empty field") << QVariant("A,,B") << "," << 3 << QStringList{"A", "", "B"};
         // One leading delimiter is skipped, so the fields shift.
-        QTest::newRow("leading delimiter") << QVariant(",A,B") << "," << 3
-                                           << QStringList{"A", "B", "A"};
+        QTest::newRow("leading delimiter")
+            << QVariant(",A,B") << "," << 3 << QStringList{"A", "B", "A"};
         QTest::newRow("untrimmed") << QVariant(" a , b ") << "," << 2 << QStringList{" a ", " b "};
-        QTest::newRow("default blank") << QVariant("one two") << " " << 2
-                                       << QStringList{"one", "two"};
-        QTest::newRow("longer delimiter") << QVariant("a::b::c") << "::" << 3
-                                          << QStringList{"a", "b", "c"};
+        QTest::newRow("default blank")
+            << QVariant("one two") << " " << 2 << QStringList{"one", "two"};
+        QTest::newRow("longer delimiter")
+            << QVariant("a::b::c") << "::" << 3 << QStringList{"a", "b", "c"};
     }
     void tokens() {
         QFETCH(QVariant, value);
@@ -396,7 +416,8 @@ private slots:
         QFETCH(int, count);
         QFETCH(QStringList, fields);
         QCOMPARE(TokenCount(value, delimiter), count);
-        for (int n = 1; n <= fields.size(); ++n) QCOMPARE(Token(value, delimiter, n), fields[n - 1]);
+        for (int n = 1; n <= fields.size(); ++n)
+            QCOMPARE(Token(value, delimiter, n), fields[n - 1]);
         // Past the last field, or before the first, the first field comes back.
         QCOMPARE(Token(value, delimiter, count + 5), fields[0]);
         QCOMPARE(Token(value, delimiter, 0), fields[0]);
@@ -409,12 +430,18 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("n");
         QTest::addColumn<int>("position");
-        QTest::newRow("first") << "," << "a,b,c" << 1 << 2;
-        QTest::newRow("second") << "," << "a,b,c" << 2 << 4;
-        QTest::newRow("too few") << "," << "a,b,c" << 3 << 0;
-        QTest::newRow("n below 1") << "," << "a,b,c" << 0 << 0;
-        QTest::newRow("non-overlapping") << "aa" << "aaaa" << 2 << 3;
-        QTest::newRow("case exact") << "b" << "aBab" << 1 << 4;
+        QTest::newRow("first") << ","
+                               << "a,b,c" << 1 << 2;
+        QTest::newRow("second") << ","
+                                << "a,b,c" << 2 << 4;
+        QTest::newRow("too few") << ","
+                                 << "a,b,c" << 3 << 0;
+        QTest::newRow("n below 1") << ","
+                                   << "a,b,c" << 0 << 0;
+        QTest::newRow("non-overlapping") << "aa"
+                                         << "aaaa" << 2 << 3;
+        QTest::newRow("case exact") << "b"
+                                    << "aBab" << 1 << 4;
     }
     void atNum() {
         QFETCH(QString, search);
@@ -427,12 +454,18 @@ private slots:
     void pathOnly_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("windows") << "C:\\Data\\File.txt" << "C:\\Data";
-        QTest::newRow("drive root") << "C:\\" << "C:";
-        QTest::newRow("unix") << "/home/ann/export.txt" << "/home/ann";
-        QTest::newRow("last of either") << "C:\\Data/sub\\File.txt" << "C:\\Data/sub";
-        QTest::newRow("bare name") << "File.txt" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("windows") << "C:\\Data\\File.txt"
+                                 << "C:\\Data";
+        QTest::newRow("drive root") << "C:\\"
+                                    << "C:";
+        QTest::newRow("unix") << "/home/ann/export.txt"
+                              << "/home/ann";
+        QTest::newRow("last of either") << "C:\\Data/sub\\File.txt"
+                                        << "C:\\Data/sub";
+        QTest::newRow("bare name") << "File.txt"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void pathOnly() {
         QFETCH(QString, path);

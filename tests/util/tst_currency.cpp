@@ -10,8 +10,7 @@ namespace {
 constexpr qint64 MaxRaw = std::numeric_limits<qint64>::max();
 constexpr qint64 MinRaw = std::numeric_limits<qint64>::min();
 
-template <typename F>
-bool ThrowsOverflow(F&& f) {
+template <typename F> bool ThrowsOverflow(F&& f) {
     try {
         f();
     } catch (const Failure& e) {
@@ -89,8 +88,10 @@ private slots:
     }
 
     void parseDecimalOverflow() {
-        QVERIFY(ThrowsOverflow([] { Currency::parseDecimal(QStringLiteral("922337203685477.5808")); }));
-        QVERIFY(ThrowsOverflow([] { Currency::parseDecimal(QStringLiteral("-1000000000000000")); }));
+        QVERIFY(
+            ThrowsOverflow([] { Currency::parseDecimal(QStringLiteral("922337203685477.5808")); }));
+        QVERIFY(
+            ThrowsOverflow([] { Currency::parseDecimal(QStringLiteral("-1000000000000000")); }));
     }
 
     void toPlainString_data() {
@@ -142,8 +143,8 @@ private slots:
         QTest::newRow("-0.0003 x 0.5") << qint64(-3) << qint64(5000) << qint64(-2);
         QTest::newRow("-0.0001 x -0.5") << qint64(-1) << qint64(-5000) << qint64(0);
         QTest::newRow("just above half") << qint64(1) << qint64(5001) << qint64(1);
-        QTest::newRow("large exact") << qint64(900000000000000000) << qint64(10000)
-                                     << qint64(900000000000000000);
+        QTest::newRow("large exact")
+            << qint64(900000000000000000) << qint64(10000) << qint64(900000000000000000);
     }
     void multiply() {
         QFETCH(qint64, a);

@@ -22,7 +22,9 @@ Form FormNamed(const QString& name) {
 
 // Expected texts are written with "_" for the locale's group mark, which in
 // French is a no-break space of one kind or another.
-QString WithGroupMark(QString text) { return text.replace(u'_', QLocale().groupSeparator()); }
+QString WithGroupMark(QString text) {
+    return text.replace(u'_', QLocale().groupSeparator());
+}
 
 const QDate Mar5(2015, 3, 5);
 } // namespace
@@ -54,10 +56,9 @@ private slots:
         QTest::newRow("Cur 2.125") << en << "Cur" << QVariant(2.125) << "2.12";
         QTest::newRow("Cur 2.135") << en << "Cur" << QVariant(2.135) << "2.14";
         QTest::newRow("Cur millions") << en << "Cur" << QVariant("1234567.891") << "1_234_567.89";
-        QTest::newRow("Cur 10^14 cap") << en << "Cur" << QVariant(5e15)
-                                       << "100_000_000_000_000.00";
-        QTest::newRow("Cur currency") << en << "Cur" << QVariant::fromValue(Currency::fromRaw(-5))
-                                      << "0.00";
+        QTest::newRow("Cur 10^14 cap") << en << "Cur" << QVariant(5e15) << "100_000_000_000_000.00";
+        QTest::newRow("Cur currency")
+            << en << "Cur" << QVariant::fromValue(Currency::fromRaw(-5)) << "0.00";
         QTest::newRow("Cur true") << en << "Cur" << QVariant(true) << "(1.00)";
 
         QTest::newRow("Cur0 1234.5 to even") << en << "Cur0" << QVariant(1234.5) << "1_234";
@@ -112,8 +113,8 @@ private slots:
         QTest::newRow("Date number") << en << "Date" << QVariant(42000) << "";
         QTest::newRow("Medium") << en << "Medium" << QVariant(Mar5) << "05-Mar-15";
         QTest::newRow("Medium empty date") << en << "Medium" << QVariant(EmptyDate()) << "";
-        QTest::newRow("en_US Date") << "en_US" << "Date" << QVariant(QDate(2016, 12, 31))
-                                    << "31-Dec-2016";
+        QTest::newRow("en_US Date") << "en_US"
+                                    << "Date" << QVariant(QDate(2016, 12, 31)) << "31-Dec-2016";
         QTest::newRow("fr Date") << fr << "Date" << QVariant(Mar5) << "05-mars-2015";
         QTest::newRow("fr Medium") << fr << "Medium" << QVariant(Mar5) << "05-mars-15";
     }
@@ -129,7 +130,8 @@ private slots:
     // Shown amounts and dates read back as the same value.
     void formsReadBack_data() {
         QTest::addColumn<QString>("locale");
-        for (const char* l : {"en_CA", "en_US", "fr_CA", "fr_FR"}) QTest::newRow(l) << l;
+        for (const char* l : {"en_CA", "en_US", "fr_CA", "fr_FR"})
+            QTest::newRow(l) << l;
     }
     void formsReadBack() {
         QFETCH(QString, locale);

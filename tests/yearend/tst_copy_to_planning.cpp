@@ -22,18 +22,22 @@ QString Text(const QVariant& v) {
 // A vehicle with distinct figures for each year; returned: nullptr for no date at all.
 void AddVehicle(Database& db, int number, const char* returned, const char* sbcCur = "120.5",
                 const char* opCostCur = "80.25") {
-    db.execute(QStringLiteral("INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, CostType, Cost, "
-                              "DateAvailable, DateReturned, DaysAvailableCur, DaysAvailablePlan, TotalKmCur, TotalKmPlan, "
-                              "PersonalKmCur, PersonalKmPlan, SBCReimbCur, SBCReimbPlan, OpCostReimbCur, "
-                              "OpCostReimbPlan, ActualCostCur, ActualCostPlan) "
-                              "VALUES (?, 1, 1, 'C', ?, '2014-03-01', ?, 300, 200, ?, 5, ?, 6, ?, ?, ?, ?, ?, ?)"),
-               {number, Cur("20000"), returned ? QVariant(QString::fromLatin1(returned)) : QVariant(),
-                20000 + number, 5000 + number, sbcCur ? Cur(sbcCur) : QVariant(), Cur("1.11"),
-                opCostCur ? Cur(opCostCur) : QVariant(), Cur("2.22"), Cur("3456.78"), Cur("3.33")});
+    db.execute(
+        QStringLiteral(
+            "INSERT INTO Vehicle (VehicleNumber, CompanyNumber, EmployeeNumber, CostType, Cost, "
+            "DateAvailable, DateReturned, DaysAvailableCur, DaysAvailablePlan, TotalKmCur, "
+            "TotalKmPlan, "
+            "PersonalKmCur, PersonalKmPlan, SBCReimbCur, SBCReimbPlan, OpCostReimbCur, "
+            "OpCostReimbPlan, ActualCostCur, ActualCostPlan) "
+            "VALUES (?, 1, 1, 'C', ?, '2014-03-01', ?, 300, 200, ?, 5, ?, 6, ?, ?, ?, ?, ?, ?)"),
+        {number, Cur("20000"), returned ? QVariant(QString::fromLatin1(returned)) : QVariant(),
+         20000 + number, 5000 + number, sbcCur ? Cur(sbcCur) : QVariant(), Cur("1.11"),
+         opCostCur ? Cur(opCostCur) : QVariant(), Cur("2.22"), Cur("3456.78"), Cur("3.33")});
 }
 
 Row Vehicle(Database& db, int number) {
-    return db.select(QStringLiteral("SELECT * FROM Vehicle WHERE VehicleNumber = ?"), {number}).value(0);
+    return db.select(QStringLiteral("SELECT * FROM Vehicle WHERE VehicleNumber = ?"), {number})
+        .value(0);
 }
 
 // Vehicles around the end of the year; available: still there at its end.
@@ -43,12 +47,9 @@ struct Case {
     bool available;
 };
 const Case kCases[] = {
-    {1, "2015-06-30", false},
-    {2, "2015-12-31", false},
-    {3, "2016-01-01", false},
-    {4, "2016-01-02", true},
-    {5, "2017-08-15", true},
-    {6, "0100-01-01", true}, // the empty date: no return date entered
+    {1, "2015-06-30", false}, {2, "2015-12-31", false},
+    {3, "2016-01-01", false}, {4, "2016-01-02", true},
+    {5, "2017-08-15", true},  {6, "0100-01-01", true}, // the empty date: no return date entered
     {7, nullptr, true},
 };
 
@@ -76,10 +77,12 @@ void TstCopyToPlanning::copy() {
     TestEnv env(state);
     OpenDatabase();
     Database& db = state.Db;
-    for (const Case& c : kCases) AddVehicle(db, c.number, c.returned);
+    for (const Case& c : kCases)
+        AddVehicle(db, c.number, c.returned);
 
     int expected = 0;
-    for (const Case& c : kCases) expected += c.available;
+    for (const Case& c : kCases)
+        expected += c.available;
     QCOMPARE(CopyToPlanning(db, reimbursements), expected);
     QCOMPARE(db.transactionDepth(), 0);
 
@@ -87,11 +90,17 @@ void TstCopyToPlanning::copy() {
         const Row r = Vehicle(db, c.number);
         const QString at = QStringLiteral("vehicle %1").arg(c.number);
         const bool km = c.available, money = c.available && reimbursements;
-        QCOMPARE(Text(r.value(QStringLiteral("TotalKmPlan"))), km ? QString::number(20000 + c.number) : QStringLiteral("5"));
-        QCOMPARE(Text(r.value(QStringLiteral("PersonalKmPlan"))), km ? QString::number(5000 + c.number) : QStringLiteral("6"));
-        QVERIFY2(Text(r.value(QStringLiteral("SBCReimbPlan"))) == (money ? "120.5000" : "1.1100"), qPrintable(at));
-        QVERIFY2(Text(r.value(QStringLiteral("OpCostReimbPlan"))) == (money ? "80.2500" : "2.2200"), qPrintable(at));
-        QVERIFY2(Text(r.value(QStringLiteral("ActualCostPlan"))) == (money ? "3456.7800" : "3.3300"), qPrintable(at));
+        QCOMPARE(Text(r.value(QStringLiteral("TotalKmPlan"))),
+                 km ? QString::number(20000 + c.number) : QStringLiteral("5"));
+        QCOMPARE(Text(r.value(QStringLiteral("PersonalKmPlan"))),
+                 km ? QString::number(5000 + c.number) : QStringLiteral("6"));
+        QVERIFY2(Text(r.value(QStringLiteral("SBCReimbPlan"))) == (money ? "120.5000" : "1.1100"),
+                 qPrintable(at));
+        QVERIFY2(Text(r.value(QStringLiteral("OpCostReimbPlan"))) == (money ? "80.2500" : "2.2200"),
+                 qPrintable(at));
+        QVERIFY2(Text(r.value(QStringLiteral("ActualCostPlan"))) ==
+                     (money ? "3456.7800" : "3.3300"),
+                 qPrintable(at));
         // The current year and the planning year's days stay as they were.
         QCOMPARE(Text(r.value(QStringLiteral("TotalKmCur"))), QString::number(20000 + c.number));
         QCOMPARE(Text(r.value(QStringLiteral("SBCReimbCur"))), QStringLiteral("120.5000"));
@@ -108,14 +117,18 @@ void TstCopyToPlanning::count_data() {
     QTest::addColumn<int>("counted");
     const QVariant none;
     QTest::newRow("standby charge reimbursed") << none << QVariant("10") << QVariant("0") << 1;
-    QTest::newRow("operating cost reimbursed") << QVariant("0100-01-01") << QVariant("0") << QVariant("0.01") << 1;
+    QTest::newRow("operating cost reimbursed")
+        << QVariant("0100-01-01") << QVariant("0") << QVariant("0.01") << 1;
     QTest::newRow("operating cost only, standby unset") << none << none << QVariant("5") << 1;
     QTest::newRow("negative reimbursement") << none << QVariant("-3") << QVariant("0") << 1;
-    QTest::newRow("both reimbursed") << QVariant("2016-01-02") << QVariant("10") << QVariant("20") << 1;
+    QTest::newRow("both reimbursed")
+        << QVariant("2016-01-02") << QVariant("10") << QVariant("20") << 1;
     QTest::newRow("nothing reimbursed") << none << QVariant("0") << QVariant("0") << 0;
     QTest::newRow("unset reimbursements") << none << none << none << 0;
-    QTest::newRow("returned 31 December") << QVariant("2015-12-31") << QVariant("10") << QVariant("20") << 0;
-    QTest::newRow("returned 1 January") << QVariant("2016-01-01") << QVariant("10") << QVariant("20") << 0;
+    QTest::newRow("returned 31 December")
+        << QVariant("2015-12-31") << QVariant("10") << QVariant("20") << 0;
+    QTest::newRow("returned 1 January")
+        << QVariant("2016-01-01") << QVariant("10") << QVariant("20") << 0;
 }
 
 void TstCopyToPlanning::count() {
@@ -126,14 +139,16 @@ void TstCopyToPlanning::count() {
     ProgramState state;
     TestEnv env(state);
     OpenDatabase();
-    const QByteArray r = returned.toString().toLatin1(), s = sbc.toString().toLatin1(), o = opCost.toString().toLatin1();
-    AddVehicle(state.Db, 1, returned.isValid() ? r.constData() : nullptr, sbc.isValid() ? s.constData() : nullptr,
-               opCost.isValid() ? o.constData() : nullptr);
+    const QByteArray r = returned.toString().toLatin1(), s = sbc.toString().toLatin1(),
+                     o = opCost.toString().toLatin1();
+    AddVehicle(state.Db, 1, returned.isValid() ? r.constData() : nullptr,
+               sbc.isValid() ? s.constData() : nullptr, opCost.isValid() ? o.constData() : nullptr);
     // A vehicle without reimbursements beside it is never counted.
     AddVehicle(state.Db, 2, nullptr, "0", "0");
     QCOMPARE(CountReimbursedVehicles(state.Db), counted);
     // Counting changes nothing.
-    QCOMPARE(Text(Vehicle(state.Db, 1).value(QStringLiteral("SBCReimbPlan"))), QStringLiteral("1.1100"));
+    QCOMPARE(Text(Vehicle(state.Db, 1).value(QStringLiteral("SBCReimbPlan"))),
+             QStringLiteral("1.1100"));
 }
 
 void TstCopyToPlanning::failureCopiesNothing() {
@@ -141,10 +156,12 @@ void TstCopyToPlanning::failureCopiesNothing() {
     TestEnv env(state);
     OpenDatabase();
     Database& db = state.Db;
-    for (const Case& c : kCases) AddVehicle(db, c.number, c.returned);
+    for (const Case& c : kCases)
+        AddVehicle(db, c.number, c.returned);
     // The kilometres go after the reimbursements; make that second step fail.
-    db.execute(QStringLiteral("CREATE TEMP TRIGGER refuse_km BEFORE UPDATE ON Vehicle "
-                              "WHEN NEW.TotalKmPlan <> OLD.TotalKmPlan BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    db.execute(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse_km BEFORE UPDATE ON Vehicle "
+        "WHEN NEW.TotalKmPlan <> OLD.TotalKmPlan BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     bool thrown = false;
     try {
         CopyToPlanning(db, true);

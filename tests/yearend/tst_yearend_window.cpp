@@ -20,12 +20,16 @@ namespace {
 
 // This year's file: one company whose employee drives one vehicle.
 const QStringList kThisYear = {
-    QStringLiteral("INSERT INTO Company (Name1, Prov, Language, PayPeriods) VALUES ('This Year Co', 'ON', 'E', 26)"),
-    QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, PayPeriods, Language, CurrentVehicleNumber) "
+    QStringLiteral("INSERT INTO Company (Name1, Prov, Language, PayPeriods) VALUES ('This Year "
+                   "Co', 'ON', 'E', 26)"),
+    QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, PayPeriods, Language, "
+                   "CurrentVehicleNumber) "
                    "VALUES (1, 'Tremblay, Marie', 'ON', 26, 'E', 0)"),
-    QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, DateAvailable, DateReturned, "
-                   "Cost, TotalKmCur, PersonalKmCur, TotalKmPlan, PersonalKmPlan) "
-                   "VALUES (1, 1, 'Ford Escape', '2015-01-01', '0100-01-01', 250000000, 1000, 100, 0, 0)")};
+    QStringLiteral(
+        "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, DateAvailable, "
+        "DateReturned, "
+        "Cost, TotalKmCur, PersonalKmCur, TotalKmPlan, PersonalKmPlan) "
+        "VALUES (1, 1, 'Ford Escape', '2015-01-01', '0100-01-01', 250000000, 1000, 100, 0, 0)")};
 
 // Last year's file in this program's format, with planning figures to bring forward.
 void MakeLastYear(const QString& folder) {
@@ -34,14 +38,17 @@ void MakeLastYear(const QString& folder) {
     Database db;
     db.open(path, Database::Mode::Exclusive);
     TblSetupAll(db);
-    db.execute(QStringLiteral("INSERT INTO Company (Name1, Prov, Language, PayPeriods, PayPeriodsToDateCur, "
-                              "PayPeriodsToDatePlan) VALUES ('Last Year Co', 'MB', 'E', 12, 12, 3)"));
-    db.execute(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, PayPeriods, Language) "
-                              "VALUES (1, 'Roy, Paul', 'MB', 12, 'E')"));
-    db.execute(QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, DateAvailable, "
-                              "DateReturned, Cost, TotalKmCur, PersonalKmCur, TotalKmPlan, PersonalKmPlan) "
-                              "VALUES (1, 1, 'Dodge Ram', '2013-06-01', '0100-01-01', 300000000, 9000, 900, "
-                              "4000, 400)"));
+    db.execute(QStringLiteral(
+        "INSERT INTO Company (Name1, Prov, Language, PayPeriods, PayPeriodsToDateCur, "
+        "PayPeriodsToDatePlan) VALUES ('Last Year Co', 'MB', 'E', 12, 12, 3)"));
+    db.execute(
+        QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, PayPeriods, Language) "
+                       "VALUES (1, 'Roy, Paul', 'MB', 12, 'E')"));
+    db.execute(QStringLiteral(
+        "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, DateAvailable, "
+        "DateReturned, Cost, TotalKmCur, PersonalKmCur, TotalKmPlan, PersonalKmPlan) "
+        "VALUES (1, 1, 'Dodge Ram', '2013-06-01', '0100-01-01', 300000000, 9000, 900, "
+        "4000, 400)"));
     db.close();
 }
 
@@ -52,7 +59,9 @@ RollFwd* OpenWindow(EditorFixture& fx) {
     return w;
 }
 
-QPushButton* Button(RollFwd* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
+QPushButton* Button(RollFwd* w, const char* name) {
+    return w->findChild<QPushButton*>(QLatin1String(name));
+}
 
 // Files of the program folder matching the pattern, without the lock files.
 QStringList Files(EditorFixture& fx, const QString& pattern) {
@@ -88,7 +97,8 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Bring Forward Previous Year's Data"));
         QVERIFY(!w->isModal());
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblFileListBox"))->text(),
-                 QStringLiteral("Select the location of your 2014 Korimbo Ruva database and click Proceed."));
+                 QStringLiteral(
+                     "Select the location of your 2014 Korimbo Ruva database and click Proceed."));
         QCOMPARE(Button(w, "cmdRollFwd")->text(), QStringLiteral("&Proceed"));
         QVERIFY(Button(w, "cmdRollFwd")->isDefault());
         QCOMPARE(Button(w, "cmdCancel")->text(), QStringLiteral("&Cancel"));
@@ -105,7 +115,8 @@ private slots:
         fx.env.prompts().answerPath(other.path());
         QTest::mouseClick(Button(w, "cmdBrowse"), Qt::LeftButton);
         QCOMPARE(fx.env.prompts().shown.last().kind, QStringLiteral("folder"));
-        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("dirList"))->text(), QDir::toNativeSeparators(other.path()));
+        QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("dirList"))->text(),
+                 QDir::toNativeSeparators(other.path()));
         QVERIFY(!files->findItems(QStringLiteral("Krb2014.mdb"), Qt::MatchExactly).isEmpty());
         QVERIFY(files->findItems(QStringLiteral("Krb2015.mdb"), Qt::MatchExactly).isEmpty());
         // A cancelled chooser keeps the folder.
@@ -131,16 +142,19 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Avancer les données de l'année derniere"));
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblFileListBox"))->text(),
-                 QStringLiteral("Choisissez le répertoire de votre base de données Korimbo Ruva de 2014 et "
-                                "cliquez Procéder."));
+                 QStringLiteral(
+                     "Choisissez le répertoire de votre base de données Korimbo Ruva de 2014 et "
+                     "cliquez Procéder."));
         QCOMPARE(Button(w, "cmdRollFwd")->text(), QStringLiteral("Procéder"));
         QCOMPARE(Button(w, "cmdCancel")->text(), QStringLiteral("Annuler"));
 
         // The French messages of a folder without last year's file and of a refusal.
         fx.env.prompts().answer(Answer::Ok);
         QTest::mouseClick(Button(w, "cmdRollFwd"), Qt::LeftButton);
-        QCOMPARE(fx.env.prompts().texts().last(),
-                 QStringLiteral("Le répertoire choisi ne contient pas une base de données Korimbo Ruva de 2014."));
+        QCOMPARE(
+            fx.env.prompts().texts().last(),
+            QStringLiteral(
+                "Le répertoire choisi ne contient pas une base de données Korimbo Ruva de 2014."));
         MakeLastYear(fx.env.folder());
         fx.env.prompts().answer(Answer::No).answer(Answer::Ok);
         QTest::mouseClick(Button(w, "cmdRollFwd"), Qt::LeftButton);
@@ -157,12 +171,14 @@ private slots:
         fx.env.prompts().answer(Answer::Ok);
         QTest::mouseClick(Button(w, "cmdRollFwd"), Qt::LeftButton);
         QCOMPARE(fx.env.prompts().texts(),
-                 QStringList{QStringLiteral("The selected folder does not contain a 2014 Korimbo Ruva database file.")});
+                 QStringList{QStringLiteral(
+                     "The selected folder does not contain a 2014 Korimbo Ruva database file.")});
         QCOMPARE(fx.env.prompts().last().icon, Icon::Warning);
         QCOMPARE(RollFwd::Instance(), w);
         QVERIFY(w->isVisible());
         QVERIFY(State().Db.isOpen());
-        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(), QStringLiteral("This Year Co"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+                 QStringLiteral("This Year Co"));
         QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), QStringList{QStringLiteral("Krb2015.mdb")});
     }
 
@@ -180,16 +196,18 @@ private slots:
         QCOMPARE(warning.title, QStringLiteral("WARNING!!"));
         QCOMPARE(warning.buttons, Buttons::YesNo);
         QCOMPARE(warning.defaultButton, 1); // Enter answers No
-        QCOMPARE(warning.text, QStringLiteral("Selected folder: ") + QDir::toNativeSeparators(w->folder()) +
-                                   QStringLiteral("\n\nBRINGING FORWARD 2014 KORIMBO RUVA DATA WILL DESTROY ANY "
-                                                  "DATA YOU HAVE ENTERED IN THE 2015 DATABASE. ARE YOU SURE YOU "
-                                                  "WANT TO DO THIS?"));
+        QCOMPARE(warning.text,
+                 QStringLiteral("Selected folder: ") + QDir::toNativeSeparators(w->folder()) +
+                     QStringLiteral("\n\nBRINGING FORWARD 2014 KORIMBO RUVA DATA WILL DESTROY ANY "
+                                    "DATA YOU HAVE ENTERED IN THE 2015 DATABASE. ARE YOU SURE YOU "
+                                    "WANT TO DO THIS?"));
         QCOMPARE(shown[1].request.text, QStringLiteral("Procedure cancelled"));
         QCOMPARE(shown[1].request.icon, Icon::Information);
 
         QVERIFY(w->isVisible());
         QVERIFY(State().Db.isOpen());
-        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(), QStringLiteral("This Year Co"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+                 QStringLiteral("This Year Co"));
         QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), QStringList{QStringLiteral("Krb2015.mdb")});
     }
 
@@ -211,7 +229,9 @@ private slots:
         QVERIFY(texts[1].startsWith(QStringLiteral("The permanent information")));
         const QStringList backups = Files(fx, QStringLiteral("Krb2015-backup-*.mdb"));
         QCOMPARE(backups.size(), 1);
-        QVERIFY(QRegularExpression(QStringLiteral("^Krb2015-backup-\\d{8}-\\d{6}\\.mdb$")).match(backups[0]).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^Krb2015-backup-\\d{8}-\\d{6}\\.mdb$"))
+                    .match(backups[0])
+                    .hasMatch());
         const QStringList lines = texts[2].split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("2014 data has been brought forward."));
@@ -221,8 +241,10 @@ private slots:
         QTRY_VERIFY(!RollFwd::Instance());
         QVERIFY(State().Db.isOpen());
         QCOMPARE(State().Db.path(), fx.env.path(QStringLiteral("Krb2015.mdb")));
-        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(), QStringLiteral("Last Year Co"));
-        QCOMPARE(State().rsCompany->value(QStringLiteral("Name1")).toString(), QStringLiteral("Last Year Co"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+                 QStringLiteral("Last Year Co"));
+        QCOMPARE(State().rsCompany->value(QStringLiteral("Name1")).toString(),
+                 QStringLiteral("Last Year Co"));
         QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmCur FROM Vehicle")).toInt(), 4000);
         QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmPlan FROM Vehicle")).toInt(), 0);
         QCOMPARE(fx.value(QStringLiteral("SELECT PayPeriodsToDateCur FROM Company")).toInt(), 3);
@@ -231,7 +253,8 @@ private slots:
         // The old file is kept whole; last year's file is only read.
         Database kept;
         kept.open(fx.env.path(backups[0]));
-        QCOMPARE(kept.scalar(QStringLiteral("SELECT Name1 FROM Company")).toString(), QStringLiteral("This Year Co"));
+        QCOMPARE(kept.scalar(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+                 QStringLiteral("This Year Co"));
         kept.close();
         Database source;
         source.open(QDir(other.path()).filePath(QStringLiteral("Krb2014.mdb")));
@@ -252,10 +275,12 @@ private slots:
         QTest::mouseClick(Button(w, "cmdRollFwd"), Qt::LeftButton);
 
         QVERIFY(!fx.env.prompts().pending());
-        QVERIFY(!Messages(fx).contains(QStringLiteral("2014 data has been brought forward."), Qt::CaseSensitive));
+        QVERIFY(!Messages(fx).contains(QStringLiteral("2014 data has been brought forward."),
+                                       Qt::CaseSensitive));
         QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), QStringList{QStringLiteral("Krb2015.mdb")});
         QVERIFY(State().Db.isOpen());
-        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(), QStringLiteral("This Year Co"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+                 QStringLiteral("This Year Co"));
         QVERIFY(w->isVisible());
     }
 
@@ -273,14 +298,16 @@ private slots:
         const MessageRequest& report = fx.env.prompts().last();
         QCOMPARE(report.title, QStringLiteral("RollFwd.cmdRollFwd_Click"));
         QVERIFY(report.text.contains(QStringLiteral("(3196)")));
-        QVERIFY(report.text.contains(QStringLiteral("No other users may access the database during this "
-                                                    "operation. Have other users close the database and try "
-                                                    "again.")));
+        QVERIFY(report.text.contains(
+            QStringLiteral("No other users may access the database during this "
+                           "operation. Have other users close the database and try "
+                           "again.")));
         // Nothing changed, nothing asked beyond the warning, and the program goes on.
         QCOMPARE(fx.env.prompts().shown.size(), 2);
         QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), QStringList{QStringLiteral("Krb2015.mdb")});
         QVERIFY(State().Db.isOpen());
-        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(), QStringLiteral("This Year Co"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+                 QStringLiteral("This Year Co"));
         QVERIFY(w->isVisible());
     }
 
@@ -312,25 +339,33 @@ private slots:
         QCOMPARE(shown.size(), reimbursed ? 4 : 3);
         if (french) {
             QCOMPARE(shown[0].request.text,
-                     QStringLiteral("Avancer les kilomètres totaux et les kilomètres personnels pour l 'année "
-                                    "courante (2015) à l'année prochaine (2016)?\n\n"));
+                     QStringLiteral(
+                         "Avancer les kilomètres totaux et les kilomètres personnels pour l 'année "
+                         "courante (2015) à l'année prochaine (2016)?\n\n"));
         } else {
-            QCOMPARE(shown[0].request.title, QStringLiteral("Copy Current Year Data to Planning Year?"));
-            QCOMPARE(shown[0].request.text,
-                     QStringLiteral("This will copy the vehicle data for the current year (2015) to the planning "
-                                    "year (2016) for all vehicles that are available at the end of 2015 (i.e. the "
-                                    "Date Returned box is blank). The total kilometres, personal kilometres and, "
-                                    "optionally, the reimbursements,  will be copied. Do you want to continue?\n\n"));
+            QCOMPARE(shown[0].request.title,
+                     QStringLiteral("Copy Current Year Data to Planning Year?"));
+            QCOMPARE(
+                shown[0].request.text,
+                QStringLiteral(
+                    "This will copy the vehicle data for the current year (2015) to the planning "
+                    "year (2016) for all vehicles that are available at the end of 2015 (i.e. the "
+                    "Date Returned box is blank). The total kilometres, personal kilometres and, "
+                    "optionally, the reimbursements,  will be copied. Do you want to "
+                    "continue?\n\n"));
         }
         QCOMPARE(shown[0].request.defaultButton, 0);
         if (reimbursed) {
-            QCOMPARE(shown[1].request.text, french ? QStringLiteral("Avancer les remboursements aussi?")
-                                                   : QStringLiteral("Do you want to copy the reimbursements also?"));
+            QCOMPARE(shown[1].request.text,
+                     french ? QStringLiteral("Avancer les remboursements aussi?")
+                            : QStringLiteral("Do you want to copy the reimbursements also?"));
             QCOMPARE(shown[1].request.title, french ? QStringLiteral("Avancer les remboursements?")
                                                     : QStringLiteral("Copy Reimbursements?"));
         }
-        QCOMPARE(shown[shown.size() - 2].request.text, french ? QStringLiteral("Continuer?") : QStringLiteral("OK to proceed?"));
-        QCOMPARE(shown.last().request.text, french ? QStringLiteral("Complet") : QStringLiteral("Done"));
+        QCOMPARE(shown[shown.size() - 2].request.text,
+                 french ? QStringLiteral("Continuer?") : QStringLiteral("OK to proceed?"));
+        QCOMPARE(shown.last().request.text,
+                 french ? QStringLiteral("Complet") : QStringLiteral("Done"));
         QCOMPARE(shown.last().request.buttons, Buttons::Ok);
         QVERIFY(fx.main()->editor(EditorKind::Company));
         QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmPlan FROM Vehicle")).toInt(), 1000);
@@ -339,7 +374,8 @@ private slots:
     }
 
     void copyToPlanningAnsweredNo() {
-        EditorFixture fx(QStringList(kThisYear) << QStringLiteral("UPDATE Vehicle SET SBCReimbCur = 10000"));
+        EditorFixture fx(QStringList(kThisYear)
+                         << QStringLiteral("UPDATE Vehicle SET SBCReimbCur = 10000"));
         RegisterYearEndCommands(fx.main());
         // No to the first question stops at once.
         fx.env.prompts().answer(Answer::No);
@@ -351,7 +387,8 @@ private slots:
         QVERIFY(!fx.env.prompts().pending());
         QCOMPARE(fx.env.prompts().texts().last(), QStringLiteral("OK to proceed?"));
         QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmPlan FROM Vehicle")).toInt(), 0);
-        QCOMPARE(fx.value(QStringLiteral("SELECT SBCReimbPlan AS v FROM Vehicle")).toLongLong(), 0LL);
+        QCOMPARE(fx.value(QStringLiteral("SELECT SBCReimbPlan AS v FROM Vehicle")).toLongLong(),
+                 0LL);
     }
 
     void copyToPlanningNeedsRecordWindowsClosed() {
@@ -369,7 +406,8 @@ private slots:
         fx.env.prompts().answer(Answer::Cancel).answer(Answer::Ok);
         fx.main()->runCommand(QStringLiteral("mnuFileCurrentToPlanning"));
         QVERIFY(!fx.env.prompts().pending());
-        QCOMPARE(fx.env.prompts().texts().last(), QStringLiteral("Please close Korimbo Ruva windows before proceeding."));
+        QCOMPARE(fx.env.prompts().texts().last(),
+                 QStringLiteral("Please close Korimbo Ruva windows before proceeding."));
         QCOMPARE(fx.env.prompts().shown.size(), 2);
         QVERIFY(fx.main()->editor(EditorKind::Vehicle));
         QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmPlan FROM Vehicle")).toInt(), 0);
