@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 if [ ! -f build-asan/build.ninja ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKR_SANITIZE=ON
+  # Line tables are all a report needs, and build much faster than full debug data.
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DKR_SANITIZE=ON
 fi
 cmake --build build-asan
 
