@@ -198,6 +198,7 @@ void RecordSet::AddNew() {
     buffer_.clear();
     dirty_.clear();
     original_.clear();
+    fromLoaded_ = false;
 }
 
 void RecordSet::Edit() {
@@ -207,7 +208,14 @@ void RecordSet::Edit() {
     loadCurrent();
     buffer_ = current_;
     original_ = current_;
+    fromLoaded_ = false;
     dirty_.clear();
+}
+
+void RecordSet::Edit(const Row& loaded) {
+    Edit();
+    original_ = loaded;
+    fromLoaded_ = true;
 }
 
 void RecordSet::setValue(const QString& name, const QVariant& v) {
@@ -254,12 +262,24 @@ void RecordSet::Update() {
         const QVector<Row> now = db_->select(
             QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table_)), {key});
         if (now.isEmpty()) throw Failure(3167, QStringLiteral("Record is deleted."));
-        for (int i = 0; i < original_.count(); ++i)
-            if (!sameValue(original_.at(i), now.first().value(original_.name(i))))
-                throw Failure(FailureNo::RecordChanged,
-                              QStringLiteral("The data has been changed: another user edited this "
-                                             "record and saved the changes before you attempted "
-                                             "to save your changes."));
+        const Row& stored = now.first();
+        bool changed = false;
+        if (fromLoaded_) {
+            changed = !autoField_.isEmpty() && original_.contains(autoField_) &&
+                      !sameValue(original_.value(autoField_), stored.value(autoField_));
+            for (const QString& name : dirty_)
+                if (original_.contains(name) &&
+                    !sameValue(original_.value(name), stored.value(name)))
+                    changed = true;
+        } else {
+            for (int i = 0; i < original_.count(); ++i)
+                if (!sameValue(original_.at(i), stored.value(original_.name(i)))) changed = true;
+        }
+        if (changed)
+            throw Failure(FailureNo::RecordChanged,
+                          QStringLiteral("The data has been changed: another user edited this "
+                                         "record and saved the changes before you attempted "
+                                         "to save your changes."));
         if (!dirty_.isEmpty()) {
             QStringList sets;
             for (const QString& name : dirty_) {

@@ -56,7 +56,14 @@ public:
     void refresh(); // reads the current record again
 
     void AddNew();
+    // Starts an edit of the record as it is stored now; Update refuses (3197) when
+    // another user changes it before then.
     void Edit();
+    // Starts an edit of the current record as a window loaded it: Update refuses
+    // (3197) when the stored record is another one, or stores another value than
+    // loaded in any field the edit writes. Fields the edit leaves alone keep what
+    // others stored.
+    void Edit(const Row& loaded);
     // During AddNew or Edit: sets a field of the edit buffer (throws Failure 3265
     // for a field the table lacks, 3163/6/13 for a value it cannot hold).
     void setValue(const QString& field, const QVariant& value);
@@ -97,5 +104,6 @@ private:
     int editMode_ = EditNone;
     Row buffer_;
     Row original_;
+    bool fromLoaded_ = false; // original_ is what a window loaded
     QVector<QString> dirty_;
 };

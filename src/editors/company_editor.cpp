@@ -180,6 +180,7 @@ bool CompanyEditor::LoadFields() {
                 : (language == QLatin1String("A") || language == QLatin1String("E")) ? 0
                                                                                      : -1);
         }
+        RememberLoaded();
         setDirty(false);
         // A company without a language takes the interface's, and a nameless one
         // is named; both count as changes to be saved.
@@ -329,7 +330,7 @@ bool CompanyEditor::Update() {
                                    "EmployeeNumber IN (SELECT EmployeeNumber FROM Employee WHERE "
                                    "CompanyNumber = ? AND Salesperson <> 0)"),
                     {QVariant::fromValue(aveCost), company, company});
-            rs.Edit();
+            rs.Edit(Loaded());
             rs.setValue(QStringLiteral("FileNumber"), txt_[0]->text());
             rs.setValue(QStringLiteral("Name1"), txt_[1]->text());
             rs.setValue(QStringLiteral("Name2"), txt_[2]->text());
@@ -349,6 +350,7 @@ bool CompanyEditor::Update() {
             rs.Update();
             tx.commit();
         }
+        RememberLoaded();
         setDirty(false);
 
         // rsEmployee stays on its employee, read afresh; the other windows follow.
@@ -374,6 +376,7 @@ bool CompanyEditor::Update() {
     } catch (const std::exception& e) {
         if (s.rsCompany) s.rsCompany->CancelUpdate();
         HandleError(e, QStringLiteral("Company.UpdateCompany"));
+        ShowStoredAfterConflict(e);
         return false;
     }
 }

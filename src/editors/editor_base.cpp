@@ -3,6 +3,7 @@
 #include "captions.h"
 #include "conversions.h"
 #include "error_reporter.h"
+#include "failure.h"
 #include "icons.h"
 #include "key_filter.h"
 #include "main_window.h"
@@ -222,6 +223,24 @@ int EditorBase::AskSave() {
 
 void EditorBase::SaveDeclined() {
     // The edits are dropped: the window shows the stored record again.
+    LoadFields();
+    ConfigureForm();
+    FormatData();
+}
+
+void EditorBase::RememberLoaded() {
+    const RecordSet* rs = Records();
+    loaded_ = rs && rs->AbsolutePosition() >= 0 ? rs->row() : Row();
+}
+
+void EditorBase::ShowStoredAfterConflict(const std::exception& e) {
+    const auto* failure = dynamic_cast<const Failure*>(&e);
+    if (!failure || failure->number() != FailureNo::RecordChanged) return;
+    try {
+        if (RecordSet* rs = Records(); rs && rs->AbsolutePosition() >= 0) rs->refresh();
+    } catch (...) {
+        // LoadFields reports what cannot be read.
+    }
     LoadFields();
     ConfigureForm();
     FormatData();

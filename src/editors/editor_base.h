@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_editor.h"
+#include "row.h"
 
 #include <QWidget>
 
@@ -62,6 +63,14 @@ protected:
     // Answer No to the save question: the edits are dropped.
     virtual void SaveDeclined();
 
+    // The record as the window loaded it, taken at the end of LoadFields. A save
+    // edits from it, so that a record another user saved since is not overwritten.
+    void RememberLoaded();
+    const Row& Loaded() const { return loaded_; }
+    // After a save failed: when another user saved the record first, the window
+    // shows what is stored now (the failure has been reported).
+    void ShowStoredAfterConflict(const std::exception& e);
+
     // Builds the toolbar; call once the window's caption is set.
     void BuildToolBar();
     // Edits of these controls mark the record as changed.
@@ -110,6 +119,7 @@ private:
 
     EditorKind kind_;
     QToolBar* toolBar_ = nullptr;
+    Row loaded_;
     bool dirty_ = false;
     bool loading_ = false;
     bool formatting_ = false;

@@ -374,6 +374,7 @@ bool EmployeeEditor::LoadFields() {
         {
             Loading loading(this);
             const Row r = s.rsEmployee->row();
+            RememberLoaded();
             auto text = [&](const char* field) { return CStrX(r.value(QLatin1String(field))); };
             SetFieldText(txt[0], text("FileNumber"));
             SetFieldText(txt[1], text("Name"));
@@ -513,7 +514,7 @@ bool EmployeeEditor::Update() {
         try {
             Database::Transaction tx(s.Db);
             if (fixVehicles) FixVehicleRecords();
-            rs->Edit();
+            rs->Edit(Loaded());
             rs->setValue(QStringLiteral("FileNumber"), txt[0]->text());
             rs->setValue(QStringLiteral("Name"), txt[1]->text());
             rs->setValue(QStringLiteral("Department"), txt[3]->text());
@@ -538,6 +539,7 @@ bool EmployeeEditor::Update() {
             if (s.rsVehicle && s.rsVehicle->AbsolutePosition() >= 0) s.rsVehicle->refresh();
             throw;
         }
+        RememberLoaded();
         setDirty(false);
 
         if (becomesSalesperson && s.rsVehicle && !s.rsVehicle->isEmpty()) {
@@ -559,6 +561,7 @@ bool EmployeeEditor::Update() {
         return true;
     } catch (const std::exception& e) {
         HandleError(e, kProc + QStringLiteral("UpdateEmployee"));
+        ShowStoredAfterConflict(e);
         return false;
     }
 }

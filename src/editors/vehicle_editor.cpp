@@ -378,6 +378,7 @@ bool VehicleEditor::LoadFields() {
         RecordSet* rs = s.rsVehicle.get();
         if (!rs || rs->isEmpty() || rs->isBOF() || rs->isEOF()) return false;
         loadedNumber_ = CLngX(rs->value(QStringLiteral("VehicleNumber")));
+        RememberLoaded();
         {
             Loading mark(this);
             auto field = [rs](const char* name) { return rs->value(QLatin1String(name)); };
@@ -738,7 +739,7 @@ bool VehicleEditor::Update() {
             // The vehicle and the employee's current vehicle are stored together or not at all.
             Database::Transaction tx(s.Db);
             try {
-                rs->Edit();
+                rs->Edit(Loaded());
                 auto set = [rs](const char* name, const QVariant& v) {
                     rs->setValue(QLatin1String(name), v);
                 };
@@ -786,6 +787,7 @@ bool VehicleEditor::Update() {
                 throw;
             }
         }
+        RememberLoaded();
         setDirty(false);
 
         if (RecordEditor* e = MainWindow() ? MainWindow()->editor(EditorKind::Employee) : nullptr) {
@@ -803,6 +805,7 @@ bool VehicleEditor::Update() {
                 } catch (...) {
                 }
         HandleError(e, QStringLiteral("Vehicle.UpdateVehicle"));
+        ShowStoredAfterConflict(e);
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "currency.h"
+#include "database.h"
 #include "editor_fixture.h"
 #include "employee_editor.h"
 #include "vehicle_editor.h"
@@ -153,6 +154,7 @@ private slots:
     void provinceMustBeACode();
     void frenchWindow();
     void failedSaveKeepsRecordAndVehicles();
+    void anotherUsersSaveIsNotOverwritten();
 };
 
 void TstEmployeeEditor::initTestCase() {
@@ -725,6 +727,42 @@ void TstEmployeeEditor::failedSaveKeepsRecordAndVehicles() {
     QCOMPARE(StoredText(fx, QStringLiteral("Name")), QStringLiteral("Avery Lee"));
     QCOMPARE(fx.value(QStringLiteral("SELECT Description FROM Vehicle")).toString(),
              QStringLiteral("Vehicle at average cost"));
+}
+
+void TstEmployeeEditor::anotherUsersSaveIsNotOverwritten() {
+    EditorFixture fx({Company(false), Employee(QStringLiteral("Avery Stone"),
+                                               QStringLiteral("PayPeriods, Department"),
+                                               QStringLiteral("26, 'SALES'"))});
+    auto* e = Open(fx);
+    // Another workstation saves the same employee while the window is open.
+    Database other;
+    other.open(fx.state.DbPath);
+    other.execute(QStringLiteral("UPDATE Employee SET Name = 'Avery Lee', PayPeriods = 52"));
+
+    Type(Txt(e, 3), QStringLiteral("fleet"));
+    fx.env.prompts().answer(Answer::Ok);
+    ClickSave(e);
+    QVERIFY(!fx.env.prompts().pending());
+    QVERIFY2(
+        fx.env.prompts().last().text.contains(QStringLiteral("another user edited this record")),
+        qPrintable(fx.env.prompts().last().text));
+    // Nothing of the window was written; it now shows what the other user stored.
+    QCOMPARE(StoredText(fx, QStringLiteral("Name")), QStringLiteral("Avery Lee"));
+    QCOMPARE(StoredText(fx, QStringLiteral("PayPeriods")), QStringLiteral("52"));
+    QCOMPARE(StoredText(fx, QStringLiteral("Department")), QStringLiteral("SALES"));
+    QCOMPARE(Txt(e, 1)->text(), QStringLiteral("Avery Lee"));
+    QCOMPARE(Txt(e, 2)->text(), QStringLiteral("52"));
+    QVERIFY(!e->Dirty());
+
+    // Made again on what is stored, the edit goes through. A field the window does
+    // not write, changed meanwhile, keeps the other user's value.
+    other.execute(QStringLiteral("UPDATE Employee SET CurrentVehicleNumber = 7"));
+    Type(Txt(e, 3), QStringLiteral("fleet"));
+    ClickSave(e);
+    QCOMPARE(fx.env.prompts().shown.size(), 1);
+    QCOMPARE(StoredText(fx, QStringLiteral("Department")), QStringLiteral("FLEET"));
+    QCOMPARE(StoredText(fx, QStringLiteral("Name")), QStringLiteral("Avery Lee"));
+    QCOMPARE(StoredText(fx, QStringLiteral("CurrentVehicleNumber")), QStringLiteral("7"));
 }
 
 void TstEmployeeEditor::vehicleWindowFollowsTheList() {

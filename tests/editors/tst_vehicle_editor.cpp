@@ -1,3 +1,4 @@
+#include "database.h"
 #include "editor_fixture.h"
 #include "provinces.h"
 #include "vehicle_editor.h"
@@ -103,6 +104,7 @@ private slots:
     void savesWhatIsShown();
     void declinedEditsKeepTheStoredVehicle();
     void failedSaveChangesNothing();
+    void averageCostChangedElsewhereIsNotOverwritten();
     void movesFollowTheVehicles();
     void employeeWindowFollows();
     void frenchWindow();
@@ -614,6 +616,35 @@ void TstVehicleEditor::failedSaveChangesNothing() {
     QCOMPARE(Stored(fx, "TotalKmCur"), QStringLiteral("2000"));
     QCOMPARE(fx.value(QStringLiteral("SELECT CurrentVehicleNumber FROM Employee")),
              fx.value(QStringLiteral("SELECT VehicleNumber FROM Vehicle")));
+}
+
+void TstVehicleEditor::averageCostChangedElsewhereIsNotOverwritten() {
+    EditorFixture fx({kCompany, Employee(QStringLiteral("MB"), true)});
+    VehicleEditor* e = Open(fx);
+    QCOMPARE(Stored(fx, "Cost"), QStringLiteral("300000000"));
+    // Another workstation changes the company's average cost, and with it the cost
+    // of the salesperson's vehicle.
+    Database other;
+    other.open(fx.state.DbPath);
+    other.execute(QStringLiteral("UPDATE Company SET AveCostCurr = 310000000"));
+    other.execute(QStringLiteral("UPDATE Vehicle SET Cost = 310000000"));
+
+    Enter(e->txt(8), QStringLiteral("2000"));
+    fx.env.prompts().answer(Answer::Ok);
+    Save(e);
+    QVERIFY(!fx.env.prompts().pending());
+    QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Vehicle.UpdateVehicle"));
+    QVERIFY(
+        fx.env.prompts().last().text.contains(QStringLiteral("another user edited this record")));
+    QCOMPARE(Stored(fx, "Cost"), QStringLiteral("310000000"));
+    QCOMPARE(e->txt(4)->text(), QStringLiteral("31,000"));
+    QVERIFY(!e->Dirty());
+
+    Enter(e->txt(8), QStringLiteral("2000"));
+    Save(e);
+    QCOMPARE(fx.env.prompts().shown.size(), 1);
+    QCOMPARE(Stored(fx, "TotalKmCur"), QStringLiteral("2000"));
+    QCOMPARE(Stored(fx, "Cost"), QStringLiteral("310000000"));
 }
 
 void TstVehicleEditor::movesFollowTheVehicles() {
