@@ -11,6 +11,7 @@
 #include "legacy_convert.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "prompts.h"
 #include "provinces.h"
 #include "repair.h"
 #include "report_run.h"
@@ -67,8 +68,26 @@ bool PrepareForCommand() {
     return true;
 }
 
-bool OpenForCommand() {
+// Opens this year's file. A folder holding only last year's file has it brought
+// forward first, as the windows do at start-up; the command cannot ask whether
+// last year's planning-year figures become this year's, so --planning says it.
+bool OpenForCommand(const Args& a) {
     if (!PrepareForCommand()) return false;
+    ProgramState& s = State();
+    if (!QFileInfo::exists(s.programFile(DatabaseFileName())) &&
+        QFileInfo::exists(s.programFile(PreviousYearFileName()))) {
+        const QString planning = a.value(QStringLiteral("planning")).toLower();
+        if (planning != QLatin1String("yes") && planning != QLatin1String("no")) {
+            Err(QStringLiteral("There is no %1 in the folder yet, only last year's %2. Bring it "
+                               "forward first: add --planning yes to make last year's "
+                               "planning-year figures this year's, or --planning no to start "
+                               "this year's figures from zero.")
+                    .arg(DatabaseFileName(), PreviousYearFileName()));
+            return false;
+        }
+        const bool keep = planning == QLatin1String("yes");
+        s.hooks.rollForward = [keep](const QString& path) { return RollForwardFile(path, keep); };
+    }
     OpenDatabase();
     return State().Db.isOpen();
 }
@@ -295,12 +314,19 @@ int Export(const Args& a) {
         Err(error.isEmpty() ? QStringLiteral("There are no companies on file.") : error);
         return 1;
     }
-    if (!a.has(QStringLiteral("append")) && QFileInfo::exists(o.exportPath) &&
-        !QFile::remove(o.exportPath)) {
-        Err(QStringLiteral("The file '%1' cannot be replaced.").arg(o.exportPath));
+    // Every company's lines go to one work file, which takes the file's name only
+    // when all of them are written.
+    try {
+        ExportFile file(o.exportPath, a.has(QStringLiteral("append")));
+        o.exportPath = file.workPath();
+        const int status = RunForCompanies(companies, o, nullptr, {});
+        if (status != 0) return status;
+        file.Commit();
+        return 0;
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
         return 1;
     }
-    return RunForCompanies(companies, o, nullptr, {});
 }
 
 int Print(const Args& a) {
@@ -362,31 +388,26 @@ int Print(const Args& a) {
         return 1;
     }
     PrinterTarget target(printer, pdf);
-    if (!pdf.isEmpty() && QFileInfo::exists(pdf)) QFile::remove(pdf);
+    if (!target.Completed()) {
+        Err(target.FailureText());
+        return 1;
+    }
+    // One document for every company; it is finished, and a PDF put in place, at the end.
     o.keepDocumentOpen = true;
     const int status = RunForCompanies(companies, o, &target, employee);
     target.EndDoc();
-    if (status == 0 && !pdf.isEmpty() && !QFileInfo::exists(pdf)) {
+    if (!target.Completed()) {
+        Err(target.FailureText());
+        return 1;
+    }
+    if (status != 0) return status;
+    if (target.pagesPrinted() == 0) {
         Err(QStringLiteral("Nothing was printed."));
         return 1;
     }
-    return status;
-}
-
-void RemoveWithLock(const QString& path) {
-    QFile::remove(path);
-    QFile::remove(DbLock::lockPathFor(path));
-}
-
-// A name for the copy of the replaced file that no earlier copy has taken.
-QString BackupPath(const QString& target) {
-    const QFileInfo info(target);
-    const QString stem = info.completeBaseName() + QStringLiteral("-backup-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString path = info.dir().filePath(stem + QStringLiteral(".mdb"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = info.dir().filePath(stem + QStringLiteral("-%1.mdb").arg(n));
-    return path;
+    MsgBox(Tr(QStringLiteral("Report(s) sent to printer."),
+              QStringLiteral("Le rapport a été envoyé à l'imprimeur.")));
+    return 0;
 }
 
 // Last year's file becomes this year's. The conversion works on a copy beside the
@@ -398,76 +419,33 @@ int RollForwardCommand(const Args& a) {
         return 1;
     }
     const QString from = a.value(QStringLiteral("from"));
-    if (from.isEmpty()) {
-        Err(QStringLiteral("rollforward needs --from DIR."));
-        return 1;
-    }
-    const QString source = QDir(from).filePath(QStringLiteral("Krb2014.mdb"));
+    const QString source = QDir(from).filePath(PreviousYearFileName());
     if (!QFileInfo(source).isFile()) {
         Err(QStringLiteral(
             "The selected folder does not contain a 2014 Korimbo Ruva database file."));
         return 1;
     }
     if (!PrepareForCommand()) return 1;
-    const QString target = State().programFile(QStringLiteral("Krb2015.mdb"));
-    const QString inUse =
-        QStringLiteral("Krb2015.mdb is open in another program. Close it there and try again.");
-    const bool replacing = QFileInfo::exists(target);
-    if (replacing) {
-        try {
-            Database db;
-            db.open(target, Database::Mode::Exclusive);
-        } catch (const Failure& e) {
-            // A damaged file may be replaced: it is kept as the backup.
-            if (e.number() == 3196) {
-                Err(inUse);
-                return 1;
-            }
-        }
-    }
-    // Held until the new file is in place, so no program opens the old one meanwhile.
-    DbLock lock(target);
-    try {
-        if (!lock.lockExclusive()) {
-            Err(inUse);
-            return 1;
-        }
-    } catch (const std::exception& e) {
-        Err(QString::fromUtf8(e.what()));
-        return 1;
-    }
-
-    const QString temp = target + QStringLiteral(".new");
-    RemoveWithLock(temp);
-    // Last year's file may be of the older Windows format: it is converted then.
-    try {
-        CopyDatabaseFile(source, temp);
-    } catch (const std::exception& e) {
-        Err(QString::fromUtf8(e.what()));
-        RemoveWithLock(temp);
-        return 1;
-    }
-    if (!RollForwardFile(temp, planning == QLatin1String("yes"))) {
-        RemoveWithLock(temp);
-        return 1;
-    }
+    const QString target = State().programFile(DatabaseFileName());
+    const bool keep = planning == QLatin1String("yes");
     QString backup;
-    if (replacing) {
-        backup = BackupPath(target);
-        if (!QFile::copy(target, backup)) {
-            Err(QStringLiteral("'%1' cannot be kept as '%2'.")
-                    .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(backup)));
-            RemoveWithLock(temp);
+    try {
+        switch (ReplaceWithBroughtForward(
+            source, target, [keep](const QString& path) { return RollForwardFile(path, keep); },
+            &backup)) {
+        case ReplaceOutcome::InUse:
+            Err(QStringLiteral("%1 is open in another program. Close it there and try again.")
+                    .arg(DatabaseFileName()));
             return 1;
+        case ReplaceOutcome::NotBroughtForward:
+            return 1;
+        case ReplaceOutcome::Done:
+            break;
         }
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) !=
-        0) {
-        Err(QStringLiteral("'%1' cannot be replaced.").arg(QDir::toNativeSeparators(target)));
-        RemoveWithLock(temp);
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
         return 1;
     }
-    QFile::remove(DbLock::lockPathFor(temp));
     if (!backup.isEmpty()) Out(QFileInfo(backup).fileName());
     return 0;
 }
@@ -609,6 +587,10 @@ const QVector<CommandSpec>& Commands() {
                                        "order of the employees (default: name)"};
     static const OptionSpec provOption{"prov", "XX", "only employees of this province"};
     static const OptionSpec deptOption{"dept", "D", "only employees of this department"};
+    static const OptionSpec planningOption{
+        "planning", "yes|no",
+        "when the folder holds only last year's file: bring it forward first, making last "
+        "year's planning-year figures this year's (yes) or starting from zero (no)"};
     static const OptionSpec combinedOption{"combined", nullptr,
                                            "an employee's vehicles combined in one figure"};
     static const QVector<CommandSpec> commands = {
@@ -625,13 +607,14 @@ const QVector<CommandSpec>& Commands() {
           {"large-business", nullptr, "the company is a large business"},
           {"ave-cost-cur", "AMOUNT", "salespersons' average vehicle cost this year, as 31250.50"},
           {"ave-cost-plan", "AMOUNT", "salespersons' average vehicle cost in the planning year"},
-          {"language", "E|F", "the language of the company's reports (default: E)"}},
+          {"language", "E|F", "the language of the company's reports (default: E)"},
+          planningOption},
          nullptr,
          true,
          CompanyAdd},
         {{QStringLiteral("company"), QStringLiteral("list")},
          "lists the companies: number, name, province and employees",
-         {},
+         {planningOption},
          nullptr,
          true,
          CompanyList},
@@ -647,7 +630,8 @@ const QVector<CommandSpec>& Commands() {
           combinedOption,
           sortOption,
           provOption,
-          deptOption},
+          deptOption,
+          planningOption},
          nullptr,
          true,
          Export},
@@ -667,7 +651,8 @@ const QVector<CommandSpec>& Commands() {
           {"quebec", "both|federal|quebec",
            "federal or Quebec figures, or both (default: federal)"},
           {"blank-form", nullptr, "a blank form (dataentry and mileage)"},
-          {"election-forms", nullptr, "the election forms with the detail report"}},
+          {"election-forms", nullptr, "the election forms with the detail report"},
+          planningOption},
          nullptr,
          true,
          Print},
@@ -680,7 +665,8 @@ const QVector<CommandSpec>& Commands() {
            "the field that finds existing records", true},
           {"action", "add|skip", "for records not found: add them or skip them (default: add)"},
           {"calc-days", nullptr, "work out the vehicles' days available"},
-          {"calc-taxes", nullptr, "work out the vehicles' GST/HST and PST"}},
+          {"calc-taxes", nullptr, "work out the vehicles' GST/HST and PST"},
+          planningOption},
          "FILE",
          true,
          ImportCommand},
@@ -702,7 +688,7 @@ const QVector<CommandSpec>& Commands() {
         {{QStringLiteral("copy-to-planning")},
          "copies the kilometres (and reimbursements) of the vehicles still available at the end of "
          "the current year to the planning year",
-         {{"reimbursements", nullptr, "copy the reimbursements too"}},
+         {{"reimbursements", nullptr, "copy the reimbursements too"}, planningOption},
          nullptr,
          true,
          CopyToPlanningCommand},
@@ -848,6 +834,6 @@ int RunCommand(const QStringList& args) {
         }
     }
     // Opening the database shared would stand in the way of replacing or repairing it.
-    if (command->opensDatabase && !OpenForCommand()) return 1;
+    if (command->opensDatabase && !OpenForCommand(a)) return 1;
     return command->run(a);
 }

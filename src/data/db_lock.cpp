@@ -2,7 +2,9 @@
 
 #include "failure.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -55,6 +57,16 @@ bool DbLock::lockShared() {
 bool DbLock::lockExclusive() {
     if (!setLock(F_WRLCK)) return false;
     mode_ = Mode::Exclusive;
+    return true;
+}
+
+bool DbLock::lockExclusiveWaiting(int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!lockExclusive()) {
+        if (waited.elapsed() >= timeoutMs) return false;
+        QThread::msleep(50);
+    }
     return true;
 }
 

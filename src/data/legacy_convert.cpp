@@ -6,6 +6,7 @@
 #include "jet_reader.h"
 #include "table_defs.h"
 #include "table_setup.h"
+#include "work_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,24 +28,25 @@ QString Quoted(const QString& identifier) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-// Where a new file is written before it takes its place.
+// Where a new file is written before it takes its place: a name no earlier run used.
 QString PartPath(const QString& dest) {
-    return dest + QStringLiteral(".part");
+    return FreshWorkPath(dest, QStringLiteral("part"));
 }
 
 void RemoveWithLock(const QString& path) {
-    QFile::remove(path);
-    QFile::remove(DbLock::lockPathFor(path));
+    RemoveDatabaseFiles(path);
 }
 
 // Replaces dest by the finished file in one step, so dest is never half written.
-void MoveIntoPlace(const QString& part, const QString& dest) {
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(dest).constData()) !=
-        0) {
+void PutInPlace(const QString& part, const QString& dest) {
+    try {
+        SyncFile(part);
+        MoveIntoPlace(part, dest);
+    } catch (...) {
         RemoveWithLock(part);
-        throw Failure(FailureNo::PathAccess,
-                      QStringLiteral("The file '%1' cannot be written.").arg(Native(dest)));
+        throw;
     }
+    RemoveWithLock(part); // the companions left under the work name
 }
 
 void CopyRows(Database& db, const JetTable& from, const QString& table) {
@@ -143,16 +145,6 @@ void ConvertInto(const QString& jetPath, const QString& part) {
     QFile::remove(DbLock::lockPathFor(part));
 }
 
-QString FreeBackupPath(const QString& path) {
-    const QFileInfo info(path);
-    const QString stem = info.completeBaseName() + QStringLiteral("-jet-backup");
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString backup = info.dir().filePath(stem + suffix);
-    for (int n = 2; QFileInfo::exists(backup); ++n)
-        backup = info.dir().filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
-    return backup;
-}
-
 } // namespace
 
 void ConvertJetDatabase(const QString& jetPath, const QString& newPath) {
@@ -160,11 +152,7 @@ void ConvertJetDatabase(const QString& jetPath, const QString& newPath) {
         throw Failure(3204, QStringLiteral("Database '%1' already exists.").arg(Native(newPath)));
     const QString part = PartPath(newPath);
     ConvertInto(jetPath, part);
-    if (!QFile::rename(part, newPath)) {
-        RemoveWithLock(part);
-        throw Failure(FailureNo::PathAccess,
-                      QStringLiteral("The file '%1' cannot be written.").arg(Native(newPath)));
-    }
+    PutInPlace(part, newPath);
 }
 
 void CopyDatabaseFile(const QString& source, const QString& dest) {
@@ -178,13 +166,7 @@ void CopyDatabaseFile(const QString& source, const QString& dest) {
                                      "Korimbo Ruva database, or it is damaged.")
                           .arg(Native(source)));
     case DbFileKind::Ours:
-        RemoveWithLock(part);
-        if (!QFile::copy(source, part)) {
-            QFile::remove(part);
-            throw Failure(FailureNo::PathAccess,
-                          QStringLiteral("The file '%1' cannot be copied into the folder '%2'.")
-                              .arg(Native(source), Native(QFileInfo(dest).absolutePath())));
-        }
+        CopyFileWhole(source, part);
         // A copy from read-only media keeps its permissions; the copy must be written.
         QFile::setPermissions(part, QFile::permissions(part) | QFileDevice::WriteOwner);
         break;
@@ -193,31 +175,32 @@ void CopyDatabaseFile(const QString& source, const QString& dest) {
         ConvertInto(source, part);
         break;
     }
-    MoveIntoPlace(part, dest);
+    PutInPlace(part, dest);
 }
 
 QString ReplaceJetDatabase(const QString& path) {
     // Two programs starting at once must not both convert the file.
     DbLock lock(path);
-    if (!lock.lockExclusive())
+    if (!lock.lockExclusiveWaiting(120000))
         throw Failure(FailureNo::OpenedExclusively,
                       QStringLiteral("Could not use '%1'; file already in use.").arg(Native(path)));
     const DbFileKind kind = Database::Detect(path);
     if (kind != DbFileKind::Jet3 && kind != DbFileKind::Jet4) return {}; // converted meanwhile
     const QString part = PartPath(path);
     ConvertInto(path, part);
-    const QString backup = FreeBackupPath(path);
+    const QString backup = FreeSiblingPath(path, QStringLiteral("-jet-backup"));
     // The original is copied aside and then replaced in one step, so the file's
     // name always holds either the original or the converted file.
-    if (!QFile::copy(path, backup)) {
-        QFile::remove(backup);
+    try {
+        CopyFileWhole(path, backup);
+    } catch (const Failure& f) {
         RemoveWithLock(part);
-        throw Failure(
-            FailureNo::PathAccess,
-            QStringLiteral("'%1' cannot be kept as '%2'.").arg(Native(path), Native(backup)));
+        throw Failure(FailureNo::PathAccess,
+                      QStringLiteral("'%1' cannot be kept as '%2'. %3")
+                          .arg(Native(path), Native(backup), f.description()));
     }
     try {
-        MoveIntoPlace(part, path);
+        PutInPlace(part, path);
     } catch (...) {
         QFile::remove(backup);
         throw;

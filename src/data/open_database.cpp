@@ -7,6 +7,7 @@
 #include "prompts.h"
 #include "settings_store.h"
 #include "table_setup.h"
+#include "work_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,27 +67,46 @@ void OpenVehicleRecordset(const QString& order) {
 
 namespace {
 
-struct Abandon {};
+// How long a starting program waits for another that is making the file.
+constexpr int kMakingWaitMs = 120000;
 
-// Last year's file copied to a temporary name beside the new one and converted
-// there; only a converted copy takes the new file's name. A file of the earlier
-// Windows editions is read into a file of ours on the way.
-bool BringForwardPreviousYear(ProgramState& s, const QString& previous) {
-    const QString work = s.DbPath + QStringLiteral(".new");
-    QFile::remove(work);
-    CopyDatabaseFile(previous, work);
-    bool ok = true;
-    if (s.hooks.rollForward) ok = s.hooks.rollForward(work);
-    if (!ok) {
-        QFile::remove(work);
-        return false;
-    }
-    // The converted copy's lock file is not needed once it takes the file's place.
-    QFile::remove(DbLock::lockPathFor(work));
-    if (!QFile::rename(work, s.DbPath)) {
-        QFile::remove(work);
-        throw Failure(FailureNo::PathAccess, QStringLiteral("The file '%1' cannot be written.")
-                                                 .arg(QDir::toNativeSeparators(s.DbPath)));
+// Makes this year's file when it does not exist yet: last year's brought forward,
+// else a new one. It is made under a fresh work name and takes its place only
+// when complete. One program at a time: another starting meanwhile waits, then
+// opens what this one made. False when bringing forward was declined or failed
+// (already reported).
+bool MakeDatabaseFile(ProgramState& s, const QString& previous) {
+    DbLock lock(s.DbPath);
+    if (!lock.lockExclusiveWaiting(kMakingWaitMs))
+        throw Failure(FailureNo::OpenedExclusively,
+                      QStringLiteral("Could not use '%1'; file already in use.")
+                          .arg(QDir::toNativeSeparators(s.DbPath)));
+    if (QFileInfo::exists(s.DbPath)) return true; // made by another program meanwhile
+    RemoveStaleWorkFiles(s.DbPath);
+    const QString work = FreshWorkPath(s.DbPath, QStringLiteral("new"));
+    try {
+        if (QFileInfo::exists(previous)) {
+            // Never a plain copy: last year's figures must be converted to this year's.
+            if (!s.hooks.rollForward)
+                throw Failure(FailureNo::PathAccess,
+                              QStringLiteral("Last year's file '%1' must be brought forward "
+                                             "before this year's can be used.")
+                                  .arg(QDir::toNativeSeparators(previous)));
+            CopyDatabaseFile(previous, work);
+            if (!s.hooks.rollForward(work)) {
+                RemoveDatabaseFiles(work);
+                return false;
+            }
+        } else {
+            Database::Create(work);
+        }
+        SyncFile(work);
+        DropCompanions(s.DbPath); // a journal without its file belongs to no file of ours
+        MoveIntoPlace(work, s.DbPath);
+        RemoveDatabaseFiles(work); // its companions; the file itself has moved
+    } catch (...) {
+        RemoveDatabaseFiles(work);
+        throw;
     }
     return true;
 }
@@ -110,12 +130,10 @@ void OpenDatabase() {
         const QString previous = s.programFile(PreviousYearFileName());
 
         if (!QFileInfo::exists(s.DbPath)) {
-            if (!QFileInfo::exists(previous))
-                Database::Create(s.DbPath);
-            else if (!BringForwardPreviousYear(s, previous))
-                return;
-        } else if (const DbFileKind kind = Database::Detect(s.DbPath);
-                   kind == DbFileKind::Jet3 || kind == DbFileKind::Jet4) {
+            if (!MakeDatabaseFile(s, previous)) return;
+        }
+        if (const DbFileKind kind = Database::Detect(s.DbPath);
+            kind == DbFileKind::Jet3 || kind == DbFileKind::Jet4) {
             // This year's file as an earlier Windows edition left it: converted in
             // place, the original kept beside it.
             ReplaceJetDatabase(s.DbPath);

@@ -5,6 +5,7 @@
 #include "failure.h"
 #include "prompts.h"
 #include "version.h"
+#include "work_files.h"
 
 #include <QDateTime>
 
@@ -77,14 +78,22 @@ bool sameStructure(const QVector<FieldDef>& have, const FieldList& want, const Q
 
 // A copy of the file as it was before its structure changed, once per file and
 // run of the program.
+// The copy is written under a work name and named only once complete, so a copy
+// that a killed run left half-made is never taken for one.
 void keepCopyBeforeUpgrade(Database& db) {
     if (db.upgradeCopyKept) return;
-    QFileInfo info(db.path());
-    const QString copy = info.absoluteDir().filePath(
-        info.completeBaseName() + QStringLiteral("-before-upgrade-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-        QLatin1Char('.') + info.suffix());
-    if (!QFileInfo::exists(copy)) db.execute(QStringLiteral("VACUUM INTO ?"), {copy});
+    const QString copy = FreeSiblingPath(
+        db.path(), QStringLiteral("-before-upgrade-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString work = FreshWorkPath(db.path(), QStringLiteral("upgrade"));
+    try {
+        db.execute(QStringLiteral("VACUUM INTO ?"), {work});
+        SyncFile(work);
+        MoveIntoPlace(work, copy);
+    } catch (...) {
+        RemoveDatabaseFiles(work);
+        throw;
+    }
     db.upgradeCopyKept = true;
 }
 

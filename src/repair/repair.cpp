@@ -10,6 +10,7 @@
 #include "salvage.h"
 #include "table_defs.h"
 #include "table_setup.h"
+#include "work_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,8 +88,9 @@ QString RepairTitle() {
     return Tr(QStringLiteral("Database Repair"), QStringLiteral("Réparer la base de données"));
 }
 
+// The compacted copy is written under a name no earlier run used.
 QString CompactTempPath(const QString& dbPath) {
-    return QFileInfo(dbPath).absoluteDir().filePath(QStringLiteral("_TEMP.MDB"));
+    return FreshWorkPath(dbPath, QStringLiteral("compact"));
 }
 
 bool OpenDbExclusive(Database& db, const QString& path, RepairOutcome* outcome) {
@@ -209,23 +211,22 @@ bool RepairDb(const QString& path, RepairOutcome* outcome) {
 bool CompactDb(const QString& path, RepairOutcome* outcome) {
     const QString temp = CompactTempPath(path);
     try {
-        RemoveIfPresent(temp);
-        RemoveIfPresent(temp + QStringLiteral("-journal"));
         Database db;
         db.open(path, Database::Mode::Exclusive);
+        RemoveStaleWorkFiles(path);
         db.execute(QStringLiteral("VACUUM INTO ?"), {temp});
         // Workstations that share the folder must keep the access they had.
         QFile::setPermissions(temp, QFile::permissions(path));
         SyncFile(temp);
         // Renamed while this connection still holds the file, so that no one
         // opens the old file in between.
-        ReplaceFile(temp, path);
+        MoveIntoPlace(temp, path);
         db.close();
-        SyncFolderOf(path);
+        RemoveDatabaseFiles(temp); // the companions left under the work name
         return true;
     } catch (const std::exception& e) {
         Report(e, QStringLiteral("Functions.CompactDb"), {}, outcome);
-        QFile::remove(temp);
+        RemoveDatabaseFiles(temp);
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "db_lock.h"
 #include "failure.h"
 #include "table_defs.h"
+#include "work_files.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -421,40 +422,7 @@ void KeepNumbersAboveLost(Database& out, const QHash<QString, qint64>& sequences
     }
 }
 
-QString DatedBackupPath(const QString& path) {
-    const QFileInfo info(path);
-    const QString stem = info.completeBaseName() + QStringLiteral("-damaged-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString candidate = info.dir().filePath(stem + suffix);
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = info.dir().filePath(stem + QStringLiteral("-%1").arg(n) + suffix);
-    return candidate;
-}
-
-void SyncPath(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
-
-void SyncFile(const QString& path) {
-    SyncPath(path, O_RDONLY);
-}
-
-void SyncFolderOf(const QString& path) {
-    SyncPath(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
-}
-
-void ReplaceFile(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Failure(FailureNo::PathAccess,
-                      QStringLiteral("Cannot rename %1 to %2")
-                          .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
-}
 
 void RemoveIfPresent(const QString& path) {
     if (QFileInfo::exists(path) && !QFile::remove(path))
@@ -478,9 +446,7 @@ FileHealth InspectFile(const QString& path, bool* hasCompany) {
 
 SalvageResult RebuildDamagedFile(const QString& path) {
     const QFileInfo info(path);
-    const QString fresh = info.dir().filePath(QStringLiteral("_REPAIR.MDB"));
-    RemoveIfPresent(fresh);
-    RemoveIfPresent(DbLock::lockPathFor(fresh));
+    const QString fresh = FreshWorkPath(path, QStringLiteral("rebuild"));
 
     SalvageResult result;
     try {
@@ -503,8 +469,7 @@ SalvageResult RebuildDamagedFile(const QString& path) {
         tx.commit();
         out.close();
     } catch (...) {
-        QFile::remove(fresh);
-        QFile::remove(DbLock::lockPathFor(fresh));
+        RemoveDatabaseFiles(fresh);
         throw;
     }
     QFile::remove(DbLock::lockPathFor(fresh));
@@ -513,25 +478,18 @@ SalvageResult RebuildDamagedFile(const QString& path) {
     SyncFile(fresh);
 
     try {
-        result.backupPath = DatedBackupPath(path);
-        if (!QFile::copy(path, result.backupPath))
-            throw Failure(FailureNo::PathAccess,
-                          QStringLiteral("Cannot copy %1 to %2")
-                              .arg(QDir::toNativeSeparators(path),
-                                   QDir::toNativeSeparators(result.backupPath)));
+        result.backupPath = FreeSiblingPath(
+            path, QStringLiteral("-damaged-") +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        CopyFileWhole(path, result.backupPath);
         // A journal left beside the damaged file belongs to it: it goes with the
         // kept copy and must never be played back into the rebuilt file.
-        const QString journal = path + QStringLiteral("-journal");
-        if (QFileInfo::exists(journal)) {
-            QFile::copy(journal, result.backupPath + QStringLiteral("-journal"));
-            RemoveIfPresent(journal);
-        }
-        SyncFile(result.backupPath);
-        ReplaceFile(fresh, path);
+        DropCompanions(path, result.backupPath);
+        MoveIntoPlace(fresh, path);
     } catch (...) {
-        QFile::remove(fresh);
+        RemoveDatabaseFiles(fresh);
         throw;
     }
-    SyncFolderOf(path);
+    RemoveDatabaseFiles(fresh); // the companions left under the work name
     return result;
 }

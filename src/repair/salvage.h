@@ -30,9 +30,5 @@ struct SalvageResult {
 // read; the damaged file is then left as it is.
 SalvageResult RebuildDamagedFile(const QString& path);
 
-// File helpers shared by the steps.
-void SyncFile(const QString& path);
-void SyncFolderOf(const QString& path);
-// Renames over the target in one step (same folder, so the same file system).
-void ReplaceFile(const QString& from, const QString& to);
+// Removes a file that may be left over; a missing file is no failure.
 void RemoveIfPresent(const QString& path);

@@ -243,7 +243,7 @@ void PrintEmployeeVehicleList(ReportContext& ctx, const Selection& selection, bo
 void ExportEmployeeVehicleList(ReportContext& ctx, const Selection& selection, bool bCurr) {
     try {
         const bool french = ctx.French();
-        ExportWriter out(ctx.exportPath);
+        ExportWriter out(ctx);
         BlockStart(out, ctx, ListTitle(french), bCurr);
         if (french)
             out.Line({"Nom de l'employé(e)",
@@ -309,7 +309,7 @@ void ExportEmployeeVehicleList(ReportContext& ctx, const Selection& selection, b
 void ExportEmplOnlyList(ReportContext& ctx, const Selection& selection, bool bCurr) {
     try {
         const bool french = ctx.French();
-        ExportWriter out(ctx.exportPath);
+        ExportWriter out(ctx);
         BlockStart(out, ctx, french ? QStringLiteral("Employés") : QStringLiteral("Employee List"),
                    bCurr);
         // The headings are Employee field names, so the file can be imported again.
@@ -336,7 +336,7 @@ void ExportEmplOnlyList(ReportContext& ctx, const Selection& selection, bool bCu
 void ExportVehicleList(ReportContext& ctx, const Selection& selection, bool bCurr) {
     try {
         const bool french = ctx.French();
-        ExportWriter out(ctx.exportPath);
+        ExportWriter out(ctx);
         BlockStart(out, ctx, french ? QStringLiteral("Véhicules") : QStringLiteral("Vehicle List"),
                    bCurr);
         // Vehicle field names of the year, with the employee's Name and FileNumber

@@ -185,7 +185,7 @@ void ExportPayPeriodReport(ReportContext& ctx, const Selection& selection, bool 
     try {
         const bool french = ctx.French();
         const bool qc = HasQuebec(selection);
-        ExportWriter out(ctx.exportPath);
+        ExportWriter out(ctx);
         out.Line({Title(french) + QStringLiteral(" (") + YearText(bCurr) + QLatin1Char(')')});
         out.Line({Tx(french, "Company:  ", "Compagnie : ") +
                   CStrX(ctx.company.value(QStringLiteral("Name1")))});

@@ -1,5 +1,11 @@
 #include "print_target.h"
 
+#include "work_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
@@ -143,9 +149,15 @@ void PainterTarget::DrawLine(double x1, double y1, double x2, double y2) {
 
 PrinterTarget::PrinterTarget(const QString& printerName, const QString& pdfPath) {
     if (!pdfPath.isEmpty()) {
+        const QFileInfo info(pdfPath);
+        if (info.exists() && !info.isFile())
+            failure_ = QStringLiteral("'%1' is not a file that can be written.")
+                           .arg(QDir::toNativeSeparators(pdfPath));
+        pdfPath_ = pdfPath;
+        pdfWork_ = FreshWorkPath(pdfPath, QStringLiteral("part"));
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(pdfPath);
+        printer_->setOutputFileName(pdfWork_);
     } else {
         const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
                                                         : QPrinterInfo::printerInfo(printerName);
@@ -157,6 +169,7 @@ PrinterTarget::PrinterTarget(const QString& printerName, const QString& pdfPath)
 
 PrinterTarget::~PrinterTarget() {
     if (painter_ && painter_->isActive()) painter_->end();
+    if (!pdfWork_.isEmpty()) QFile::remove(pdfWork_);
 }
 
 void PrinterTarget::Setup(Paper paper, Orientation orientation) {
@@ -170,10 +183,14 @@ void PrinterTarget::Setup(Paper paper, Orientation orientation) {
 }
 
 QPainter* PrinterTarget::Painter() {
+    if (!failure_.isEmpty()) return nullptr;
     if (!painter_) {
         painter_ = std::make_unique<QPainter>();
         if (!painter_->begin(printer_.get())) {
             painter_.reset();
+            if (!pdfPath_.isEmpty())
+                failure_ = QStringLiteral("The file '%1' cannot be written.")
+                               .arg(QDir::toNativeSeparators(pdfPath_));
             return nullptr;
         }
     } else if (needNewPage_) {
@@ -200,7 +217,30 @@ void PrinterTarget::NewPage() {
 
 void PrinterTarget::EndDoc() {
     if (pageDirty_) ++pagesDone_;
-    if (painter_ && painter_->isActive()) painter_->end();
+    const bool drawn = painter_ != nullptr;
+    bool ended = true;
+    if (painter_ && painter_->isActive()) ended = painter_->end();
     painter_.reset();
     pageDirty_ = needNewPage_ = false;
+    if (pdfPath_.isEmpty() || !drawn || !failure_.isEmpty()) return;
+    // The writer does not report a full disk: a whole file ends with its trailer.
+    QFile file(pdfWork_);
+    QByteArray tail;
+    if (file.open(QIODevice::ReadOnly) && file.size() >= 6 && file.seek(file.size() - 6))
+        tail = file.read(6);
+    file.close();
+    if (!ended || !tail.trimmed().endsWith("%%EOF")) {
+        failure_ = QStringLiteral("The file '%1' cannot be written: it could not be written to "
+                                  "the end (is the disk full?).")
+                       .arg(QDir::toNativeSeparators(pdfPath_));
+        QFile::remove(pdfWork_);
+        return;
+    }
+    try {
+        SyncFile(pdfWork_);
+        MoveIntoPlace(pdfWork_, pdfPath_);
+    } catch (const std::exception& e) {
+        failure_ = QString::fromUtf8(e.what());
+        QFile::remove(pdfWork_);
+    }
 }

@@ -30,6 +30,10 @@ public:
     virtual void NewPage() = 0;
     // Ends the document.
     virtual void EndDoc() = 0;
+    // After EndDoc: whether the document was made whole (a PDF file written to
+    // the end); FailureText says why not.
+    virtual bool Completed() const { return true; }
+    virtual QString FailureText() const { return {}; }
     virtual bool IsPreview() const { return false; }
     virtual bool IsPrinter() const { return false; }
 
@@ -116,6 +120,8 @@ public:
     void Setup(Paper paper, Orientation orientation) override;
     void NewPage() override;
     void EndDoc() override;
+    bool Completed() const override { return failure_.isEmpty(); }
+    QString FailureText() const override { return failure_; }
     bool IsPrinter() const override { return true; }
     QPrinter* printer() const { return printer_.get(); }
     int pagesPrinted() const { return pagesDone_; }
@@ -127,6 +133,9 @@ protected:
 private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
+    // A PDF is written under a work name and takes pdfPath_ only once whole.
+    QString pdfPath_, pdfWork_;
+    QString failure_;
     bool pageDirty_ = false;
     bool needNewPage_ = false;
     int pagesDone_ = 0;

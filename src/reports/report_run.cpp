@@ -6,6 +6,7 @@
 #include "days.h"
 #include "detail_report.h"
 #include "error_reporter.h"
+#include "failure.h"
 #include "forms_report.h"
 #include "lists_report.h"
 #include "payperiod_report.h"
@@ -243,13 +244,25 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
         } else if (o.previewMode) {
             if (ctx.target) ctx.target->EndDoc();
         } else if (o.exportMode) {
-            if (result != RunResult::Failed)
+            // A report that could not write its lines has said so; the run is not
+            // complete, and the file the user named keeps what it held.
+            if (ctx.failed) result = RunResult::Failed;
+            if (result == RunResult::Done) {
+                if (ctx.exportDone) ctx.exportDone();
                 MsgBox(Tr(QStringLiteral("Export of data is complete."),
                           QStringLiteral("Le rapport a été exporté.")));
-        } else {
-            MsgBox(Tr(QStringLiteral("Report(s) sent to printer."),
-                      QStringLiteral("Le rapport a été envoyé à l'imprimeur.")));
-            if (ctx.target && !o.keepDocumentOpen) ctx.target->EndDoc();
+            }
+        } else if (!o.keepDocumentOpen) {
+            // The document is finished first: a printout or file that could not be
+            // made is not reported as sent.
+            if (ctx.target) ctx.target->EndDoc();
+            if (ctx.target && !ctx.target->Completed()) {
+                result = RunResult::Failed;
+                throw Failure(FailureNo::PathAccess, ctx.target->FailureText());
+            }
+            if (result != RunResult::Failed)
+                MsgBox(Tr(QStringLiteral("Report(s) sent to printer."),
+                          QStringLiteral("Le rapport a été envoyé à l'imprimeur.")));
         }
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.cmdPrint_Click"));

@@ -641,7 +641,13 @@ void PrintReports::Run(Output output) {
 
         ReportContext ctx;
         ctx.target = target.get();
-        ctx.exportPath = exportPath_;
+        // An export is written beside the chosen file and replaces it only once whole.
+        std::unique_ptr<ExportFile> exportFile;
+        if (output == Output::Export) {
+            exportFile = std::make_unique<ExportFile>(exportPath_, false);
+            ctx.exportPath = exportFile->workPath();
+            ctx.exportDone = [&exportFile] { exportFile->Commit(); };
+        }
         if (s.hasCompany()) ctx.company = s.rsCompany->row();
         ctx.cancelled = [] { return Core().status().cancelMarker == QLatin1String("X"); };
         RunReports(s.Db, ctx, Options(), s.currentCompanyNumber(), s.currentEmployeeNumber());
@@ -739,11 +745,10 @@ QString PrintReports::GetExportFileName() {
             folder = PathOnly(path);
             SaveSetting(kSettings, QStringLiteral("ExportDir"), folder);
             if (!QFileInfo::exists(path)) return path;
+            // Replaced once the new export is whole.
             if (Confirm(QStringLiteral("The selected file will be overwritten. OK?"),
-                        QStringLiteral("OK to Overwrite File?"))) {
-                QFile::remove(path);
+                        QStringLiteral("OK to Overwrite File?")))
                 return path;
-            }
         }
     } catch (const std::exception&) {
         return {};

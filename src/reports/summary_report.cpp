@@ -135,7 +135,7 @@ void ExportTBSummaryReport(ReportContext& ctx, const Selection& selection, bool 
     try {
         const bool french = ctx.French();
         const bool qc = HasQuebec(selection);
-        ExportWriter out(ctx.exportPath);
+        ExportWriter out(ctx);
         out.Line({Title(french) + QStringLiteral(" (") + YearText(bCurr) + QLatin1Char(')')});
         out.Line({(french ? QStringLiteral("Compagnie : ") : QStringLiteral("Company:  ")) +
                   CStrX(ctx.company.value(QStringLiteral("Name1")))});

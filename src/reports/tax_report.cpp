@@ -224,7 +224,7 @@ void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, 
 void ExportTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, bool bGST) {
     try {
         const bool french = ctx.French();
-        ExportWriter out(ctx.exportPath);
+        ExportWriter out(ctx);
         out.Line({Title(french, bGST) + QStringLiteral(" (") + YearText(bCurr) + QLatin1Char(')')});
         out.Line({Tx(french, "Company:  ", "Compagnie : ") +
                   CStrX(ctx.company.value(QStringLiteral("Name1")))});

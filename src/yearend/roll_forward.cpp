@@ -3,9 +3,15 @@
 #include "core_state.h"
 #include "database.h"
 #include "days.h"
+#include "db_lock.h"
 #include "error_reporter.h"
+#include "legacy_convert.h"
 #include "prompts.h"
 #include "table_setup.h"
+#include "work_files.h"
+
+#include <QDateTime>
+#include <QFileInfo>
 
 #include <QStringList>
 
@@ -104,4 +110,38 @@ bool RollForward(const QString& path) {
                           "zero.\n\n"),
                       QStringLiteral("Bring Planning Information Forward?"));
     return RollForwardFile(path, planning);
+}
+
+ReplaceOutcome ReplaceWithBroughtForward(const QString& source, const QString& target,
+                                         const std::function<bool(const QString&)>& rollForward,
+                                         QString* backup) {
+    backup->clear();
+    DbLock lock(target);
+    if (!lock.lockExclusive()) return ReplaceOutcome::InUse;
+    RemoveStaleWorkFiles(target);
+    const QString work = FreshWorkPath(target, QStringLiteral("new"));
+    try {
+        // Last year's file of an earlier Windows edition is read into a file of ours.
+        CopyDatabaseFile(source, work);
+        if (!rollForward(work)) {
+            RemoveDatabaseFiles(work);
+            return ReplaceOutcome::NotBroughtForward;
+        }
+        SyncFile(work);
+        if (QFileInfo::exists(target)) {
+            // Kept whole, whatever its state: a damaged file is replaced too.
+            const QString kept = FreeSiblingPath(
+                target, QStringLiteral("-backup-") + QDateTime::currentDateTime().toString(
+                                                         QStringLiteral("yyyyMMdd-HHmmss")));
+            CopyFileWhole(target, kept);
+            *backup = kept;
+        }
+        DropCompanions(target, *backup);
+        MoveIntoPlace(work, target);
+        RemoveDatabaseFiles(work); // the companions left under the work name
+    } catch (...) {
+        RemoveDatabaseFiles(work);
+        throw;
+    }
+    return ReplaceOutcome::Done;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Turns a copy of last year's database file into this year's: last year's
 // planning-year figures become the current-year figures (or start from zero), the
 // planning-year figures are cleared and each vehicle's days available in the new
@@ -15,3 +17,14 @@ bool RollForwardFile(const QString& path, bool planning);
 // The start-up form: asks whether to bring the planning data forward, then
 // RollForwardFile. Installed as ProgramState::hooks.rollForward.
 bool RollForward(const QString& path);
+
+// Replaces this year's file (target) by last year's (source) brought forward by
+// rollForward (RollForward or RollForwardFile). The work is done on a copy under
+// a fresh name, and the target is replaced in one step; an existing target is
+// first kept whole as "<name>-backup-yyyyMMdd-HHmmss.mdb", its path given in
+// *backup. The target's lock is held exclusively throughout, so no program opens
+// it meanwhile. Throws Failure when a file cannot be copied or replaced.
+enum class ReplaceOutcome { Done, InUse, NotBroughtForward };
+ReplaceOutcome ReplaceWithBroughtForward(const QString& source, const QString& target,
+                                         const std::function<bool(const QString&)>& rollForward,
+                                         QString* backup);

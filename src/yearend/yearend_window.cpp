@@ -43,20 +43,6 @@ QFont ArialFont(double points, bool bold) {
     return f;
 }
 
-// Removes a file that may be left over; a missing file is no failure.
-void RemoveIfPresent(const QString& path) {
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        throw Failure(FailureNo::PermissionDenied,
-                      QStringLiteral("Cannot remove %1").arg(QDir::toNativeSeparators(path)));
-}
-
-void CopyFile(const QString& from, const QString& to) {
-    if (!QFile::copy(from, to))
-        throw Failure(FailureNo::PathAccess,
-                      QStringLiteral("Cannot copy %1 to %2")
-                          .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
-}
-
 } // namespace
 
 RollFwd::RollFwd(QWidget* parent) : QDialog(parent) {
@@ -211,55 +197,24 @@ void RollFwd::cmdRollFwd_Click() {
 
 bool RollFwd::ReplaceDatabase(const QString& source, QString& backup) {
     const QString target = Core().programFile(DatabaseFileName());
-    const bool hadTarget = QFileInfo::exists(target);
-    if (hadTarget) {
-        // Another program with the file open would lose its data under it: refuse
-        // before anything changes.
-        Database probe;
-        try {
-            probe.open(target, Database::Mode::Exclusive);
-        } catch (const Failure& e) {
-            HandleError(e, kProcedure,
-                        e.number() == FailureNo::InUse
-                            ? QStringLiteral(
-                                  "No other users may access the database during this operation. "
-                                  "Have other users close the database and try again.")
-                            : QString());
-            return false;
-        }
-        probe.close();
-    }
-
-    // The conversion works on a copy, so a failure leaves this year's file as it was.
-    // Last year's file of an earlier Windows edition is read into a file of ours.
-    const QString fresh = target + QStringLiteral(".new");
-    RemoveIfPresent(fresh);
-    CopyDatabaseFile(source, fresh);
-    if (!RollForward(fresh)) {
-        RemoveIfPresent(fresh);
+    switch (ReplaceWithBroughtForward(source, target, RollForward, &backup)) {
+    case ReplaceOutcome::Done:
+        return true;
+    case ReplaceOutcome::InUse:
+        // Another program with the file open would lose its data under it.
+        HandleError(Failure(FailureNo::InUse,
+                            QStringLiteral("The database '%1' is already in use by another "
+                                           "person or process.")
+                                .arg(QDir::toNativeSeparators(target))),
+                    kProcedure,
+                    QStringLiteral("No other users may access the database during this "
+                                   "operation. Have other users close the database and try "
+                                   "again."));
         return false;
+    case ReplaceOutcome::NotBroughtForward:
+        break;
     }
-    try {
-        if (hadTarget) {
-            const QFileInfo info(target);
-            const QString candidate = info.dir().filePath(
-                info.completeBaseName() + QStringLiteral("-backup-") +
-                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-                QStringLiteral(".mdb"));
-            CopyFile(target, candidate);
-            backup = candidate;
-        }
-        if (std::rename(QFile::encodeName(fresh).constData(),
-                        QFile::encodeName(target).constData()) != 0)
-            throw Failure(FailureNo::PathAccess, QStringLiteral("Cannot rename %1 to %2")
-                                                     .arg(QDir::toNativeSeparators(fresh),
-                                                          QDir::toNativeSeparators(target)));
-    } catch (...) {
-        QFile::remove(fresh);
-        backup.clear();
-        throw;
-    }
-    return true;
+    return false;
 }
 
 RollFwd* RollFwd::Instance() {

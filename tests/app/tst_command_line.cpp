@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -35,8 +36,16 @@ public:
             env.insert(QStringLiteral("LC_ALL"), locale);
         }
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KR_PROGRAM),
-                QStringList{QStringLiteral("--folder"), dir.path()} + args);
+        const QStringList programArgs = QStringList{QStringLiteral("--folder"), dir.path()} + args;
+        // A disk that fills up: writes past the limit fail (SIGXFSZ is ignored, see
+        // initTestCase), as they do on a full disk.
+        if (fileSizeLimit > 0)
+            p.start(QStringLiteral("prlimit"),
+                    QStringList{QStringLiteral("--fsize=%1").arg(fileSizeLimit),
+                                QStringLiteral("--"), QStringLiteral(KR_PROGRAM)} +
+                        programArgs);
+        else
+            p.start(QStringLiteral(KR_PROGRAM), programArgs);
         p.waitForFinished(60000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
@@ -49,7 +58,8 @@ public:
         db.execute(sql, params);
     }
     QTemporaryDir dir;
-    QString locale; // the user's locale (LANG) when set
+    QString locale;           // the user's locale (LANG) when set
+    qint64 fileSizeLimit = 0; // bytes a file may grow to, when set
 };
 
 // The folder where the PDF printer behind a queue's device (cups-pdf:/NAME) puts this
@@ -168,7 +178,13 @@ QByteArray HeadingAndRows(const QByteArray& file, const QByteArray& heading) {
 class TstCommandLine : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void companyAddAndList();
+    void lastYearsFileBroughtForwardFirst_data();
+    void lastYearsFileBroughtForwardFirst();
+    void leftoversOfAKilledRunAreNotTakenUp();
+    void fullDiskIsNoSuccess_data();
+    void fullDiskIsNoSuccess();
     void help_data();
     void help();
     void refusals_data();
@@ -186,6 +202,150 @@ private slots:
     void importOfExportedLists_data();
     void importOfExportedLists();
 };
+
+void TstCommandLine::initTestCase() {
+    // Writes past a file size limit then fail instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void TstCommandLine::lastYearsFileBroughtForwardFirst_data() {
+    QTest::addColumn<QStringList>("planning");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVariant>("totalKmCur"); // of the brought-forward vehicle; null: no file
+    QTest::newRow("not said") << QStringList{} << 1 << QVariant();
+    QTest::newRow("wrong word") << QStringList{"--planning", "maybe"} << 1 << QVariant();
+    QTest::newRow("planning brought forward")
+        << QStringList{"--planning", "yes"} << 0 << QVariant(24000);
+    QTest::newRow("current year from zero") << QStringList{"--planning", "no"} << 0 << QVariant(0);
+}
+
+void TstCommandLine::lastYearsFileBroughtForwardFirst() {
+    QFETCH(QStringList, planning);
+    QFETCH(int, code);
+    QFETCH(QVariant, totalKmCur);
+    Cli cli;
+    MakeLastYear(cli.path(QStringLiteral("Krb2014.mdb")));
+    const Result r =
+        cli.run(QStringList{QStringLiteral("company"), QStringLiteral("list")} + planning);
+    QCOMPARE(r.code, code);
+    const QString target = cli.path(QStringLiteral("Krb2015.mdb"));
+    if (totalKmCur.isNull()) {
+        QVERIFY2(r.err.contains(QStringLiteral("add --planning yes")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(target));
+        return;
+    }
+    QCOMPARE(r.out, QStringLiteral("1\tLakeshore Motors\tON\t1 employees\n"));
+    // Brought forward, not copied: last year's planning figures moved or cleared.
+    QCOMPARE(Field(target, QStringLiteral("SELECT TotalKmCur FROM Vehicle")).toInt(),
+             totalKmCur.toInt());
+    QCOMPARE(Field(target, QStringLiteral("SELECT TotalKmPlan FROM Vehicle")).toInt(), 0);
+    QCOMPARE(Field(target, QStringLiteral("SELECT DaysAvailablePlan FROM Vehicle")).toInt(), 366);
+    // Nothing is left of the work.
+    QCOMPARE(QDir(cli.dir.path())
+                 .entryList({QStringLiteral("Krb2015.mdb.*-*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+}
+
+void TstCommandLine::leftoversOfAKilledRunAreNotTakenUp() {
+    Cli cli;
+    QVERIFY(QDir(cli.dir.path()).mkdir(QStringLiteral("old")));
+    MakeLastYear(cli.path(QStringLiteral("old/Krb2014.mdb")));
+    // A journal of another file, caught while its transaction was open: played back
+    // into a file it does not belong to, it would write that file's pages there.
+    const QString other = cli.path(QStringLiteral("other.mdb"));
+    MakeLastYear(other);
+    QByteArray journal;
+    {
+        Database db;
+        db.open(other);
+        db.execute(QStringLiteral("BEGIN"));
+        db.execute(QStringLiteral("UPDATE Vehicle SET TotalKmPlan = 99999"));
+        db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 200) INSERT INTO Company (Name1) SELECT 'Stale ' || i "
+                                  "FROM n"));
+        journal = Read(other + QStringLiteral("-journal"));
+        db.execute(QStringLiteral("ROLLBACK"));
+    }
+    QVERIFY(journal.size() > 0);
+    // Left by killed runs: a work file with its journal, and a journal whose file is gone.
+    Write(cli.path(QStringLiteral("Krb2015.mdb.new-0123456789")), Read(other));
+    Write(cli.path(QStringLiteral("Krb2015.mdb.new-0123456789-journal")), journal);
+    Write(cli.path(QStringLiteral("Krb2015.mdb-journal")), journal);
+
+    const Result r = cli.run({QStringLiteral("rollforward"), QStringLiteral("--from"),
+                              cli.path(QStringLiteral("old")), QStringLiteral("--planning"),
+                              QStringLiteral("yes")});
+    QCOMPARE(r.code, 0);
+    const QString target = cli.path(QStringLiteral("Krb2015.mdb"));
+    QCOMPARE(Field(target, QStringLiteral("PRAGMA integrity_check")).toString(),
+             QStringLiteral("ok"));
+    QCOMPARE(Field(target, QStringLiteral("SELECT count(*) FROM Company")).toInt(), 1);
+    QCOMPARE(Field(target, QStringLiteral("SELECT TotalKmCur FROM Vehicle")).toInt(), 24000);
+    QCOMPARE(QDir(cli.dir.path())
+                 .entryList({QStringLiteral("Krb2015.mdb*")}, QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("Krb2015.mdb"), QStringLiteral("Krb2015.mdb.lock")}));
+}
+
+void TstCommandLine::fullDiskIsNoSuccess_data() {
+    QTest::addColumn<QStringList>("args"); // OUT stands for the file written
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<qint64>("limit");
+    const QStringList exportArgs = {"export",
+                                    "--company",
+                                    "all",
+                                    "--year",
+                                    "2015",
+                                    "--reports",
+                                    "summary,list,employees,vehicles",
+                                    "--out",
+                                    "OUT"};
+    const QStringList printArgs = {"print",    "--company", "all",   "--year", "2015",
+                                   "--report", "list",      "--pdf", "OUT"};
+    QTest::newRow("export, disk full") << exportArgs << "benefits.csv" << qint64(20000);
+    QTest::newRow("export, appended, disk full")
+        << (exportArgs + QStringList{"--append"}) << "benefits.csv" << qint64(20000);
+    QTest::newRow("export to a device") << exportArgs << "/dev/full" << qint64(0);
+    QTest::newRow("export to a folder") << exportArgs << "." << qint64(0);
+    QTest::newRow("PDF, disk full") << printArgs << "list.pdf" << qint64(20000);
+    QTest::newRow("PDF to a device") << printArgs << "/dev/full" << qint64(0);
+}
+
+void TstCommandLine::fullDiskIsNoSuccess() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(qint64, limit);
+    Cli cli;
+    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
+                      QStringLiteral("Lakeshore Motors"), QStringLiteral("--prov"),
+                      QStringLiteral("ON")})
+                 .code,
+             0);
+    cli.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+        "INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) SELECT 1, 'Employee ' || i, "
+        "'E' || i, 'ON' FROM n"));
+    cli.exec(
+        QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, CostType, "
+                       "Cost, DateAvailable, "
+                       "DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur) SELECT 1, "
+                       "EmployeeNumber, 'Camry', 'C', "
+                       "300000000, '2015-01-01', '0100-01-01', 365, 20000, 5000 FROM Employee"));
+    const QString path = out.startsWith(QLatin1Char('/')) ? out : cli.path(out);
+    const QByteArray before = "kept as it was\r\n";
+    if (!out.startsWith(QLatin1Char('/')) && out != QLatin1String(".")) Write(path, before);
+    const QMap<QString, QByteArray> folder = Snapshot(cli.dir.path());
+    cli.fileSizeLimit = limit;
+    args.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), path);
+    const Result r = cli.run(args);
+    QVERIFY2(r.code != 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("cannot be written")) ||
+                 r.err.contains(QStringLiteral("is not a file that can be written")),
+             qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("complete")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("sent to printer")), qPrintable(r.err));
+    // The file named keeps what it held, and nothing else is left in the folder.
+    QCOMPARE(Snapshot(cli.dir.path()), folder);
+}
 
 void TstCommandLine::companyAddAndList() {
     Cli cli;
@@ -222,7 +382,7 @@ void TstCommandLine::help_data() {
         << QStringList{"--reports summary[,list,payperiod,gst,qst,employees,vehicles]",
                        "--append\n      add to the end of FILE instead of replacing it"};
     QTest::newRow("help first") << QStringList{"--help", "import"}
-                                << QStringList{"[--calc-taxes] FILE", "--action add|skip"};
+                                << QStringList{"[--planning yes|no] FILE", "--action add|skip"};
 }
 
 void TstCommandLine::help() {

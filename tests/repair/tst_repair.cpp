@@ -256,15 +256,19 @@ void TstRepair::staleTempFileRemovedAndFileCompacted() {
                QStringLiteral("DELETE FROM Company WHERE CompanyNumber > 10")});
     QVERIFY(Value(db, QStringLiteral("PRAGMA freelist_count")).toInt() > 0);
     const qint64 size = QFileInfo(db).size();
-    // Left by a run that ended half way: not a database at all.
-    const QString temp = fx.env.path(QStringLiteral("_TEMP.MDB"));
+    // Left by a run that ended half way: not a database at all, with a journal.
+    // Each run compacts into a name of its own and clears what earlier runs left.
+    const QString temp = db + QStringLiteral(".compact-0123456789");
     Write(temp, QByteArrayLiteral("left over from an interrupted compaction"));
-    QCOMPARE(CompactTempPath(db), temp);
+    Write(temp + QStringLiteral("-journal"), QByteArrayLiteral("its journal"));
+    QVERIFY(CompactTempPath(db) != temp);
+    QVERIFY(CompactTempPath(db).startsWith(db + QStringLiteral(".compact-")));
 
     const RepairOutcome out = RunRepairSteps(db);
     QVERIFY2(out.completed, qPrintable(out.failure));
     QVERIFY(fx.env.prompts().shown.isEmpty());
     QVERIFY(!QFileInfo::exists(temp));
+    QVERIFY(!QFileInfo::exists(temp + QStringLiteral("-journal")));
     QCOMPARE(Value(db, QStringLiteral("PRAGMA freelist_count")).toInt(), 0);
     QVERIFY(QFileInfo(db).size() < size);
     QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM Company")).toInt(), 10);
