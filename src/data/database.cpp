@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kApplicationId = 0x4B525556; // marks files written by this program
 QAtomicInt g_connectionSerial;
+// How long opening shared waits for another program's exclusive hold to end.
+constexpr int kSharedWaitMs = 5000;
 
 QString quoted(const QString& identifier) {
     QString s = identifier;
@@ -353,7 +355,9 @@ void Database::open(const QString& path, Mode mode) {
                                 .arg(native));
 
     auto lock = std::make_unique<DbLock>(path);
-    if (mode == Mode::Shared ? !lock->lockShared() : !lock->lockExclusive()) {
+    // A program that holds the file for itself only to make it or change its
+    // structure lets go within moments; one that keeps it longer is reported.
+    if (mode == Mode::Shared ? !lock->lockSharedWaiting(kSharedWaitMs) : !lock->lockExclusive()) {
         if (mode == Mode::Shared)
             throw Failure(FailureNo::OpenedExclusively,
                           QStringLiteral("Could not use '%1'; file already in use.").arg(native));

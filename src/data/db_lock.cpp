@@ -60,6 +60,16 @@ bool DbLock::lockExclusive() {
     return true;
 }
 
+bool DbLock::lockSharedWaiting(int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!lockShared()) {
+        if (waited.elapsed() >= timeoutMs) return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 bool DbLock::lockExclusiveWaiting(int timeoutMs) {
     QElapsedTimer waited;
     waited.start();

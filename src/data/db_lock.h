@@ -23,6 +23,9 @@ public:
     // failed change is kept. Throws Failure when the lock file cannot be made.
     bool lockShared();
     bool lockExclusive();
+    // Takes the lock shared, waiting up to timeoutMs for an exclusive holder to let
+    // go; false when it did not.
+    bool lockSharedWaiting(int timeoutMs);
     // Takes the lock exclusively, waiting up to timeoutMs for other holders to let
     // go; false when they did not.
     bool lockExclusiveWaiting(int timeoutMs);

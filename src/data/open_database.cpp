@@ -98,7 +98,12 @@ bool MakeDatabaseFile(ProgramState& s, const QString& previous) {
                 return false;
             }
         } else {
+            // Made with its tables, so that no program opening it has to change
+            // its structure while others have it open.
             Database::Create(work);
+            Database db;
+            db.open(work, Database::Mode::Exclusive);
+            TblSetupAll(db);
         }
         SyncFile(work);
         DropCompanions(s.DbPath); // a journal without its file belongs to no file of ours

@@ -56,7 +56,8 @@ QString FreshWorkPath(const QString& target, const QString& tag) {
 
 void RemoveDatabaseFiles(const QString& path) {
     QFile::remove(path);
-    for (const char* companion : kCompanions) QFile::remove(path + QLatin1String(companion));
+    for (const char* companion : kCompanions)
+        QFile::remove(path + QLatin1String(companion));
     QFile::remove(DbLock::lockPathFor(path));
 }
 
@@ -96,15 +97,16 @@ void CopyFileWhole(const QString& from, const QString& to) {
     const QString work = FreshWorkPath(to, QStringLiteral("copy"));
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        throw Failure(FailureNo::PathAccess,
-                      QStringLiteral("The file '%1' cannot be read (%2).").arg(Native(from), ErrnoText()));
-    const int out = ::open(QFile::encodeName(work).constData(),
-                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        throw Failure(
+            FailureNo::PathAccess,
+            QStringLiteral("The file '%1' cannot be read (%2).").arg(Native(from), ErrnoText()));
+    const int out =
+        ::open(QFile::encodeName(work).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) {
         const QString why = ErrnoText();
         ::close(in);
-        throw Failure(FailureNo::PathAccess, QStringLiteral("The file '%1' cannot be written (%2).")
-                                                 .arg(Native(to), why));
+        throw Failure(FailureNo::PathAccess,
+                      QStringLiteral("The file '%1' cannot be written (%2).").arg(Native(to), why));
     }
     QString failure;
     char buffer[1 << 16];
@@ -113,25 +115,29 @@ void CopyFileWhole(const QString& from, const QString& to) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            failure = QStringLiteral("The file '%1' cannot be read (%2).").arg(Native(from), ErrnoText());
+            failure =
+                QStringLiteral("The file '%1' cannot be read (%2).").arg(Native(from), ErrnoText());
             break;
         }
         for (ssize_t done = 0; done < n && failure.isEmpty();) {
             const ssize_t w = ::write(out, buffer + done, size_t(n - done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0)
-                failure = QStringLiteral("The file '%1' cannot be written (%2).")
-                              .arg(Native(to), w < 0 ? ErrnoText() : QStringLiteral("nothing written"));
+                failure =
+                    QStringLiteral("The file '%1' cannot be written (%2).")
+                        .arg(Native(to), w < 0 ? ErrnoText() : QStringLiteral("nothing written"));
             else
                 done += w;
         }
         if (!failure.isEmpty()) break;
     }
     if (failure.isEmpty() && ::fsync(out) != 0)
-        failure = QStringLiteral("The file '%1' cannot be written (%2).").arg(Native(to), ErrnoText());
+        failure =
+            QStringLiteral("The file '%1' cannot be written (%2).").arg(Native(to), ErrnoText());
     ::close(in);
     if (::close(out) != 0 && failure.isEmpty())
-        failure = QStringLiteral("The file '%1' cannot be written (%2).").arg(Native(to), ErrnoText());
+        failure =
+            QStringLiteral("The file '%1' cannot be written (%2).").arg(Native(to), ErrnoText());
     if (failure.isEmpty() && QFileInfo::exists(to))
         failure = QStringLiteral("The file '%1' already exists.").arg(Native(to));
     if (!failure.isEmpty()) {
@@ -148,8 +154,9 @@ void CopyFileWhole(const QString& from, const QString& to) {
 
 void MoveIntoPlace(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw Failure(FailureNo::PathAccess, QStringLiteral("The file '%1' cannot be written (%2).")
-                                                 .arg(Native(to), ErrnoText()));
+        throw Failure(
+            FailureNo::PathAccess,
+            QStringLiteral("The file '%1' cannot be written (%2).").arg(Native(to), ErrnoText()));
     SyncPath(QFileInfo(to).absolutePath(), O_RDONLY | O_DIRECTORY);
 }
 

@@ -13,8 +13,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <pwd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 struct Result {
@@ -26,8 +28,23 @@ struct Result {
 class Cli {
 public:
     Cli() { QVERIFY(dir.isValid()); }
-    Result run(const QStringList& args) {
-        QProcess p;
+    Result run(const QStringList& args) { return runTogether({args}).first(); }
+    // Starts every command at once and waits for all of them.
+    QVector<Result> runTogether(const QVector<QStringList>& commands) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (const QStringList& args : commands) {
+            running.push_back(std::make_unique<QProcess>());
+            start(*running.back(), args);
+        }
+        QVector<Result> results;
+        for (auto& p : running) {
+            p->waitForFinished(60000);
+            results.append({p->exitCode(), QString::fromUtf8(p->readAllStandardOutput()),
+                            QString::fromUtf8(p->readAllStandardError())});
+        }
+        return results;
+    }
+    void start(QProcess& p, const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -46,9 +63,6 @@ public:
                         programArgs);
         else
             p.start(QStringLiteral(KR_PROGRAM), programArgs);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
     }
     QString path(const QString& name) const { return dir.filePath(name); }
     // Employees and vehicles are added with the data layer, as the windows would.
@@ -183,6 +197,8 @@ private slots:
     void lastYearsFileBroughtForwardFirst_data();
     void lastYearsFileBroughtForwardFirst();
     void leftoversOfAKilledRunAreNotTakenUp();
+    void startingTogether_data();
+    void startingTogether();
     void fullDiskIsNoSuccess_data();
     void fullDiskIsNoSuccess();
     void help_data();
@@ -284,6 +300,47 @@ void TstCommandLine::leftoversOfAKilledRunAreNotTakenUp() {
     QCOMPARE(QDir(cli.dir.path())
                  .entryList({QStringLiteral("Krb2015.mdb*")}, QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("Krb2015.mdb"), QStringLiteral("Krb2015.mdb.lock")}));
+}
+
+void TstCommandLine::startingTogether_data() {
+    QTest::addColumn<bool>("lastYear");    // only last year's file in the folder
+    QTest::addColumn<bool>("rollForward"); // one of them brings the file forward by command
+    QTest::newRow("new folder") << false << false;
+    QTest::newRow("last year's file only") << true << false;
+    QTest::newRow("bringing forward beside them") << true << true;
+}
+
+void TstCommandLine::startingTogether() {
+    QFETCH(bool, lastYear);
+    QFETCH(bool, rollForward);
+    Cli cli;
+    if (lastYear) MakeLastYear(cli.path(QStringLiteral("Krb2014.mdb")));
+    const QStringList list = {QStringLiteral("company"), QStringLiteral("list"),
+                              QStringLiteral("--planning"), QStringLiteral("yes")};
+    QVector<QStringList> commands(4, list);
+    if (rollForward)
+        commands[1] = {QStringLiteral("rollforward"), QStringLiteral("--from"), cli.dir.path(),
+                       QStringLiteral("--planning"), QStringLiteral("yes")};
+    const QVector<Result> results = cli.runTogether(commands);
+    for (int i = 0; i < results.size(); ++i) {
+        // Bringing forward over a file another program has open is refused cleanly.
+        if (rollForward && i == 1 && results[i].code != 0) {
+            QVERIFY2(results[i].err.contains(QStringLiteral("open in another program")),
+                     qPrintable(results[i].err));
+            continue;
+        }
+        QVERIFY2(results[i].code == 0, qPrintable(results[i].err));
+        QCOMPARE(results[i].out, lastYear && !commands[i].contains(QStringLiteral("rollforward"))
+                                     ? QStringLiteral("1\tLakeshore Motors\tON\t1 employees\n")
+                                 : commands[i].contains(QStringLiteral("rollforward"))
+                                     ? results[i].out
+                                     : QString());
+    }
+    const QString target = cli.path(QStringLiteral("Krb2015.mdb"));
+    QCOMPARE(Field(target, QStringLiteral("PRAGMA integrity_check")).toString(),
+             QStringLiteral("ok"));
+    if (lastYear)
+        QCOMPARE(Field(target, QStringLiteral("SELECT TotalKmCur FROM Vehicle")).toInt(), 24000);
 }
 
 void TstCommandLine::fullDiskIsNoSuccess_data() {
