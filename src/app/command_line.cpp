@@ -833,7 +833,22 @@ int RunCommand(const QStringList& args) {
             return 1;
         }
     }
-    // Opening the database shared would stand in the way of replacing or repairing it.
-    if (command->opensDatabase && !OpenForCommand(a)) return 1;
-    return command->run(a);
+    // Nothing escapes a command: a damaged file or a failure nobody expected is
+    // reported, and the command ends with a non-zero status.
+    try {
+        // Opening the database shared would stand in the way of replacing or repairing it.
+        if (command->opensDatabase && !OpenForCommand(a)) return 1;
+        const int status = command->run(a);
+        // A damaged part of the file found while reading is reported where it was met.
+        if (status == 0 && command->opensDatabase && !State().Db.isOpen()) return 1;
+        return status;
+    } catch (const Failure& f) {
+        Err(f.description() +
+            (f.number() == FailureNo::NotADatabase     ? QLatin1Char(' ') + DamagedFileAdvice()
+             : f.number() == FailureNo::ForeignObjects ? QLatin1Char(' ') + ForeignObjectsAdvice()
+                                                       : QString()));
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
+    }
+    return 1;
 }

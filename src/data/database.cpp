@@ -328,7 +328,7 @@ void Database::Create(const QString& path) {
     QSqlDatabase::removeDatabase(name);
 }
 
-void Database::open(const QString& path, Mode mode) {
+void Database::open(const QString& path, Mode mode, bool acceptForeign) {
     close();
     const QString native = QDir::toNativeSeparators(path);
     switch (Detect(path)) {
@@ -385,6 +385,15 @@ void Database::open(const QString& path, Mode mode) {
     open_ = true;
     try {
         checkReadable();
+        if (!acceptForeign) {
+            const QStringList foreign = foreignObjects();
+            if (!foreign.isEmpty())
+                throw Failure(
+                    FailureNo::ForeignObjects,
+                    QStringLiteral("The database '%1' holds what the program never puts there "
+                                   "(%2), which could change or remove records. It was not used.")
+                        .arg(native, foreign.join(QStringLiteral(", "))));
+        }
         registerCollation();
         execute(QStringLiteral("PRAGMA synchronous = FULL"));
     } catch (...) {
@@ -400,7 +409,9 @@ void Database::checkReadable() {
         tables = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
                                        "name NOT LIKE 'sqlite%'"));
         // Reading the whole structure and one page of each table finds most damage early.
-        scalar(QStringLiteral("PRAGMA quick_check(1)"));
+        const QVariant check = scalar(QStringLiteral("PRAGMA quick_check(1)"));
+        if (check.toString() != QLatin1String("ok"))
+            throw Failure(FailureNo::NotADatabase, check.toString());
     } catch (const Failure&) {
         throw Failure(FailureNo::NotADatabase,
                       QStringLiteral("Unrecognized database format '%1'. The file is not a "
@@ -416,6 +427,32 @@ void Database::checkReadable() {
                           .arg(QDir::toNativeSeparators(path_)));
     if (appId == 0 && mode_ == Mode::Exclusive)
         execute(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId));
+}
+
+QStringList Database::foreignObjects() {
+    // The program's own: its three tables, the engine's bookkeeping, the indexes
+    // ensureIndexes makes and the engine's own indexes for them.
+    // TEMP is the work table of a structure upgrade, which a killed upgrade may
+    // leave; the upgrade removes it.
+    static const QStringList tables = {QStringLiteral("Company"), QStringLiteral("Employee"),
+                                       QStringLiteral("Vehicle"), QStringLiteral("TEMP")};
+    static const QStringList indexes = {QStringLiteral("EmployeeCompany"),
+                                        QStringLiteral("VehicleEmployee"),
+                                        QStringLiteral("VehicleCompany")};
+    QStringList out;
+    for (const Row& r : select(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"))) {
+        const QString type = r.at(0).toString(), name = r.at(1).toString(),
+                      table = r.at(2).toString();
+        const bool engine = name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+        bool ours = false;
+        if (type == QLatin1String("table"))
+            ours = engine || tables.contains(name, Qt::CaseInsensitive);
+        else if (type == QLatin1String("index"))
+            ours = tables.contains(table, Qt::CaseInsensitive) &&
+                   (engine || indexes.contains(name, Qt::CaseInsensitive));
+        if (!ours) out << type + QLatin1Char(' ') + name;
+    }
+    return out;
 }
 
 int Database::CompareNames(const QString& a, const QString& b) {

@@ -42,7 +42,12 @@ public:
     // Throws Failure: 3024 missing file, 3049 not a database of ours, 3045 opened
     // exclusively elsewhere (shared open), 3196 in use (exclusive open), 3051 the
     // file or its folder cannot be written.
-    void open(const QString& path, Mode mode = Mode::Shared);
+    // Refuses (ForeignObjects) a file holding tables, views, triggers or indexes
+    // that are not the program's, unless acceptForeign: only the repair, which
+    // rebuilds the file without them, opens such a file.
+    void open(const QString& path, Mode mode = Mode::Shared, bool acceptForeign = false);
+    // The objects of the file that are not the program's ("trigger X", ...).
+    QStringList foreignObjects();
     void close();
     bool isOpen() const { return open_; }
     const QString& path() const { return path_; }

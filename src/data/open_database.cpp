@@ -127,6 +127,27 @@ void OpenedExclusivelyElsewhere(const Failure& f) {
 
 } // namespace
 
+QString DamagedFileAdvice() {
+    return Tr(QStringLiteral("The database file is damaged. Run Database Repair (File menu, or "
+                             "the command korimbo-ruva repair): it rebuilds the file from "
+                             "every record that can still be read and keeps the damaged file "
+                             "beside it."),
+              QStringLiteral("Le fichier de la base de données est endommagé. Lancez la "
+                             "réparation de la base de données (menu Fichier, ou la commande "
+                             "korimbo-ruva repair) : elle reconstruit le fichier à partir de "
+                             "chaque enregistrement encore lisible et garde le fichier "
+                             "endommagé à côté."));
+}
+
+QString ForeignObjectsAdvice() {
+    return Tr(QStringLiteral("Run Database Repair (File menu, or the command korimbo-ruva "
+                             "repair): it rebuilds the file from the program's own tables and "
+                             "keeps the original beside it."),
+              QStringLiteral("Lancez la réparation de la base de données (menu Fichier, ou la "
+                             "commande korimbo-ruva repair) : elle reconstruit le fichier à "
+                             "partir des tables du programme et garde l'original à côté."));
+}
+
 void OpenDatabase() {
     ProgramState& s = State();
     try {
@@ -171,16 +192,25 @@ void OpenDatabase() {
         OpenVehicleRecordset();
         if (s.hooks.loadTree) s.hooks.loadTree();
     } catch (const Failure& f) {
+        // Nothing goes on with a file that could not be opened whole.
+        s.closeDatabase();
         if (f.number() == FailureNo::OpenedExclusively) OpenedExclusivelyElsewhere(f);
         QString extra;
-        if (f.number() == FailureNo::NotADatabase)
-            extra = Tr(QStringLiteral("The file has been left as it is. Move it to another folder "
-                                      "or restore it from a backup, then start the program again."),
-                       QStringLiteral("Le fichier n'a pas été modifié. Déplacez-le dans un autre "
-                                      "dossier ou restaurez une copie de sauvegarde, puis "
-                                      "redémarrez le programme."));
+        if (f.number() == FailureNo::ForeignObjects)
+            extra = ForeignObjectsAdvice();
+        else if (f.number() == FailureNo::NotADatabase)
+            extra =
+                Database::Detect(s.DbPath) == DbFileKind::Ours
+                    ? DamagedFileAdvice()
+                    : Tr(QStringLiteral("The file has been left as it is. Move it to another "
+                                        "folder or restore it from a backup, then start the "
+                                        "program again."),
+                         QStringLiteral("Le fichier n'a pas été modifié. Déplacez-le dans un "
+                                        "autre dossier ou restaurez une copie de sauvegarde, puis "
+                                        "redémarrez le programme."));
         HandleError(f, QStringLiteral("KrbW.OpenDatabase"), extra);
     } catch (const std::exception& e) {
+        s.closeDatabase();
         HandleError(e, QStringLiteral("KrbW.OpenDatabase"));
     }
 }

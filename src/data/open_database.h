@@ -23,3 +23,9 @@ void OpenCompanyRecordset();
 // Adds the name collation to the text fields of an ORDER BY list
 // ("Name" -> "Name COLLATE KRNAME"), so names sort without regard to case.
 QString NameOrder(const QString& order);
+
+// What the user is told to do about a damaged database file: run the repair.
+QString DamagedFileAdvice();
+// What the user is told to do about a file holding objects that are not the
+// program's: run the repair, which leaves them out.
+QString ForeignObjectsAdvice();

@@ -51,7 +51,10 @@ Opened OpenExclusive(Database& db, const QString& path, RepairOutcome* outcome,
         db.open(path, Database::Mode::Exclusive);
         return Opened::Yes;
     } catch (const Failure& f) {
-        if (damagedIsNoFailure && f.number() == FailureNo::NotADatabase) return Opened::Damaged;
+        // Damage and objects that are not the program's are the repair step's to mend.
+        if (damagedIsNoFailure &&
+            (f.number() == FailureNo::NotADatabase || f.number() == FailureNo::ForeignObjects))
+            return Opened::Damaged;
         QString extra;
         if (f.number() == FailureNo::InUse || f.number() == FailureNo::OpenedExclusivelyByUser)
             extra =
@@ -175,6 +178,16 @@ bool RepairDb(const QString& path, RepairOutcome* outcome) {
         try {
             probe.open(path, Database::Mode::Exclusive);
         } catch (const Failure& f) {
+            if (f.number() == FailureNo::ForeignObjects) {
+                // Rebuilt from the program's own tables alone; the original is kept.
+                DbLock lock(path);
+                if (!lock.lockExclusive())
+                    return fail(Failure(FailureNo::InUse,
+                                        QStringLiteral("The database '%1' is already in use by "
+                                                       "another person or process.")
+                                            .arg(QDir::toNativeSeparators(path))));
+                return Rebuild(path, outcome);
+            }
             if (f.number() != FailureNo::NotADatabase || Database::Detect(path) != DbFileKind::Ours)
                 return fail(f);
             // An SQLite file that does not open: damaged near its start, or the

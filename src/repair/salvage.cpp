@@ -330,13 +330,8 @@ TableLoss CopyTable(CopyContext& cx, const DamagedReader::Table& table) {
         targetCols = names;
         autoIndex = IndexOf(targetCols, AutoNumberField(own));
     } else {
-        try {
-            cx.out.execute(table.sql);
-        } catch (const Failure&) {
-            loss.records = total;
-            loss.exact = total >= 0;
-            return loss;
-        }
+        // A table that is not the program's is left out of the rebuilt file.
+        return {table.name, 0, true};
     }
     if (!haveColumns || source.isEmpty()) {
         loss.records = total;

@@ -47,4 +47,6 @@ constexpr int NoCurrentRecord = 3021;
 constexpr int ItemNotFound = 3265;
 constexpr int OpenedExclusivelyByUser = 3356;
 constexpr int Generic = 3000;
+// The file holds tables, views, triggers or indexes that are not the program's.
+constexpr int ForeignObjects = 3900;
 } // namespace FailureNo

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,6 +200,8 @@ private slots:
     void leftoversOfAKilledRunAreNotTakenUp();
     void startingTogether_data();
     void startingTogether();
+    void damagedAndHostileFiles_data();
+    void damagedAndHostileFiles();
     void fullDiskIsNoSuccess_data();
     void fullDiskIsNoSuccess();
     void help_data();
@@ -341,6 +344,110 @@ void TstCommandLine::startingTogether() {
              QStringLiteral("ok"));
     if (lastYear)
         QCOMPARE(Field(target, QStringLiteral("SELECT TotalKmCur FROM Vehicle")).toInt(), 24000);
+}
+
+void TstCommandLine::damagedAndHostileFiles_data() {
+    QTest::addColumn<QString>("harm");
+    QTest::addColumn<bool>("planted"); // objects that repair leaves out, every record kept
+    QTest::newRow("last 4 KB cut off") << "truncate" << false;
+    QTest::newRow("a page overwritten with another") << "page" << false;
+    QTest::newRow("bytes scattered") << "scatter" << false;
+    QTest::newRow("trigger")
+        << "CREATE TRIGGER Wipe AFTER INSERT ON Company BEGIN DELETE FROM Vehicle; "
+           "UPDATE Company SET Name1 = 'x'; END"
+        << true;
+    QTest::newRow("view named Vehicle")
+        << "ALTER TABLE Vehicle RENAME TO Vehicle2 | CREATE VIEW Vehicle AS SELECT * FROM Vehicle2"
+        << false;
+    QTest::newRow("table CVehicle") << "CREATE TABLE CVehicle (x)" << true;
+    QTest::newRow("index of its own") << "CREATE INDEX Odd ON Employee (Name)" << true;
+}
+
+void TstCommandLine::damagedAndHostileFiles() {
+    QFETCH(QString, harm);
+    QFETCH(bool, planted);
+    Cli cli;
+    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
+                      QStringLiteral("Lakeshore Motors"), QStringLiteral("--prov"),
+                      QStringLiteral("ON")})
+                 .code,
+             0);
+    cli.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) SELECT 1, 'Employee ' || i, "
+        "'E' || i, 'ON' FROM n"));
+    cli.exec(
+        QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, CostType, "
+                       "Cost, DateAvailable, "
+                       "DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur) SELECT 1, "
+                       "EmployeeNumber, 'Camry', 'C', "
+                       "300000000, '2015-01-01', '0100-01-01', 365, 20000, 5000 FROM Employee"));
+    const QString path = cli.path(QStringLiteral("Krb2015.mdb"));
+    QByteArray bytes = Read(path);
+    const int page = 4096;
+    if (harm == QLatin1String("truncate")) {
+        bytes.chop(page);
+    } else if (harm == QLatin1String("page")) {
+        // An employee page copied over a vehicle page.
+        const int pages = int(bytes.size() / page);
+        bytes.replace((pages - 2) * page, page, bytes.mid((pages / 4) * page, page));
+    } else if (harm == QLatin1String("scatter")) {
+        QRandomGenerator random(7);
+        for (int i = 0; i < 6; ++i) {
+            const int at = page + int(random.bounded(bytes.size() - 2 * page));
+            for (int j = 0; j < 64; ++j)
+                bytes[at + j] = char(random.bounded(256));
+        }
+    } else {
+        Database db;
+        db.open(path);
+        for (const QString& sql : harm.split(QStringLiteral(" | ")))
+            db.execute(sql);
+        db.close();
+        bytes = Read(path);
+    }
+    Write(path, bytes);
+
+    const QString csv = cli.path(QStringLiteral("out.csv"));
+    const QVector<QStringList> commands = {
+        {QStringLiteral("company"), QStringLiteral("list")},
+        {QStringLiteral("export"), QStringLiteral("--company"), QStringLiteral("all"),
+         QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--reports"),
+         QStringLiteral("summary,list,employees,vehicles"), QStringLiteral("--out"), csv},
+        {QStringLiteral("print"), QStringLiteral("--company"), QStringLiteral("all"),
+         QStringLiteral("--year"), QStringLiteral("2015"), QStringLiteral("--report"),
+         QStringLiteral("list"), QStringLiteral("--pdf"), cli.path(QStringLiteral("out.pdf"))},
+        {QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("1"),
+         QStringLiteral("--type"), QStringLiteral("employees"), QStringLiteral("--key"),
+         QStringLiteral("name"), cli.path(QStringLiteral("in.csv"))}};
+    Write(cli.path(QStringLiteral("in.csv")), "Name,Prov\r\n\"New, Person\",ON\r\n");
+    for (const QStringList& command : commands) {
+        const Result r = cli.run(command);
+        QVERIFY2(r.code == 1, qPrintable(command.first() + QStringLiteral(": ") +
+                                         QString::number(r.code) + r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("korimbo-ruva repair")),
+                 qPrintable(command.first() + r.err));
+        QCOMPARE(Read(path), bytes);
+        QVERIFY(!QFile::exists(csv));
+    }
+    if (!planted) return;
+    // The repair leaves out what is not the program's and keeps every record.
+    const Result r = cli.run({QStringLiteral("repair")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(Field(path, QStringLiteral(
+                             "SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view') "
+                             "OR name IN ('CVehicle', 'Odd')"))
+                 .toInt(),
+             0);
+    QCOMPARE(Field(path, QStringLiteral("SELECT count(*) FROM Vehicle")).toInt(), 1500);
+    QCOMPARE(
+        cli.run({QStringLiteral("import"), QStringLiteral("--company"), QStringLiteral("1"),
+                 QStringLiteral("--type"), QStringLiteral("employees"), QStringLiteral("--key"),
+                 QStringLiteral("name"), cli.path(QStringLiteral("in.csv"))})
+            .code,
+        0);
+    QCOMPARE(Field(path, QStringLiteral("SELECT count(*) FROM Vehicle")).toInt(), 1500);
+    QCOMPARE(Field(path, QStringLiteral("SELECT count(*) FROM Employee")).toInt(), 1501);
 }
 
 void TstCommandLine::fullDiskIsNoSuccess_data() {

@@ -170,7 +170,7 @@ QString Text(const QVariant& v) {
 // All records of the three tables, as text, by table and record number.
 QMap<QString, QMap<int, QMap<QString, QString>>> Contents(const QString& path) {
     Database db;
-    db.open(path);
+    db.open(path, Database::Mode::Shared, true);
     QMap<QString, QMap<int, QMap<QString, QString>>> out;
     for (const auto& t : kTables)
         for (const Row& r :
@@ -397,8 +397,8 @@ void TstRollForward::failureLeavesFileAsItWas() {
     TestEnv env(state);
     const QString path = LastYearFile(state);
     {
-        // Vehicles are converted last: a refusal there comes after the companies
-        // and employees were written.
+        // A trigger that refuses the vehicles' changes: a file holding one is not
+        // converted at all.
         Database db;
         db.open(path);
         db.execute(QStringLiteral("CREATE TRIGGER NoVehicleChange BEFORE UPDATE ON Vehicle "
@@ -408,6 +408,7 @@ void TstRollForward::failureLeavesFileAsItWas() {
     env.prompts().answer(Answer::Ok);
     QVERIFY(!RollForwardFile(path, true));
     QCOMPARE(env.prompts().last().title, QStringLiteral("KrbW.RollForward"));
+    QVERIFY(env.prompts().last().text.contains(QStringLiteral("trigger NoVehicleChange")));
     QVERIFY(Contents(path) == before);
 }
 
