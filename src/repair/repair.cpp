@@ -386,6 +386,14 @@ QString RebuildNotice(const RepairOutcome& outcome) {
                                        QStringLiteral("Tous les enregistrements ont pu être lus."));
     for (const TableLoss& l : outcome.losses) {
         text += QLatin1Char('\n') + l.table + QLatin1Char(':');
+        if (l.dropped > 0) {
+            text += Number(l.dropped) +
+                    Tr(QStringLiteral(" records were left out (a value that did not fit, a "
+                                      "number used twice, or a company or employee lost)."),
+                       QStringLiteral(" enregistrements ont été écartés (une valeur invalide, un "
+                                      "numéro en double, ou une compagnie ou un employé perdu)."));
+            if (l.records == 0) continue;
+        }
         if (l.records < 0)
             text += Tr(QStringLiteral(" some records could not be read."),
                        QStringLiteral(" des enregistrements n'ont pu être lus."));

@@ -16,6 +16,10 @@ struct TableLoss {
     // False when the number is an upper bound taken from the record numbers
     // (the table had no index to count it by).
     bool exact = true;
+    // Records that could be read but were left out: a value that does not fit its
+    // field, a number another record already has, or a company or employee that
+    // was lost.
+    qint64 dropped = 0;
 };
 
 // What a repair run did, for the window's closing message and the command line.

@@ -7,6 +7,7 @@
 #include "work_files.h"
 
 #include <QAtomicInt>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -46,6 +48,9 @@ public:
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(path);
         open_ = db_.open();
+        // The engine then reads what it can of a damaged structure (a file cut short,
+        // say) instead of refusing the whole file. Nothing is ever written through it.
+        if (open_) QSqlQuery(db_).exec(QStringLiteral("PRAGMA writable_schema = ON"));
     }
     ~DamagedReader() {
         if (db_.isValid()) db_.close();
@@ -304,6 +309,34 @@ void Insert(Database& out, const QString& table, const QStringList& cols,
         values);
 }
 
+// Whether a stored value could have been written by the program into a field of
+// this kind: the right storage type, within the field's range or length.
+bool Fits(const FieldDef& f, const QVariant& v) {
+    if (v.isNull()) return true;
+    const int id = v.typeId();
+    const bool integral = id == QMetaType::LongLong || id == QMetaType::Int ||
+                          id == QMetaType::ULongLong || id == QMetaType::UInt;
+    switch (f.type) {
+    case FieldType::Text:
+        return id == QMetaType::QString && v.toString().size() <= f.size;
+    case FieldType::Boolean:
+        return integral && (v.toLongLong() == 0 || v.toLongLong() == 1 || v.toLongLong() == -1);
+    case FieldType::Integer:
+        return integral && v.toLongLong() >= -32768 && v.toLongLong() <= 32767;
+    case FieldType::Long:
+        return integral && v.toLongLong() >= std::numeric_limits<int32_t>::min() &&
+               v.toLongLong() <= std::numeric_limits<int32_t>::max();
+    case FieldType::Currency:
+        return integral;
+    case FieldType::Date: {
+        if (id != QMetaType::QString) return false;
+        const QString text = v.toString();
+        return text.size() == 10 && QDate::fromString(text, Qt::ISODate).isValid();
+    }
+    }
+    return false;
+}
+
 // Copies one table into the fresh file; returns what could not be read.
 TableLoss CopyTable(CopyContext& cx, const DamagedReader::Table& table) {
     const QString own = OwnTableName(table.name);
@@ -314,6 +347,7 @@ TableLoss CopyTable(CopyContext& cx, const DamagedReader::Table& table) {
     QStringList source;
     const bool haveColumns = cx.in.columns(table.name, &source);
     QStringList targetCols = source;
+    QVector<FieldDef> defs; // of targetCols
     int autoIndex = -1;
     if (!own.isEmpty()) {
         const FieldList want = TblStruct(own);
@@ -325,6 +359,7 @@ TableLoss CopyTable(CopyContext& cx, const DamagedReader::Table& table) {
             if (i < 0) continue;
             keep << c;
             names << want[i].name;
+            defs << want[i];
         }
         source = keep;
         targetCols = names;
@@ -345,24 +380,22 @@ TableLoss CopyTable(CopyContext& cx, const DamagedReader::Table& table) {
                    [&](qint64, const QVariantList& values) {
                        // A record without its number is one the clean-up deletes anyway.
                        if (autoIndex >= 0 && values[autoIndex].isNull()) return;
+                       // Bytes of another kind of record read as this one (a page
+                       // written over another) do not fit the fields: left out.
+                       for (int i = 0; i < defs.size(); ++i)
+                           if (!Fits(defs[i], values[i])) {
+                               ++loss.dropped;
+                               return;
+                           }
                        try {
                            Insert(cx.out, target, targetCols, values);
                        } catch (const Failure& f) {
-                           if (f.number() != FailureNo::DuplicateValue || autoIndex < 0) {
+                           // A record keeps its number, which others link to; a second
+                           // record with the same number is left out.
+                           if (f.number() == FailureNo::DuplicateValue)
+                               ++loss.dropped;
+                           else
                                ++failedInserts;
-                               return;
-                           }
-                           // Two records with one number: the second gets a new number rather than
-                           // be lost.
-                           QStringList cols = targetCols;
-                           QVariantList rest = values;
-                           cols.removeAt(autoIndex);
-                           rest.removeAt(autoIndex);
-                           try {
-                               Insert(cx.out, target, cols, rest);
-                           } catch (const Failure&) {
-                               ++failedInserts;
-                           }
                        }
                    });
     const ScanStats stats = scan.run();
@@ -380,6 +413,36 @@ TableLoss CopyTable(CopyContext& cx, const DamagedReader::Table& table) {
         loss.exact = stats.unreadableIds == 0;
     }
     return loss;
+}
+
+// Employees of a company that was lost, and vehicles of an employee that was
+// lost, are left out: nobody could reach them, and they would belong to the next
+// record given that number.
+void DropOrphans(Database& out, QVector<TableLoss>* losses) {
+    if (!out.hasTable(QStringLiteral("Company")) || !out.hasTable(QStringLiteral("Employee")) ||
+        !out.hasTable(QStringLiteral("Vehicle")))
+        return;
+    const struct {
+        const char* table;
+        const char* condition;
+    } orphans[] = {
+        {"Employee", "CompanyNumber NOT IN (SELECT CompanyNumber FROM Company)"},
+        {"Vehicle", "NOT EXISTS (SELECT 1 FROM Employee e WHERE e.EmployeeNumber = "
+                    "Vehicle.EmployeeNumber AND e.CompanyNumber = Vehicle.CompanyNumber)"},
+    };
+    for (const auto& o : orphans) {
+        const qint64 n = out.execute(QStringLiteral("DELETE FROM %1 WHERE %2")
+                                         .arg(QLatin1String(o.table), QLatin1String(o.condition)));
+        if (n == 0) continue;
+        auto it = std::find_if(losses->begin(), losses->end(), [&](const TableLoss& l) {
+            return l.table.compare(QLatin1String(o.table), Qt::CaseInsensitive) == 0;
+        });
+        if (it == losses->end()) {
+            losses->append(TableLoss{QLatin1String(o.table), 0, true, n});
+        } else {
+            it->dropped += n;
+        }
+    }
 }
 
 // New records must never take the number of a record that was lost: a lost
@@ -458,8 +521,9 @@ SalvageResult RebuildDamagedFile(const QString& path) {
         Database::Transaction tx(out);
         for (const auto& t : tables) {
             const TableLoss loss = CopyTable(cx, t);
-            if (loss.records != 0) result.losses.append(loss);
+            if (loss.records != 0 || loss.dropped != 0) result.losses.append(loss);
         }
+        DropOrphans(out, &result.losses);
         KeepNumbersAboveLost(out, cx.sequences);
         tx.commit();
         out.close();

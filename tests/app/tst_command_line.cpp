@@ -430,7 +430,27 @@ void TstCommandLine::damagedAndHostileFiles() {
         QCOMPARE(Read(path), bytes);
         QVERIFY(!QFile::exists(csv));
     }
-    if (!planted) return;
+    if (!planted) {
+        if (harm.startsWith(QLatin1String("ALTER"))) return;
+        // The repair keeps only true records, under their own numbers.
+        const Result r = cli.run({QStringLiteral("repair")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(Field(path, QStringLiteral(
+                                 "SELECT count(*) FROM Vehicle WHERE Description <> 'Camry' OR "
+                                 "DateAvailable <> '2015-01-01' OR Cost <> 300000000 OR "
+                                 "VehicleNumber > 1500 OR EmployeeNumber NOT IN "
+                                 "(SELECT EmployeeNumber FROM Employee)"))
+                     .toInt(),
+                 0);
+        QCOMPARE(
+            Field(path, QStringLiteral("SELECT count(*) FROM Employee WHERE Name <> 'Employee ' || "
+                                       "EmployeeNumber OR Prov <> 'ON'"))
+                .toInt(),
+            0);
+        QVERIFY(Field(path, QStringLiteral("SELECT count(*) FROM Vehicle")).toInt() > 1000);
+        QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("list")}).code, 0);
+        return;
+    }
     // The repair leaves out what is not the program's and keeps every record.
     const Result r = cli.run({QStringLiteral("repair")});
     QVERIFY2(r.code == 0, qPrintable(r.err));

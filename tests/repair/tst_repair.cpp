@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 // A file of the program's structure with the statements run on it.
@@ -357,12 +359,21 @@ void TstRepair::damagedPageRebuilt() {
     QCOMPARE(QFileInfo(out.backupPath).absolutePath(), QFileInfo(db).absolutePath());
     QCOMPARE(Bytes(out.backupPath), data);
 
-    // Every other record is there; the damaged page's are counted.
+    // Every other record is there, but for the employees and vehicles of a company
+    // that was lost, which are left out and counted; the damaged page's are counted.
     QCOMPARE(Value(db, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    for (auto it = totals.begin(); it != totals.end(); ++it)
-        if (it.key() != table)
-            QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM ") + it.key()).toInt(),
-                     it.value());
+    const int companies = Value(db, QStringLiteral("SELECT count(*) FROM Company")).toInt();
+    for (auto it = totals.begin(); it != totals.end(); ++it) {
+        if (it.key() == table) continue;
+        const int expected =
+            table == QLatin1String("Company") ? it.value() * companies / totals[table] : it.value();
+        QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM ") + it.key()).toInt(), expected);
+        if (expected == it.value()) continue;
+        const auto loss = std::find_if(out.losses.begin(), out.losses.end(),
+                                       [&](const TableLoss& l) { return l.table == it.key(); });
+        QVERIFY(loss != out.losses.end());
+        QCOMPARE(loss->dropped, qint64(it.value() - expected));
+    }
     const int kept = Value(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt();
     const int lost = totals[table] - kept;
     QVERIFY(lost > 0 && lost < totals[table] / 2);
@@ -372,7 +383,7 @@ void TstRepair::damagedPageRebuilt() {
                            .arg(table, field, QString::fromLatin1(marker)))
                  .toInt(),
              0);
-    QCOMPARE(out.losses.size(), 1);
+    QCOMPARE(out.losses.size(), table == QLatin1String("Company") ? 3 : 1);
     QCOMPARE(out.losses[0].table, table);
     QCOMPARE(out.losses[0].records, qint64(lost));
     QCOMPARE(out.losses[0].exact, exact);
