@@ -8,12 +8,16 @@
 #include "table_setup.h"
 #include "work_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QVector>
 
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -100,9 +104,13 @@ void CopyRows(Database& db, const JetTable& from, const QString& table) {
     }
 }
 
-// Writes the file at part (removed first) from the file of the older format at
-// jetPath; on failure nothing is left at part.
-void ConvertInto(const QString& jetPath, const QString& part) {
+} // namespace
+
+void ConvertJetHere(const QString& jetPath, const QString& part,
+                    const std::function<void()>& progress) {
+    const auto tick = [&] {
+        if (progress) progress();
+    };
     RemoveWithLock(part);
     try {
         // Everything is read before anything is written: a file that cannot be
@@ -116,8 +124,10 @@ void ConvertInto(const QString& jetPath, const QString& part) {
                                              "database.")
                                   .arg(Native(jetPath)));
             // A missing Employee or Vehicle table is left empty, as in a new file.
-            for (const QString& name : TableNames())
+            for (const QString& name : TableNames()) {
                 if (!jet.findTable(name).isEmpty()) tables.append({name, jet.readTable(name)});
+                tick();
+            }
         }
         try {
             Database::Create(part);
@@ -130,8 +140,10 @@ void ConvertInto(const QString& jetPath, const QString& part) {
                     throw Failure(FailureNo::Generic,
                                   QStringLiteral("The table %1 cannot be created.").arg(name));
             Database::Transaction tx(db);
-            for (const auto& [name, table] : tables)
+            for (const auto& [name, table] : tables) {
                 CopyRows(db, table, name);
+                tick();
+            }
             tx.commit();
             db.close();
         } catch (const Failure& f) {
@@ -143,6 +155,80 @@ void ConvertInto(const QString& jetPath, const QString& part) {
         throw;
     }
     QFile::remove(DbLock::lockPathFor(part));
+}
+
+namespace {
+
+// How long the reader may go without a sign of progress, and how much it may
+// write about a file, before the file is taken for damaged.
+constexpr int kReaderIdleMs = 60000;
+constexpr qint64 kReaderOutputLimit = 1 << 20;
+
+// Writes the file at part from the file of the older format at jetPath, in a
+// reader program of its own: a damaged file can send the older format's library
+// into an endless loop or a crash, which must stop neither this program nor the
+// lock it holds. On failure nothing is left at part.
+void ConvertInto(const QString& jetPath, const QString& part) {
+    const QString reader =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kr-jet-convert"));
+    if (!QFileInfo(reader).isExecutable())
+        throw Failure(FailureNo::FileNotFound,
+                      QStringLiteral("The program's reader of older files, '%1', is missing; "
+                                     "reinstall the program.")
+                          .arg(Native(reader)));
+    const auto damaged = [&](const QString& why) {
+        return Failure(FailureNo::NotADatabase,
+                       QStringLiteral("'%1' cannot be converted: %2 The file may be damaged or "
+                                      "incomplete.")
+                           .arg(Native(jetPath), why));
+    };
+    QProcess child;
+    child.start(reader, {jetPath, part});
+    if (!child.waitForStarted())
+        throw Failure(
+            FailureNo::FileNotFound,
+            QStringLiteral("'%1' cannot be started: %2").arg(Native(reader), child.errorString()));
+    QByteArray said;
+    qint64 chatter = 0;
+    QElapsedTimer idle, total;
+    idle.start();
+    total.start();
+    QString stopped;
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(200);
+        const QByteArray out = child.readAllStandardOutput();
+        chatter += child.readAllStandardError().size();
+        if (!out.isEmpty()) {
+            said += out;
+            idle.restart();
+        }
+        if (chatter > kReaderOutputLimit || said.size() > kReaderOutputLimit)
+            stopped = QStringLiteral("reading it produced a flood of warnings.");
+        else if (idle.elapsed() > kReaderIdleMs)
+            stopped = QStringLiteral("reading it stopped making progress.");
+        if (!stopped.isEmpty()) {
+            child.kill();
+            child.waitForFinished();
+            RemoveWithLock(part);
+            throw damaged(stopped);
+        }
+    }
+    said += child.readAllStandardOutput();
+    if (child.exitStatus() != QProcess::NormalExit) {
+        RemoveWithLock(part);
+        throw damaged(QStringLiteral("the reader stopped on it."));
+    }
+    if (child.exitCode() != 0) {
+        RemoveWithLock(part);
+        // The reader's last line: "error <number> <description>".
+        const QByteArray line = said.trimmed().split('\n').last();
+        if (line.startsWith("error ")) {
+            const QByteArray rest = line.mid(6);
+            const int space = rest.indexOf(' ');
+            throw Failure(rest.left(space).toInt(), QString::fromUtf8(rest.mid(space + 1)));
+        }
+        throw damaged(QStringLiteral("the reader could not read it."));
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Files written by the earlier Windows editions are of the older engine's format
 // (versions 3 and 4). They are never opened as they are: their tables Company,
 // Employee and Vehicle are read into a new file of this program's format with
@@ -28,3 +30,10 @@ void CopyDatabaseFile(const QString& source, const QString& dest);
 // taken). Returns the backup's path. Fails with 3045 while another program holds
 // the file's lock.
 QString ReplaceJetDatabase(const QString& path);
+
+// The conversion itself, in this process: what the reader program kr-jet-convert
+// runs. The functions above run it in that program, so that a damaged file that
+// hangs or crashes the older format's library stops only the reader. progress is
+// called as tables are read and written.
+void ConvertJetHere(const QString& jetPath, const QString& part,
+                    const std::function<void()>& progress = {});

@@ -458,6 +458,12 @@ void TstLegacyConvert::damagedFileChangesNothing_data() {
         << QStringLiteral("the table Vehicle holds 10 records, of which 0 could be read");
     QTest::newRow("this year's, last page missing")
         << QStringLiteral("Krb2015.mdb") << whole.left(whole.size() - 4096) << damaged;
+    // One byte that sends the older format's library into an endless loop of warnings:
+    // its reader is stopped, and this program and its lock carry on.
+    QByteArray looping = whole;
+    looping[95516] = 0x20;
+    QTest::newRow("last year's, reader looping")
+        << kPlain << looping << QStringLiteral("reading it produced a flood of warnings");
     QTest::newRow("last year's, no database") << kPlain << QByteArray("not a database at all")
                                               << QStringLiteral("Unrecognized database format");
 }
