@@ -74,10 +74,11 @@ void DropCompanions(const QString& path, const QString& keptAs) {
 
 void RemoveStaleWorkFiles(const QString& target) {
     const QFileInfo info(target);
-    // The work files of FreshWorkPath, and their companions.
+    // The work files of FreshWorkPath (a work file of a work file too), and their
+    // companions.
     const QRegularExpression work(
         QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-        QStringLiteral("\\.[a-z]+-[a-z0-9]{10}(-journal|-wal|-shm|\\.lock)?$"));
+        QStringLiteral("(\\.[a-z]+-[a-z0-9]{10})+(-journal|-wal|-shm|\\.lock)?$"));
     const QDir folder = info.absoluteDir();
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden))
         if (work.match(name).hasMatch()) QFile::remove(folder.filePath(name));

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <memory>
@@ -202,6 +204,8 @@ private slots:
     void startingTogether();
     void damagedAndHostileFiles_data();
     void damagedAndHostileFiles();
+    void killedAtRandomMoments_data();
+    void killedAtRandomMoments();
     void fullDiskIsNoSuccess_data();
     void fullDiskIsNoSuccess();
     void help_data();
@@ -468,6 +472,122 @@ void TstCommandLine::damagedAndHostileFiles() {
         0);
     QCOMPARE(Field(path, QStringLiteral("SELECT count(*) FROM Vehicle")).toInt(), 1500);
     QCOMPARE(Field(path, QStringLiteral("SELECT count(*) FROM Employee")).toInt(), 1501);
+}
+
+void TstCommandLine::killedAtRandomMoments_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("import") << "import";
+    QTest::newRow("bringing forward") << "rollforward";
+    QTest::newRow("repair and compaction") << "repair";
+}
+
+// Each operation is killed (SIGKILL) at random moments of its run; the file then
+// holds exactly what it held before or after, and the next run goes through. The
+// seed is printed, so that a failure can be replayed (KR_FAULT_SEED).
+void TstCommandLine::killedAtRandomMoments() {
+    QFETCH(QString, operation);
+    const quint32 seed = qEnvironmentVariableIsSet("KR_FAULT_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("KR_FAULT_SEED"))
+                             : QRandomGenerator::global()->generate();
+    qInfo("fault injection seed %u", seed);
+    QRandomGenerator random(seed);
+    const int employees = 3000;
+    qint64 wholeRunUs = 0; // how long a run takes when nothing stops it
+    int interrupted = 0;
+    for (int run = -1; run < 12; ++run) {
+        Cli cli;
+        const QString db = cli.path(QStringLiteral("Krb2015.mdb"));
+        QStringList args;
+        if (operation == QLatin1String("rollforward")) {
+            QVERIFY(QDir(cli.dir.path()).mkdir(QStringLiteral("old")));
+            MakeLastYear(cli.path(QStringLiteral("old/Krb2014.mdb")));
+            args = {QStringLiteral("rollforward"), QStringLiteral("--from"),
+                    cli.path(QStringLiteral("old")), QStringLiteral("--planning"),
+                    QStringLiteral("yes")};
+        } else {
+            QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"),
+                              QStringLiteral("--name"), QStringLiteral("Lakeshore Motors")})
+                         .code,
+                     0);
+            if (operation == QLatin1String("import")) {
+                QByteArray csv = "Name,FileNumber,Prov,PayPeriods\r\n";
+                for (int i = 1; i <= employees; ++i)
+                    csv += QStringLiteral("\"Employee %1\",E%1,ON,26\r\n").arg(i).toUtf8();
+                Write(cli.path(QStringLiteral("in.csv")), csv);
+                args = {QStringLiteral("import"),    QStringLiteral("--company"),
+                        QStringLiteral("1"),         QStringLiteral("--type"),
+                        QStringLiteral("employees"), QStringLiteral("--key"),
+                        QStringLiteral("name"),      cli.path(QStringLiteral("in.csv"))};
+            } else {
+                // Records the repair clears up, and free pages for the compaction.
+                cli.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                        "FROM n WHERE i < 3000) "
+                                        "INSERT INTO Employee (CompanyNumber, Name, Salesperson) "
+                                        "SELECT 1, 'Employee ' || i, "
+                                        "NULL FROM n"));
+                cli.exec(QStringLiteral("DELETE FROM Employee WHERE EmployeeNumber > 1500"));
+                args = {QStringLiteral("repair")};
+            }
+        }
+        if (run < 0) {
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(cli.run(args).code, 0);
+            wholeRunUs = timer.nsecsElapsed() / 1000;
+            continue;
+        }
+        // Killed at a moment within the time a whole run takes here.
+        QProcess p;
+        cli.start(p, args);
+        QVERIFY(p.waitForStarted());
+        QThread::usleep(random.bounded(quint32(wholeRunUs)));
+        p.kill();
+        p.waitForFinished();
+        if (p.exitStatus() == QProcess::CrashExit) ++interrupted;
+
+        const auto check = [&](bool finished) {
+            if (!QFile::exists(db)) {
+                QVERIFY2(!finished && operation == QLatin1String("rollforward"),
+                         "the file is gone");
+                return;
+            }
+            Database d;
+            d.open(db);
+            QCOMPARE(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                     QStringLiteral("ok"));
+            if (operation == QLatin1String("import")) {
+                const int n = d.scalar(QStringLiteral("SELECT count(*) FROM Employee")).toInt();
+                QVERIFY2(n == 0 || n == employees, qPrintable(QString::number(n)));
+                if (finished) QCOMPARE(n, employees);
+                QCOMPARE(
+                    d.scalar(QStringLiteral("SELECT count(*) FROM Employee WHERE FileNumber <> "
+                                            "'E' || substr(Name, 10) OR PayPeriods <> 26"))
+                        .toInt(),
+                    0);
+            } else if (operation == QLatin1String("rollforward")) {
+                QCOMPARE(d.scalar(QStringLiteral("SELECT TotalKmCur FROM Vehicle")).toInt(), 24000);
+            } else {
+                QCOMPARE(d.scalar(QStringLiteral("SELECT count(*) FROM Employee")).toInt(), 1500);
+                const int nulls =
+                    d.scalar(
+                         QStringLiteral("SELECT count(*) FROM Employee WHERE Salesperson IS NULL"))
+                        .toInt();
+                QVERIFY2(nulls == 0 || nulls == 1500, qPrintable(QString::number(nulls)));
+                if (finished) QCOMPARE(nulls, 0);
+            }
+        };
+        check(false);
+        const Result again = cli.run(args);
+        QVERIFY2(again.code == 0,
+                 qPrintable(QStringLiteral("seed %1, run %2: ").arg(seed).arg(run) + again.err));
+        check(true);
+        // What the killed run left under work names is gone once the next one is done.
+        QCOMPARE(QDir(cli.dir.path())
+                     .entryList({QStringLiteral("Krb2015.mdb.*-*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+    qInfo("a whole run %lld ms; %d of 12 runs killed before they ended", wholeRunUs / 1000,
+          interrupted);
 }
 
 void TstCommandLine::fullDiskIsNoSuccess_data() {
