@@ -104,6 +104,13 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         case FieldType::Currency: {
             const std::optional<DecimalNumber> number = ImportNumber(value);
             if (!number) return ImportStopped(at() + QStringLiteral(" must be numeric."));
+            // "(12)" reads as -12; nothing a file gives may be negative.
+            if (number->isNegative() && number->roundedScaled(4) != 0)
+                return ImportStopped(at() + QStringLiteral(" must not be negative."));
+            const qint64 highest = ImportFieldRange(field).highest;
+            if (number->roundedScaled(4) > __int128(highest) * 10000)
+                return ImportStopped(at() + QStringLiteral(" is too large. The largest value is ") +
+                                     ImportNum(highest) + QStringLiteral("."));
             try {
                 (*typed)[j] = ImportNumberValue(
                     field, *number); // throws for a number too large for its field
@@ -122,7 +129,7 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
         case FieldType::Date:
             if (!value.isEmpty()) {
                 const QDate d = ParseDateText(value);
-                if (!d.isValid())
+                if (!ImportDateInRange(d))
                     return ImportStopped(at() + QStringLiteral(" is not a valid date."));
                 (*typed)[j] = d;
             }

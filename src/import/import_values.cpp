@@ -70,6 +70,27 @@ QVariant ImportNumberValue(const FieldDef& field, const DecimalNumber& d) {
     return QVariant::fromValue(Currency::fromRaw(static_cast<int64_t>(raw)));
 }
 
+ImportRange ImportFieldRange(const FieldDef& field) {
+    const QString name = field.name.toUpper();
+    if (name.startsWith(QLatin1String("PAYPERIODS"))) return {99};
+    if (name.startsWith(QLatin1String("DAYSAVAILABLE"))) return {366};
+    if (name.startsWith(QLatin1String("TOTALKM")) || name.startsWith(QLatin1String("PERSONALKM")))
+        return {999999999};
+    if (name == QLatin1String("GSTRATE") || name == QLatin1String("PSTRATE")) return {1};
+    switch (field.type) {
+    case FieldType::Integer:
+        return {std::numeric_limits<int16_t>::max()};
+    case FieldType::Long:
+        return {std::numeric_limits<int32_t>::max()};
+    default:
+        return {9999999999LL}; // amounts: the ten digits the windows take
+    }
+}
+
+bool ImportDateInRange(const QDate& date) {
+    return date.isValid() && date.year() >= 100 && date.year() <= 9999;
+}
+
 QHash<QString, FieldDef> ImportableFields(bool vehicles) {
     static const QStringList numberFields = {
         QStringLiteral("COMPANYNUMBER"), QStringLiteral("EMPLOYEENUMBER"),

@@ -6,6 +6,7 @@
 #include "currency.h"
 #include "table_defs.h"
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -26,6 +27,17 @@ QVariant ImportValue(const FieldDef& field, const QString& value);
 // The value a number gives a whole-number or currency field. Throws Failure
 // (overflow) when it does not fit.
 QVariant ImportNumberValue(const FieldDef& field, const DecimalNumber& number);
+
+// The values a number field takes from a file, in whole units of the field
+// (dollars for amounts): none is negative, and each stays within what the
+// windows let a user type, so that the benefit arithmetic cannot overflow.
+struct ImportRange {
+    qint64 highest;
+};
+ImportRange ImportFieldRange(const FieldDef& field);
+
+// Dates a file may give: the years 100 to 9999.
+bool ImportDateInRange(const QDate& date);
 
 // The fields a file may give, keyed by their upper-case names: the table's
 // fields less the record numbers, which are the program's own.

@@ -72,7 +72,7 @@ constexpr double kLeft = 0.3, kRight = 10.3, kPageBottom = 7.15, kFooterY = 7.6;
 struct ListTotals {
     int employees = 0, vehicles = 0;
     Currency cost;
-    int days = 0, totalKm = 0, personalKm = 0;
+    qint64 days = 0, totalKm = 0, personalKm = 0; // many vehicles' sums need the width
     Currency sbc, opCost, actual;
 };
 } // namespace

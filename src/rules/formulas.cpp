@@ -23,7 +23,9 @@ bool IsCostType(const QString& costType, char c) {
 bool Reduced(float m, int32_t totalKm, int32_t personalKm) {
     if (!(m > 0) || totalKm <= 0) return false;
     const float perMonth = static_cast<float>(personalKm) / m;
-    const float business = static_cast<float>(totalKm - personalKm) / static_cast<float>(totalKm);
+    // In a wide type: the difference of two 32-bit counts need not fit one.
+    const float business =
+        static_cast<float>(int64_t(totalKm) - int64_t(personalKm)) / static_cast<float>(totalKm);
     return perMonth < kReductionKmPerMonth && business > 0.5f;
 }
 

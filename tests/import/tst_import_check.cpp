@@ -168,12 +168,42 @@ private slots:
             << false << fn << emp + "\"A\nB\",A-1,ON,26,Y\nC,A-2,ON,x,Y\n"
             << Outcome::Message
             << QStringLiteral("Line  4, column  4 (PAYPERIODS) must be numeric.") << kStopped;
-        QTest::newRow("integer too large") << false << fn << emp + "A,A-1,ON,40000,Y\n"
-                                           << Outcome::Failure << QStringLiteral("Overflow")
-                                           << QStringLiteral("Import.ValidateRecord");
-        QTest::newRow("long too large") << true << sn << veh + "S1,A-1,Y,M,1,,3000000000\n"
-                                        << Outcome::Failure << QStringLiteral("Overflow")
-                                        << QStringLiteral("Import.ValidateRecord");
+        // Every number within what the windows take, so that no figure can overflow.
+        QTest::newRow("integer too large")
+            << false << fn << emp + "A,A-1,ON,40000,Y\n"
+            << Outcome::Message
+            << QStringLiteral(
+                   "Line  2, column  4 (PAYPERIODS) is too large. The largest value is  99.")
+            << kStopped;
+        QTest::newRow("long too large")
+            << true << sn << veh + "S1,A-1,Y,M,1,,3000000000\n"
+            << Outcome::Message
+            << QStringLiteral(
+                   "Line  2, column  7 (TOTALKMCUR) is too large. The largest value is  999999999.")
+            << kStopped;
+        QTest::newRow("amount too large")
+            << true << sn << veh + "S1,A-1,Y,M,10000000000,,0\n"
+            << Outcome::Message
+            << QStringLiteral(
+                   "Line  2, column  5 (COST) is too large. The largest value is  9999999999.")
+            << kStopped;
+        QTest::newRow("negative in parentheses")
+            << false << fn << emp + "A,A-1,ON,(12),Y\n"
+            << Outcome::Message
+            << QStringLiteral("Line  2, column  4 (PAYPERIODS) must not be negative.") << kStopped;
+        QTest::newRow("negative kilometres")
+            << true << sn << veh + "S1,A-1,Y,M,1,,-5\n"
+            << Outcome::Message
+            << QStringLiteral("Line  2, column  7 (TOTALKMCUR) must not be negative.") << kStopped;
+        QTest::newRow("largest values") << true << sn << veh + "S1,A-1,Y,M,9999999999,,999999999\n"
+                                        << Outcome::Pass << QString() << QString();
+        for (const char* date : {"0015-03-01", "0099-12-31", "-2015-01-01"})
+            QTest::newRow(
+                qPrintable(QStringLiteral("date in the year of %1").arg(QLatin1String(date))))
+                << true << sn << veh + "S1,A-1,Y,M,1," + date + ",0\n"
+                << Outcome::Message
+                << QStringLiteral("Line  2, column  6 (DATEAVAILABLE) is not a valid date.")
+                << kStopped;
 
         // Lease and cost type.
         QTest::newRow("leased with cost type C")
