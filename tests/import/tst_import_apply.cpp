@@ -163,8 +163,8 @@ void TstImportApply::employees_data() {
         << QStringList{"Brown, Bo|A-9|ON|12|0|0|0|0|null"};
     QTest::newRow("every stored record with the key is updated; other companies are not")
         << QStringList{Emp(7, 1, "Twin", "T-1"), Emp(8, 1, "Twin", "T-2"), Emp(9, 2, "Twin", "T-3")}
-        << QByteArray("NAME,PAYPERIODS\ntwin,\"1,000\"\n") << "NAME" << true << 1 << 0
-        << QStringList{"twin|T-1|ON|1000|0|0|0|0|null", "twin|T-2|ON|1000|0|0|0|0|null"};
+        << QByteArray("NAME,PAYPERIODS\ntwin,52\n") << "NAME" << true << 1 << 0
+        << QStringList{"twin|T-1|ON|52|0|0|0|0|null", "twin|T-2|ON|52|0|0|0|0|null"};
     QTest::newRow("numbers: thousands commas dropped, halves to even in whole fields")
         << QStringList()
         << QByteArray(
