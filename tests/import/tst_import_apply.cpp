@@ -408,7 +408,7 @@ void TstImportApply::refusedFilesChangeNothing_data() {
     QTest::newRow("amount in another form") << head + "A,k,$26\n"
                                             << "must be numeric";
     QTest::newRow("number too large") << head + "A,k,40000\n"
-                                      << "Overflow";
+                                      << "is too large. The largest value is  99.";
 }
 
 void TstImportApply::refusedFilesChangeNothing() {
