@@ -178,26 +178,21 @@ bool RepairDb(const QString& path, RepairOutcome* outcome) {
         try {
             probe.open(path, Database::Mode::Exclusive);
         } catch (const Failure& f) {
-            if (f.number() == FailureNo::ForeignObjects) {
-                // Rebuilt from the program's own tables alone; the original is kept.
-                DbLock lock(path);
-                if (!lock.lockExclusive())
-                    return fail(Failure(FailureNo::InUse,
-                                        QStringLiteral("The database '%1' is already in use by "
-                                                       "another person or process.")
-                                            .arg(QDir::toNativeSeparators(path))));
-                return Rebuild(path, outcome);
-            }
-            if (f.number() != FailureNo::NotADatabase || Database::Detect(path) != DbFileKind::Ours)
+            const bool foreign = f.number() == FailureNo::ForeignObjects;
+            if (!foreign && (f.number() != FailureNo::NotADatabase ||
+                             Database::Detect(path) != DbFileKind::Ours))
                 return fail(f);
-            // An SQLite file that does not open: damaged near its start, or the
-            // file of another program, which is never taken over.
             DbLock lock(path);
             if (!lock.lockExclusive())
                 return fail(Failure(FailureNo::InUse,
                                     QStringLiteral("The database '%1' is already in use by "
                                                    "another person or process.")
                                         .arg(QDir::toNativeSeparators(path))));
+            // Objects that are not the program's: rebuilt from its own tables alone,
+            // the original kept.
+            if (foreign) return Rebuild(path, outcome);
+            // An SQLite file that does not open: damaged near its start, or the
+            // file of another program, which is never taken over.
             bool hasCompany = false;
             switch (InspectFile(path, &hasCompany)) {
             case FileHealth::SchemaUnreadable:

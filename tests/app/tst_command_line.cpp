@@ -123,6 +123,31 @@ void MakeLastYear(const QString& path) {
         "'0100-01-01', 25000, 24000)"));
 }
 
+// Company 1, Lakeshore Motors in Ontario, added as an accountant would.
+void AddLakeshore(Cli& cli) {
+    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
+                      QStringLiteral("Lakeshore Motors"), QStringLiteral("--prov"),
+                      QStringLiteral("ON")})
+                 .code,
+             0);
+}
+
+// One company in Ontario, with employees "Employee 1" to "Employee n" (file
+// numbers E1 to En), each with one car bought for 30,000 and driven all year.
+void MakeFleet(Cli& cli, int employees) {
+    AddLakeshore(cli);
+    cli.exec(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                 "INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) SELECT 1, "
+                 "'Employee ' || i, 'E' || i, 'ON' FROM n"),
+             {employees});
+    cli.exec(QStringLiteral(
+        "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, CostType, Cost, "
+        "DateAvailable, DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur) SELECT 1, "
+        "EmployeeNumber, 'Camry', 'C', 300000000, '2015-01-01', '0100-01-01', 365, 20000, 5000 "
+        "FROM Employee"));
+}
+
 QVariant Field(const QString& path, const QString& sql) {
     Database db;
     db.open(path);
@@ -371,21 +396,7 @@ void TstCommandLine::damagedAndHostileFiles() {
     QFETCH(QString, harm);
     QFETCH(bool, planted);
     Cli cli;
-    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
-                      QStringLiteral("Lakeshore Motors"), QStringLiteral("--prov"),
-                      QStringLiteral("ON")})
-                 .code,
-             0);
-    cli.exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
-        "INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) SELECT 1, 'Employee ' || i, "
-        "'E' || i, 'ON' FROM n"));
-    cli.exec(
-        QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, CostType, "
-                       "Cost, DateAvailable, "
-                       "DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur) SELECT 1, "
-                       "EmployeeNumber, 'Camry', 'C', "
-                       "300000000, '2015-01-01', '0100-01-01', 365, 20000, 5000 FROM Employee"));
+    MakeFleet(cli, 1500);
     const QString path = cli.path(QStringLiteral("Krb2015.mdb"));
     QByteArray bytes = Read(path);
     const int page = 4096;
@@ -619,21 +630,7 @@ void TstCommandLine::fullDiskIsNoSuccess() {
     QFETCH(QString, out);
     QFETCH(qint64, limit);
     Cli cli;
-    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
-                      QStringLiteral("Lakeshore Motors"), QStringLiteral("--prov"),
-                      QStringLiteral("ON")})
-                 .code,
-             0);
-    cli.exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-        "INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) SELECT 1, 'Employee ' || i, "
-        "'E' || i, 'ON' FROM n"));
-    cli.exec(
-        QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, CostType, "
-                       "Cost, DateAvailable, "
-                       "DateReturned, DaysAvailableCur, TotalKmCur, PersonalKmCur) SELECT 1, "
-                       "EmployeeNumber, 'Camry', 'C', "
-                       "300000000, '2015-01-01', '0100-01-01', 365, 20000, 5000 FROM Employee"));
+    MakeFleet(cli, 600);
     const QString path = out.startsWith(QLatin1Char('/')) ? out : cli.path(out);
     const QByteArray before = "kept as it was\r\n";
     if (!out.startsWith(QLatin1Char('/')) && out != QLatin1String(".")) Write(path, before);
@@ -752,11 +749,7 @@ void TstCommandLine::refusals() {
 
 void TstCommandLine::exportAndPrint() {
     Cli cli;
-    QCOMPARE(cli.run({QStringLiteral("company"), QStringLiteral("add"), QStringLiteral("--name"),
-                      QStringLiteral("Lakeshore Motors"), QStringLiteral("--prov"),
-                      QStringLiteral("ON")})
-                 .code,
-             0);
+    AddLakeshore(cli);
     cli.exec(QStringLiteral(
         "INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, Department) VALUES "
         "(1, 'Adams, Amy', 'E1', 'ON', 'SALES'), (1, 'Bouchard, Luc', 'E2', 'QC', 'ADMIN')"));
