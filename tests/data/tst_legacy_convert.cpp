@@ -459,11 +459,15 @@ void TstLegacyConvert::damagedFileChangesNothing_data() {
     QTest::newRow("this year's, last page missing")
         << QStringLiteral("Krb2015.mdb") << whole.left(whole.size() - 4096) << damaged;
     // One byte that sends the older format's library into an endless loop of warnings:
-    // its reader is stopped, and this program and its lock carry on.
+    // its reader is stopped, and this program and its lock carry on. What the library
+    // makes of that page depends on the memory it is given, so under the address
+    // sanitizer's allocator it reads on instead.
+#if !defined(__SANITIZE_ADDRESS__)
     QByteArray looping = whole;
     looping[95516] = 0x20;
     QTest::newRow("last year's, reader looping")
         << kPlain << looping << QStringLiteral("reading it produced a flood of warnings");
+#endif
     QTest::newRow("last year's, no database") << kPlain << QByteArray("not a database at all")
                                               << QStringLiteral("Unrecognized database format");
 }
