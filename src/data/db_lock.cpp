@@ -61,22 +61,21 @@ bool DbLock::lockExclusive() {
 }
 
 bool DbLock::lockSharedWaiting(int timeoutMs) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!lockShared()) {
-        if (waited.elapsed() >= timeoutMs) return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return waitFor(F_RDLCK, Mode::Shared, timeoutMs);
 }
 
 bool DbLock::lockExclusiveWaiting(int timeoutMs) {
+    return waitFor(F_WRLCK, Mode::Exclusive, timeoutMs);
+}
+
+bool DbLock::waitFor(short type, Mode mode, int timeoutMs) {
     QElapsedTimer waited;
     waited.start();
-    while (!lockExclusive()) {
+    while (!setLock(type)) {
         if (waited.elapsed() >= timeoutMs) return false;
         QThread::msleep(50);
     }
+    mode_ = mode;
     return true;
 }
 

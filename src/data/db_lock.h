@@ -34,6 +34,7 @@ public:
 
 private:
     bool setLock(short type);
+    bool waitFor(short type, Mode mode, int timeoutMs);
     void ensureOpen();
 
     QString path_;

@@ -37,20 +37,16 @@ QString PartPath(const QString& dest) {
     return FreshWorkPath(dest, QStringLiteral("part"));
 }
 
-void RemoveWithLock(const QString& path) {
-    RemoveDatabaseFiles(path);
-}
-
 // Replaces dest by the finished file in one step, so dest is never half written.
 void PutInPlace(const QString& part, const QString& dest) {
     try {
         SyncFile(part);
         MoveIntoPlace(part, dest);
     } catch (...) {
-        RemoveWithLock(part);
+        RemoveDatabaseFiles(part);
         throw;
     }
-    RemoveWithLock(part); // the companions left under the work name
+    RemoveDatabaseFiles(part); // the companions left under the work name
 }
 
 void CopyRows(Database& db, const JetTable& from, const QString& table) {
@@ -111,7 +107,7 @@ void ConvertJetHere(const QString& jetPath, const QString& part,
     const auto tick = [&] {
         if (progress) progress();
     };
-    RemoveWithLock(part);
+    RemoveDatabaseFiles(part);
     try {
         // Everything is read before anything is written: a file that cannot be
         // read whole leaves nothing behind.
@@ -151,10 +147,10 @@ void ConvertJetHere(const QString& jetPath, const QString& part,
                                           .arg(Native(jetPath), f.description()));
         }
     } catch (...) {
-        RemoveWithLock(part);
+        RemoveDatabaseFiles(part);
         throw;
     }
-    QFile::remove(DbLock::lockPathFor(part));
+    QFile::remove(DbLock::lockPathFor(part)); // the converted file's lock is not needed
 }
 
 namespace {
@@ -209,17 +205,17 @@ void ConvertInto(const QString& jetPath, const QString& part) {
         if (!stopped.isEmpty()) {
             child.kill();
             child.waitForFinished();
-            RemoveWithLock(part);
+            RemoveDatabaseFiles(part);
             throw damaged(stopped);
         }
     }
     said += child.readAllStandardOutput();
     if (child.exitStatus() != QProcess::NormalExit) {
-        RemoveWithLock(part);
+        RemoveDatabaseFiles(part);
         throw damaged(QStringLiteral("the reader stopped on it."));
     }
     if (child.exitCode() != 0) {
-        RemoveWithLock(part);
+        RemoveDatabaseFiles(part);
         // The reader's last line: "error <number> <description>".
         const QByteArray line = said.trimmed().split('\n').last();
         if (line.startsWith("error ")) {
@@ -280,7 +276,7 @@ QString ReplaceJetDatabase(const QString& path) {
     try {
         CopyFileWhole(path, backup);
     } catch (const Failure& f) {
-        RemoveWithLock(part);
+        RemoveDatabaseFiles(part);
         throw Failure(FailureNo::PathAccess,
                       QStringLiteral("'%1' cannot be kept as '%2'. %3")
                           .arg(Native(path), Native(backup), f.description()));
