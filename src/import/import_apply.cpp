@@ -181,7 +181,7 @@ public:
             columnFields_ << fields_.value(heading);
     }
 
-    // typed: the row's values as the check read them (empty to read them here).
+    // typed: the row's values as the check read them.
     void line(const QStringList& row, const QVariantList& typed) {
         QString fileNumber, name, key;
         Values values;
@@ -201,7 +201,7 @@ public:
             }
             if (heading == data_.keyField) key = value;
             const FieldDef& field = columnFields_[c];
-            values.set(field.name, c < typed.size() ? typed[c] : ImportValue(field, value));
+            values.set(field.name, typed[c]);
             given << heading;
         }
 
@@ -409,19 +409,20 @@ private:
 bool ImportFile(const ImportData& data, const ImportRun& run, ImportOutcome* outcome) {
     ProgramState& s = State();
     ImportOutcome out;
-    qsizetype at = 0;
+    qint64 line = 0;
     try {
         // All or nothing: a line the database refuses leaves the company as it was.
         Database::Transaction transaction(s.Db);
         Importer importer(data, run, out);
-        for (at = 0; at < data.rows.size(); ++at)
-            importer.line(data.rows[at], at < data.typed.size() ? data.typed[at] : QVariantList());
+        ImportLines lines(data, run.vehicles);
+        QStringList row;
+        QVariantList typed;
+        while (lines.next(&row, &typed, &line))
+            importer.line(row, typed);
         transaction.commit();
     } catch (const std::exception& e) {
         const QString where =
-            at < data.lines.size()
-                ? QStringLiteral("Line ") + ImportNum(data.lines[at]) + QStringLiteral(". ")
-                : QString();
+            line > 0 ? QStringLiteral("Line ") + ImportNum(line) + QStringLiteral(". ") : QString();
         HandleError(e, QStringLiteral("Import.ImportFile"),
                     where + QStringLiteral("Nothing was imported."));
         return false;

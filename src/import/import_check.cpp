@@ -9,7 +9,11 @@
 #include "program_state.h"
 #include "prompts.h"
 
+#include <QCryptographicHash>
 #include <QHash>
+
+#include <cstring>
+#include <vector>
 
 #include <exception>
 #include <memory>
@@ -67,9 +71,18 @@ bool ImportStopped(const QString& text) {
     return false;
 }
 
-bool CheckValues(const QStringList& headings, const QStringList& values, qint64 line,
-                 const ImportOptions& options, const QString& keyField,
-                 const QVector<const FieldDef*>& fields, QVariantList* typed) {
+// Why a value of a line cannot be imported.
+struct ValueFault {
+    QString text;
+    QString title = QStringLiteral("Import Stopped");
+};
+
+// The values of a data line as their fields hold them; the first fault found,
+// if any. Throws for a number too large for its field.
+std::optional<ValueFault> TypeLine(const QStringList& headings, const QStringList& values,
+                                   qint64 line, bool vehicles, const QString& keyField,
+                                   const QVector<const FieldDef*>& fields, QVariantList* typed) {
+    typed->clear();
     typed->resize(headings.size());
     for (qsizetype j = 0; j < headings.size(); ++j) {
         const QString& heading = headings[j];
@@ -81,56 +94,46 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
                    ImportNum(j + 1) + QStringLiteral(" (") + heading + u')';
         };
 
-        if (heading == keyField && value.isEmpty()) {
-            Stop(QStringLiteral("The key field (") + heading +
-                     QStringLiteral(") is missing on line ") + ImportNum(line) +
-                     QStringLiteral(". It is required and must be unique."),
-                 QStringLiteral("Key Field Missing--Import Stopped"));
-            return false;
-        }
-        if (options.vehicles && IsLinkHeading(heading)) continue;
+        if (heading == keyField && value.isEmpty())
+            return ValueFault{QStringLiteral("The key field (") + heading +
+                                  QStringLiteral(") is missing on line ") + ImportNum(line) +
+                                  QStringLiteral(". It is required and must be unique."),
+                              QStringLiteral("Key Field Missing--Import Stopped")};
+        if (vehicles && IsLinkHeading(heading)) continue;
 
         const FieldDef* f = fields[j];
-        if (!f) {
+        if (!f)
             // TestHeading let only known fields through.
-            MsgBox(QStringLiteral("Unexpected error. Contact support for assistance."), Buttons::Ok,
-                   Icon::None, QString());
-            return false;
-        }
+            throw Failure(FailureNo::Internal, QStringLiteral("No field for column ") +
+                                                   QString::number(j + 1) + QStringLiteral("."));
         const FieldDef& field = *f;
         switch (field.type) {
         case FieldType::Integer:
         case FieldType::Long:
         case FieldType::Currency: {
             const std::optional<DecimalNumber> number = ImportNumber(value);
-            if (!number) return ImportStopped(at() + QStringLiteral(" must be numeric."));
+            if (!number) return ValueFault{at() + QStringLiteral(" must be numeric.")};
             // "(12)" reads as -12; nothing a file gives may be negative.
             if (number->isNegative() && number->roundedScaled(4) != 0)
-                return ImportStopped(at() + QStringLiteral(" must not be negative."));
+                return ValueFault{at() + QStringLiteral(" must not be negative.")};
             const qint64 highest = ImportFieldRange(field).highest;
             if (number->roundedScaled(4) > __int128(highest) * 10000)
-                return ImportStopped(at() + QStringLiteral(" is too large. The largest value is ") +
-                                     ImportNum(highest) + QStringLiteral("."));
-            try {
-                (*typed)[j] = ImportNumberValue(
-                    field, *number); // throws for a number too large for its field
-            } catch (const std::exception& e) {
-                HandleError(e, QStringLiteral("Import.ValidateRecord"));
-                return false;
-            }
+                return ValueFault{at() + QStringLiteral(" is too large. The largest value is ") +
+                                  ImportNum(highest) + QStringLiteral(".")};
+            (*typed)[j] = ImportNumberValue(field, *number); // throws for a number too large
             break;
         }
         case FieldType::Text:
             if (value.size() > field.size)
-                return ImportStopped(at() + QStringLiteral(" is too long. Maximum length is ") +
-                                     ImportNum(field.size) + QStringLiteral(" characters."));
+                return ValueFault{at() + QStringLiteral(" is too long. Maximum length is ") +
+                                  ImportNum(field.size) + QStringLiteral(" characters.")};
             if (!value.isEmpty()) (*typed)[j] = value;
             break;
         case FieldType::Date:
             if (!value.isEmpty()) {
                 const QDate d = ParseDateText(value);
                 if (!ImportDateInRange(d))
-                    return ImportStopped(at() + QStringLiteral(" is not a valid date."));
+                    return ValueFault{at() + QStringLiteral(" is not a valid date.")};
                 (*typed)[j] = d;
             }
             break;
@@ -138,24 +141,131 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
             if (!value.isEmpty()) (*typed)[j] = ImportIsYes(value); // any text reads as yes or no
         }
     }
-    return true;
+    return std::nullopt;
 }
 
-QString Column(const ImportData& data, const QStringList& row, const QString& heading) {
+bool CheckValues(const QStringList& headings, const QStringList& values, qint64 line,
+                 const ImportOptions& options, const QString& keyField,
+                 const QVector<const FieldDef*>& fields, QVariantList* typed) {
+    std::optional<ValueFault> fault;
+    try {
+        fault = TypeLine(headings, values, line, options.vehicles, keyField, fields, typed);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("Import.ValidateRecord"));
+        return false;
+    }
+    if (fault) Stop(fault->text, fault->title);
+    return !fault;
+}
+
+QString Column(const QStringList& headings, const QStringList& row, const QString& heading) {
     // The last column of that name is the one whose value is stored.
-    const qsizetype at = data.headings.lastIndexOf(heading);
+    const qsizetype at = headings.lastIndexOf(heading);
     return at < 0 ? QString() : row[at];
 }
 
-bool Validate(const QString& path, const ImportOptions& options, ImportData* out) {
-    CsvFile file;
-    CsvError error;
-    if (!ReadCsvFile(path, &file, &error)) throw Failure(FailureNo::PathAccess, error.message);
+// A line left blank (often at the end of a spreadsheet's file) is passed over.
+bool IsBlankLine(const QStringList& record, qsizetype columns) {
+    return record.size() == 1 && record.first().trimmed().isEmpty() && columns > 1;
+}
 
-    // Headings.
+QStringList Trimmed(const QStringList& record) {
+    QStringList values;
+    values.reserve(record.size());
+    for (const QString& v : record)
+        values << v.trimmed();
+    return values;
+}
+
+[[noreturn]] void FileChanged(const QString& path) {
+    throw Failure(FailureNo::PathAccess,
+                  QStringLiteral("The file '%1' changed after it was checked.").arg(path));
+}
+
+// The field of each column, if any.
+QVector<const FieldDef*> ColumnFields(const QHash<QString, FieldDef>& fields,
+                                      const QStringList& headings) {
+    QVector<const FieldDef*> columnFields;
+    for (const QString& h : headings) {
+        const auto f = fields.constFind(h);
+        columnFields << (f == fields.constEnd() ? nullptr : &f.value());
+    }
+    return columnFields;
+}
+
+// Opens the file and reads its headings (trimmed, in upper case).
+void OpenPastHeadings(CsvReader& reader, const QString& path, QStringList* headings) {
+    CsvError error;
+    if (!reader.open(path, &error)) throw Failure(FailureNo::PathAccess, error.message);
+    QStringList record;
+    qint64 line = 0;
+    if (!reader.next(&record, &line, &error)) throw Failure(FailureNo::PathAccess, error.message);
+    headings->clear();
+    for (const QString& h : record)
+        *headings << h.trimmed().toUpper();
+}
+
+// The keys (with their employees) met so far, each as a 128-bit digest with the
+// line that first gave it: 96 bits of an MD5 digest and the line in 16 bytes,
+// so that the check of a large file stays small (two keys that differ share a
+// digest once in 10^28 pairs). Open addressing over a table sized once for the file.
+class KeysSeen {
+public:
+    explicit KeysSeen(qint64 lines) {
+        size_t size = 16;
+        while (size < size_t(lines) + size_t(lines) / 4 + 1)
+            size *= 2;
+        slots_.resize(size);
+    }
+
+    // 0 when the key is new (it is then kept with its line), else the line that gave it first.
+    qint64 add(const QString& key, qint64 line) {
+        const QByteArray d = QCryptographicHash::hash(
+            QByteArrayView(reinterpret_cast<const char*>(key.constData()), key.size() * 2),
+            QCryptographicHash::Md5);
+        Slot k;
+        std::memcpy(&k.a, d.constData(), 8);
+        std::memcpy(&k.b, d.constData() + 8, 4);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(k.a) & mask;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.line == 0) {
+                s = {k.a, k.b, quint32(line)};
+                return 0;
+            }
+            if (s.a == k.a && s.b == k.b) return s.line;
+        }
+    }
+
+private:
+    struct Slot {
+        quint64 a = 0;
+        quint32 b = 0;
+        quint32 line = 0; // 0: empty (data lines start at 2; a file of at most 256 MB has
+                          // fewer than 2^32 lines)
+    };
+    std::vector<Slot> slots_;
+};
+
+bool Validate(const QString& path, const ImportOptions& options, ImportData* out) {
+    // First pass: the whole file reads as comma-separated text; its headings
+    // and the first line whose shape differs from them.
+    CsvReader reader;
     QStringList headings;
-    for (const QString& h : file.records.first())
-        headings << h.trimmed().toUpper();
+    OpenPastHeadings(reader, path, &headings);
+    const qsizetype n = headings.size();
+    qint64 raggedLine = 0, lineCount = 0;
+    {
+        QStringList record;
+        qint64 line = 0;
+        CsvError error;
+        while (reader.next(&record, &line, &error)) {
+            if (IsBlankLine(record, n)) continue;
+            if (record.size() != n && raggedLine == 0) raggedLine = line;
+            ++lineCount;
+        }
+        if (!error.message.isEmpty()) throw Failure(FailureNo::PathAccess, error.message);
+    }
     for (const QString& h : headings)
         if (!TestHeading(h, options.vehicles)) return false;
 
@@ -174,73 +284,66 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
 
     // Shape: every data line carries one item per heading. The lines are
     // compared one by one, so a short line is never balanced by a long one.
-    // Wholly blank lines (often left at the end by spreadsheets) are passed over.
-    const qsizetype n = headings.size();
+    if (raggedLine != 0) return Ragged();
+
     ImportData result;
+    result.path = path;
+    result.digest = reader.digest();
     result.headings = headings;
     result.keyField = keyField;
-    for (qsizetype r = 1; r < file.records.size(); ++r) {
-        const QStringList& record = file.records[r];
-        if (record.size() == 1 && record.first().trimmed().isEmpty() && n > 1) continue;
-        if (record.size() != n) return Ragged();
-        QStringList values;
-        values.reserve(n);
-        for (const QString& v : record)
-            values << v.trimmed();
-        result.rows << values;
-        result.lines << file.lineOf[r];
-    }
+    result.lineCount = lineCount;
 
-    // Values, key by key.
+    // Second pass: the values, line by line, and the keys.
     const QHash<QString, FieldDef> fields = ImportableFields(options.vehicles);
+    const QVector<const FieldDef*> columnFields = ColumnFields(fields, headings);
     ProgramState& s = State();
     std::unique_ptr<ImportIndex> index;
     if (s.Db.isOpen())
         index = std::make_unique<ImportIndex>(s.Db, options.companyNumber, options.vehicles,
                                               fields.value(keyField).name);
-    QVector<const FieldDef*> columnFields; // the field of each column, if any
-    for (const QString& h : headings) {
-        const auto f = fields.constFind(h);
-        columnFields << (f == fields.constEnd() ? nullptr : &f.value());
-    }
-    QHash<QString, qint64> seen; // key (and employee) -> the line that first gave it
-    for (qsizetype r = 0; r < result.rows.size(); ++r) {
-        const QStringList& row = result.rows[r];
-        const qint64 line = result.lines[r];
-        QVariantList typed;
+    KeysSeen seen(lineCount);
+    CsvReader again;
+    QStringList againHeadings;
+    OpenPastHeadings(again, path, &againHeadings);
+    if (againHeadings != headings) FileChanged(path);
+    QStringList record;
+    QVariantList typed;
+    qint64 line = 0;
+    CsvError error;
+    while (again.next(&record, &line, &error)) {
+        if (IsBlankLine(record, n)) continue;
+        if (record.size() != n) FileChanged(path);
+        const QStringList row = Trimmed(record);
         if (!CheckValues(headings, row, line, options, keyField, columnFields, &typed))
             return false;
-        result.typed << typed;
         if (!ValidateRecord(headings, row, line, options.vehicles)) return false;
 
-        const QString key = Column(result, row, keyField);
+        const QString key = Column(headings, row, keyField);
         QString slot = key.toUpper();
         int employee = 0;
         if (options.vehicles) {
             const ImportIndex::Employee* e =
-                index ? index->findEmployee(Column(result, row, kFileNumber),
-                                            Column(result, row, kName))
+                index ? index->findEmployee(Column(headings, row, kFileNumber),
+                                            Column(headings, row, kName))
                       : nullptr;
             if (index && !e) continue; // such a line is reported at the end and changes nothing
             employee = e ? e->number : 0;
             if (!e)
-                slot += QChar(0x1F) + Column(result, row, kFileNumber).toUpper() + QChar(0x1F) +
-                        Column(result, row, kName).toUpper();
+                slot += QChar(0x1F) + Column(headings, row, kFileNumber).toUpper() + QChar(0x1F) +
+                        Column(headings, row, kName).toUpper();
             else
                 slot += QChar(0x1F) + QString::number(employee);
         }
-        const auto first = seen.constFind(slot);
-        if (first != seen.constEnd()) {
+        if (const qint64 first = seen.add(slot, line)) {
             Stop(QStringLiteral("The key field (") + keyField + QStringLiteral(") on line ") +
                      ImportNum(line) + QStringLiteral(" repeats the value of line ") +
-                     ImportNum(first.value()) +
-                     QStringLiteral(". It is required and must be unique."),
+                     ImportNum(first) + QStringLiteral(". It is required and must be unique."),
                  QStringLiteral("Key Field Repeated--Import Stopped"));
             return false;
         }
-        seen.insert(slot, line);
         if (index && !index->records(key, employee).isEmpty()) ++result.matches;
     }
+    if (!error.message.isEmpty() || again.digest() != result.digest) FileChanged(path);
     if (out) *out = std::move(result);
     return true;
 }
@@ -294,6 +397,51 @@ bool ValidateRecord(const QStringList& headings, const QStringList& values, qint
         QStringLiteral(": For purchased vehicles (Leased is 'No'), the COSTTYPE must be 'C'."));
 }
 
+struct ImportLines::Reader {
+    CsvReader csv;
+    QString path;
+    QByteArray digest;
+    QStringList headings;
+    QString keyField;
+    bool vehicles = false;
+    QHash<QString, FieldDef> fields;
+    QVector<const FieldDef*> columnFields;
+};
+
+ImportLines::ImportLines(const ImportData& data, bool vehicles) : reader_(new Reader) {
+    Reader& r = *reader_;
+    r.path = data.path;
+    r.digest = data.digest;
+    r.headings = data.headings;
+    r.keyField = data.keyField;
+    r.vehicles = vehicles;
+    r.fields = ImportableFields(vehicles);
+    r.columnFields = ColumnFields(r.fields, r.headings);
+    QStringList headings;
+    OpenPastHeadings(r.csv, r.path, &headings);
+    if (headings != r.headings) FileChanged(r.path);
+}
+
+ImportLines::~ImportLines() = default;
+
+bool ImportLines::next(QStringList* values, QVariantList* typed, qint64* line) {
+    Reader& r = *reader_;
+    QStringList record;
+    CsvError error;
+    while (r.csv.next(&record, line, &error)) {
+        if (IsBlankLine(record, r.headings.size())) continue;
+        if (record.size() != r.headings.size()) FileChanged(r.path);
+        *values = Trimmed(record);
+        if (TypeLine(r.headings, *values, *line, r.vehicles, r.keyField, r.columnFields, typed))
+            FileChanged(r.path);
+        return true;
+    }
+    // Only now is every byte read: a file changed since the check is never imported.
+    *line = 0;
+    if (!error.message.isEmpty() || r.csv.digest() != r.digest) FileChanged(r.path);
+    return false;
+}
+
 bool CheckImportFile(const QString& path, const ImportOptions& options, ImportData* out) {
     try {
         return Validate(path, options, out);
@@ -314,7 +462,7 @@ QString KeyCaption(bool vehicles, const QString& keyField) {
 bool ValidateImportFile(const QString& path, const ImportOptions& options, ImportData* out) {
     ImportData data;
     if (!CheckImportFile(path, options, &data)) return false;
-    const qint64 lines = data.rows.size();
+    const qint64 lines = data.lineCount;
     const QString table = ImportTableName(options.vehicles).toLower();
     QString prompt = ImportNum(lines) + QStringLiteral(" input lines in total.\n") +
                      ImportNum(data.matches) +

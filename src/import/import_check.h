@@ -5,10 +5,13 @@
 // every value and the uniqueness of the keys; then the count of the lines that
 // will update a stored record.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <memory>
 
 struct ImportOptions {
     bool vehicles = false;     // the data type: false for employees
@@ -20,13 +23,32 @@ struct ImportOptions {
 };
 
 struct ImportData {
-    QStringList headings;      // trimmed, in upper case, in file order
-    QVector<QStringList> rows; // trimmed values, one list per data line
-    QVector<qint64> lines;     // the file line each row starts on
-    QVector<QVariantList>
-        typed;          // each row's values as their fields hold them (null where not stored)
-    QString keyField;   // the key heading
-    qint64 matches = 0; // lines whose record is already stored
+    QString path;         // the file that was checked
+    QByteArray digest;    // of its bytes as checked: the import reads the same bytes again
+    QStringList headings; // trimmed, in upper case, in file order
+    QString keyField;     // the key heading
+    qint64 lineCount = 0; // data lines (wholly blank lines are passed over)
+    qint64 matches = 0;   // lines whose record is already stored
+};
+
+// The data lines of a checked file, read again one at a time for the import,
+// so that memory holds one line whatever the size of the file.
+class ImportLines {
+public:
+    // Throws Failure when the file cannot be opened again.
+    ImportLines(const ImportData& data, bool vehicles);
+    ~ImportLines();
+    ImportLines(const ImportLines&) = delete;
+    ImportLines& operator=(const ImportLines&) = delete;
+
+    // The next data line: its trimmed values, the values as their fields hold
+    // them (null where not stored) and the line it starts on. False at the end.
+    // Throws Failure when the file no longer reads as it did when it was checked.
+    bool next(QStringList* values, QVariantList* typed, qint64* line);
+
+private:
+    struct Reader;
+    std::unique_ptr<Reader> reader_;
 };
 
 // Runs every check in order, showing the first fault found with its message

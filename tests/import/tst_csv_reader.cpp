@@ -157,7 +157,10 @@ private slots:
         QTest::newRow("quoted over the limit")
             << "h\n\n\"" + Repeat('x', max) + "\"" << qint64(3) << "closing quote missing?";
         QTest::newRow("huge unterminated quote")
-            << "h\n\"" + Repeat('x', 3 * max) << qint64(2) << "closing quote is missing";
+            << "h\n\"" + Repeat('x', 3 * max) << qint64(2) << "closing quote missing?";
+        QTest::newRow("NUL in a later piece")
+            << Repeat('x', kCsvPieceSize) + "\r\nb\r" + QByteArray(1, '\0') << qint64(3)
+            << "not a text file";
     }
 
     void faults() {
@@ -188,6 +191,66 @@ private slots:
         QCOMPARE(file.records[0].first().size(), max);
         QCOMPARE(file.records[1].first().size(), max - 2);
         QCOMPARE(file.records[2].size(), max + 1);
+    }
+
+    // The file is read in pieces: a line end, a doubled quote or a character
+    // cut by the end of a piece reads as if the file were read whole.
+    void pieceBoundaries_data() {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<Records>("records");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<int>("at");
+        const struct {
+            const char* name;
+            QByteArray tail;
+            Records records;
+            QString encoding;
+        } cases[] = {
+            {"CRLF", "a\r\nb", {{"a"}, {"b"}}, Utf8},
+            {"lone CR", "a\rb", {{"a"}, {"b"}}, Utf8},
+            {"doubled quote", "\"q\"\"r\",s", {{"q\"r", "s"}}, Utf8},
+            {"closing quote", "\"q\"\n\"r\"", {{"q"}, {"r"}}, Utf8},
+            {"multi-byte characters",
+             "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80,z",
+             {{QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), "z"}},
+             Utf8},
+            {"Windows-1252 found late", "caf\xE9\n\x80", {{QStringLiteral("café")}, {"€"}}, Cp1252},
+        };
+        // The tail starts a few bytes before, at, or just after the end of the first piece.
+        for (const auto& c : cases)
+            for (const int shift : {-3, -2, -1, 0, 1})
+                QTest::addRow("%s at %d", c.name, shift)
+                    << c.tail << c.records << c.encoding << int(kCsvPieceSize + shift);
+    }
+
+    void pieceBoundaries() {
+        QFETCH(QByteArray, tail);
+        QFETCH(Records, records);
+        QFETCH(QString, encoding);
+        QFETCH(int, at);
+        const QByteArray filler = Repeat('x', at - 1);
+        CsvFile file;
+        CsvError error;
+        QVERIFY2(ParseCsv(filler + "\n" + tail, &file, &error), qPrintable(error.message));
+        QCOMPARE(file.encoding, encoding);
+        QCOMPARE(file.records.size(), records.size() + 1);
+        QCOMPARE(file.records.first().first().size(), filler.size());
+        QCOMPARE(file.records.mid(1), records);
+        QCOMPARE(file.lineOf.mid(1, 1), Lines({2}));
+    }
+
+    // The digest covers the whole file, so a file changed after it was read is noticed.
+    void digestOfTheWholeFile() {
+        const QByteArray bytes = Repeat('x', kCsvPieceSize - 10) + "\n" + Repeat('y', 20);
+        CsvReader reader;
+        CsvError error;
+        QVERIFY(reader.openBytes(bytes, &error));
+        QStringList record;
+        qint64 line = 0;
+        while (reader.next(&record, &line, &error)) {
+        }
+        QVERIFY(error.message.isEmpty());
+        QCOMPARE(reader.digest(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
     }
 
     // Counts run past 16 bits.

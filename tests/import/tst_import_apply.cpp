@@ -123,6 +123,8 @@ private slots:
     void taxesAndPlanningCopy();
     void unmatchedEmployees();
     void refusedLineUndoesTheFile();
+    void changedFileIsNotImported_data();
+    void changedFileIsNotImported();
     void proceedQuestion_data();
     void proceedQuestion();
     void refusedFilesChangeNothing_data();
@@ -334,6 +336,48 @@ void TstImportApply::refusedLineUndoesTheFile() {
     QVERIFY2(
         fx.env.prompts().last().text.contains(QStringLiteral("Line  4. Nothing was imported.")),
         qPrintable(fx.env.prompts().last().text));
+}
+
+// The file is read again for the import: if it changed after the check (the
+// user edited it while answering the questions), nothing of it is imported.
+void TstImportApply::changedFileIsNotImported_data() {
+    QTest::addColumn<QByteArray>("changed");
+    const QByteArray head = "NAME,PAYPERIODS\n";
+    QTest::newRow("a value") << head + "\"Brown, Bo\",12\nNew One,53\n";
+    QTest::newRow("a line added") << head + "\"Brown, Bo\",12\nNew One,52\nMore,1\n";
+    QTest::newRow("a value that no longer passes") << head + "\"Brown, Bo\",12\nNew One,x\n";
+    QTest::newRow("other headings")
+        << QByteArray("NAME,DEPARTMENT\n\"Brown, Bo\",12\nNew One,52\n");
+    QTest::newRow("gone") << QByteArray();
+}
+
+void TstImportApply::changedFileIsNotImported() {
+    QFETCH(QByteArray, changed);
+    Fixture fx({Emp(7, 1, "Brown, Bo", "A-9")});
+    const QStringList before = Everything(fx.state.Db);
+    const QString path = fx.env.path(QStringLiteral("in.csv"));
+    Write(path, "NAME,PAYPERIODS\n\"Brown, Bo\",12\nNew One,52\n");
+    ImportOptions options;
+    options.keyField = QStringLiteral("NAME");
+    options.companyNumber = 1;
+    ImportData data;
+    QVERIFY(CheckImportFile(path, options, &data));
+    if (changed.isEmpty())
+        QVERIFY(QFile::remove(path));
+    else
+        Write(path, changed);
+    ImportRun run;
+    run.companyNumber = 1;
+    fx.env.prompts().answer(Answer::Ok);
+    ImportOutcome outcome;
+    QVERIFY(!ImportFile(data, run, &outcome));
+    QCOMPARE(Everything(fx.state.Db), before);
+    QVERIFY2(fx.env.prompts().last().text.contains(QStringLiteral("Nothing was imported.")),
+             qPrintable(fx.env.prompts().last().text));
+    if (!changed.isEmpty())
+        QVERIFY2(
+            fx.env.prompts().last().text.contains(QStringLiteral("changed after it was checked")),
+            qPrintable(fx.env.prompts().last().text));
 }
 
 void TstImportApply::proceedQuestion_data() {

@@ -287,8 +287,23 @@ private slots:
         ImportData file;
         QVERIFY(CheckImportFile(path, options, &file));
         QCOMPARE(file.headings, (QStringList{"SERIALNUMBER", "NAME", "NULL"}));
-        QCOMPARE(file.rows, (QVector<QStringList>{{"S1", "Smith, Jo", "x"}, {"S\n2", "B", "y"}}));
-        QCOMPARE(file.lines, (QVector<qint64>{2, 4}));
+        QCOMPARE(file.lineCount, 2);
+
+        // The import reads the same lines again, one at a time.
+        ImportLines lines(file, true);
+        QVector<QStringList> rows;
+        QVector<qint64> at;
+        QStringList row;
+        QVariantList typed;
+        qint64 line = 0;
+        while (lines.next(&row, &typed, &line)) {
+            rows << row;
+            at << line;
+            QCOMPARE(typed.size(), 3);
+            QCOMPARE(typed[0].toString(), row[0]);
+        }
+        QCOMPARE(rows, (QVector<QStringList>{{"S1", "Smith, Jo", "x"}, {"S\n2", "B", "y"}}));
+        QCOMPARE(at, (QVector<qint64>{2, 4}));
     }
 
     void chosenLinkMustBePresent() {
