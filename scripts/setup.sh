@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev
+  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev qt6-translations-l10n
   mdbtools-dev
   fonts-liberation2 sqlite3
   xvfb xauth poppler-utils

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     state.ProgramFolder = QFileInfo(folder).absoluteFilePath();
     if (command) return RunCommand(rest);
 
+    UseDesktopConventions();
     Program program;
     program.setEditorFactory(CreateEditor);
     const int rc = program.Start();

@@ -313,11 +313,11 @@ void ImportCommand() {
     try {
         MainScrn* main = MainWindow();
         if (main) {
-            main->closeEditor(EditorKind::Vehicle);
-            main->closeEditor(EditorKind::Employee);
-            main->closeEditor(EditorKind::Company);
-            if (main->editor(EditorKind::Vehicle) || main->editor(EditorKind::Employee) ||
-                main->editor(EditorKind::Company)) {
+            // A closed window is deleted later: what close answered tells whether it closed.
+            const bool vehicle = main->closeEditor(EditorKind::Vehicle);
+            const bool employee = main->closeEditor(EditorKind::Employee);
+            const bool company = main->closeEditor(EditorKind::Company);
+            if (!vehicle || !employee || !company) {
                 MsgBox(Tr(QStringLiteral(
                               "Please close Korimbo Ruva windows before running importing data."),
                           QStringLiteral("Svp fermer les fenêtres avant de continuer.")));

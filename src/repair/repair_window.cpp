@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -93,7 +94,16 @@ void Repair::Form_Load() {
                                           : QStringLiteral("Database Repair - ") +
                                                 QDir::toNativeSeparators(path));
         }
-        setFixedSize(360, 220);
+        // Wide enough for the whole caption (it names the file) within the screen.
+        {
+            const QScreen* screen =
+                this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+            QFont bold = QApplication::font();
+            bold.setBold(true); // as window managers draw captions
+            const int caption = QFontMetrics(bold).horizontalAdvance(windowTitle()) + 120;
+            const int limit = screen ? screen->availableGeometry().width() * 9 / 10 : 1000;
+            setFixedSize(qBound(360, caption, qMax(360, limit)), 220);
+        }
         // 100 twips right of the main window's left edge, 2000 twips below the top of the screen.
         if (MainScrn* main = MainWindow()) {
             const QScreen* screen =
@@ -185,7 +195,10 @@ void Repair::Form_Unload() {
         // user is on, not to the one remembered at the last exit.
         if (s.Db.isOpen()) SaveCurrentCompany();
         OpenDatabase();
-        if (MainScrn* main = MainWindow()) main->FitActiveChild();
+        if (MainScrn* main = MainWindow()) {
+            main->ShowDatabaseState();
+            main->FitActiveChild();
+        }
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Repair.Form_Unload"));
     }

@@ -1,18 +1,28 @@
 #include "gui_prompts.h"
 
+#include "core_state.h"
+#include "icons.h"
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QFocusEvent>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTranslator>
+
+#include <memory>
 
 #include <cstdio>
 #include <cstdlib>
 
 int GuiPrompts::message(const MessageRequest& r) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(r.title);
+    // A box without a title of its own shows the program's, not the executable's name.
+    box.setWindowTitle(r.title.isEmpty() ? Core().AppTitle : r.title);
     box.setTextFormat(Qt::PlainText);
     box.setText(r.text);
     switch (r.icon) {
@@ -71,10 +81,17 @@ int GuiPrompts::message(const MessageRequest& r) {
 }
 
 QString GuiPrompts::input(const QString& prompt, const QString& title, const QString& proposed) {
-    bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
-                                         QLineEdit::Normal, proposed, &ok);
-    return ok ? text : QString();
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title.isEmpty() ? Core().AppTitle : title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(proposed);
+    // Wide enough for the whole title beside the title bar's buttons (the
+    // dialog's layout takes its width from its field).
+    QFont bold = dialog.font();
+    bold.setBold(true); // as window managers draw captions
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+    if (auto* field = dialog.findChild<QLineEdit*>()) field->setMinimumWidth(titleWidth + 120);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 QString GuiPrompts::openFile(const FileRequest& r) {
@@ -112,4 +129,45 @@ void GuiPrompts::endProgram(int exitCode) {
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(exitCode);
+}
+
+void UseToolkitLanguage(bool french) {
+    static std::unique_ptr<QTranslator> loaded;
+    if (loaded) {
+        QCoreApplication::removeTranslator(loaded.get());
+        loaded.reset();
+    }
+    if (!french) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(QLocale::French, QLocale::Canada), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get()))
+        loaded = std::move(translator);
+}
+
+namespace {
+
+class DeselectOnFocusOut : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            // A context menu or another program taking the focus keeps it.
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                if (auto* field = qobject_cast<QLineEdit*>(watched)) field->deselect();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void UseDesktopConventions() {
+    QApplication::setWindowIcon(ProgramIcon());
+    static DeselectOnFocusOut* filter = nullptr;
+    if (!filter) {
+        filter = new DeselectOnFocusOut(qApp);
+        qApp->installEventFilter(filter);
+    }
 }

@@ -13,3 +13,12 @@ public:
     void errorSound() override;
     [[noreturn]] void endProgram(int exitCode) override;
 };
+
+// Loads the toolkit's own translations (standard buttons, the text fields'
+// menus, the file and print dialogs) for French, or drops them for English.
+void UseToolkitLanguage(bool french);
+
+// What every window of the program shares on the desktop: the program's icon,
+// and a text field's selection going when the field loses the focus (so that
+// only the field being typed in shows one).
+void UseDesktopConventions();

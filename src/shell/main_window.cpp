@@ -5,6 +5,7 @@
 #include "conversions.h"
 #include "deletion.h"
 #include "error_reporter.h"
+#include "gui_prompts.h"
 #include "icons.h"
 #include "km_rates.h"
 #include "nav_panel.h"
@@ -165,6 +166,8 @@ MainScrn::MainScrn(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea) {
     row->addWidget(left_);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     mdi_->setBackground(Qt::white);
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     row->addWidget(mdi_, 1);
     column->addLayout(row, 1);
     setCentralWidget(central);
@@ -259,6 +262,8 @@ void MainScrn::BuildStrip(QWidget* strip) {
             }
         });
     }
+    // The buttons never fold into an overflow menu.
+    tbMain_->setMinimumWidth(tbMain_->sizeHint().width());
     row->addWidget(tbMain_);
 
     tbPreview_ = new QToolBar(strip);
@@ -338,6 +343,13 @@ void MainScrn::LoadGeometry() {
     };
     move(clampTwips(left) / tx, clampTwips(top) / ty);
     resize(qMax(1, clampTwips(width) / tx), qMax(1, clampTwips(height) / ty));
+    // The first start opens large enough for a whole record window, centred.
+    if (GetSetting(QStringLiteral("Settings"), QStringLiteral("MainWidth")).isEmpty()) {
+        const QRect screen = screenOf(this)->availableGeometry();
+        const QSize first(qMin(1120, screen.width() * 9 / 10), qMin(800, screen.height() * 9 / 10));
+        resize(first);
+        move(screen.center() - QPoint(first.width() / 2, first.height() / 2));
+    }
     FixPosition(this, 4000, 6300);
 }
 
@@ -432,9 +444,8 @@ RecordEditor* MainScrn::showEditor(EditorKind kind) {
 void MainScrn::hideEditor(EditorKind kind) {
     QMdiSubWindow* w = editors_.value(int(kind));
     if (!w) return;
-    const QString caption = w->windowTitle();
     w->hide();
-    left_->RemoveWindowFromList(caption);
+    left_->LoadOpenWindowsList();
 }
 
 bool MainScrn::closeEditor(EditorKind kind) {
@@ -449,15 +460,90 @@ void MainScrn::ActiveChildChanged(QMdiSubWindow* w) {
     left_->LoadOpenWindowsList();
 }
 
+void MainScrn::ShowDatabaseState() {
+    const bool usable = State().Db.isOpen();
+    static const QStringList kAlways = {
+        QStringLiteral("mnuFilePrinterSetup"),   QStringLiteral("mnuFileLanguage"),
+        QStringLiteral("mnuFileDatabaseRepair"), QStringLiteral("mnuFileGetConstants"),
+        QStringLiteral("mnuFileResetConstants"), QStringLiteral("mnuFileExit"),
+        QStringLiteral("mnuHelpContents"),       QStringLiteral("mnuHelpSearchForHelpOn"),
+        QStringLiteral("mnuHelpAbout")};
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
+        if (!kAlways.contains(it.key())) it.value()->setEnabled(usable);
+    for (const QString& m : {QStringLiteral("mnuCompany"), QStringLiteral("mnuEmployee"),
+                             QStringLiteral("mnuVehicles"), QStringLiteral("mnuReports")})
+        if (QMenu* menu = menus_.value(m)) menu->menuAction()->setEnabled(usable);
+    tbMain_->setEnabled(usable);
+    lblEmployee_->setEnabled(usable);
+    left_->setEnabled(usable);
+    if (usable) {
+        if (noDatabase_) noDatabase_->hide();
+        return;
+    }
+    if (!noDatabase_) {
+        noDatabase_ = new QLabel(mdi_->viewport());
+        noDatabase_->setObjectName(QStringLiteral("lblNoDatabase"));
+        noDatabase_->setWordWrap(true);
+        noDatabase_->setAlignment(Qt::AlignCenter);
+        noDatabase_->setMargin(16);
+        noDatabase_->setStyleSheet(
+            QStringLiteral("QLabel { background: #fff8dc; border: 1px solid #b0a070; }"));
+    }
+    noDatabase_->setText(
+        Tr(QStringLiteral("No database is open: the database file could not be opened.\n\n"
+                          "If the file is damaged, File > Database Repair rebuilds it from every "
+                          "record that can still be read. Otherwise correct what the message "
+                          "said (a read-only folder or file, a file in use) and start the "
+                          "program again, or choose File > Exit."),
+           QStringLiteral("Aucune base de données n'est ouverte : le fichier de la base de "
+                          "données n'a pas pu être ouvert.\n\nSi le fichier est endommagé, "
+                          "Fichier > Réparer la base de données le reconstruit à partir de "
+                          "chaque enregistrement encore lisible. Sinon, corrigez ce que le "
+                          "message indiquait (un dossier ou un fichier en lecture seule, un "
+                          "fichier utilisé) et redémarrez le programme, ou choisissez "
+                          "Fichier > Quitter.")));
+    noDatabase_->show();
+    noDatabase_->raise();
+    FitActiveChild();
+}
+
 void MainScrn::FitActiveChild() {
-    const QRect inner = mdi_->viewport()->rect();
+    QRect inner = mdi_->viewport()->rect();
     try {
         QMdiSubWindow* w = mdi_->activeSubWindow();
-        if (w && !isMinimized() && w->objectName() != QLatin1String("Preview") && !w->isMinimized())
-            w->setGeometry(inner);
+        if (w && !isMinimized() && w->objectName() != QLatin1String("Preview") &&
+            !w->isMinimized()) {
+            // A window is never laid out below its minimum: the main window
+            // grows to fit it within the screen, else the area scrolls.
+            const QSize need = w->minimumSizeHint();
+            const QSize missing(qMax(0, need.width() - inner.width()),
+                                qMax(0, need.height() - inner.height()));
+            if (missing.width() > 0 || missing.height() > 0) {
+                if (!isMaximized() && !isFullScreen() && isVisible()) {
+                    const QRect screen = screenOf(this)->availableGeometry();
+                    const QSize frame = frameGeometry().size() - size();
+                    const QSize wanted(
+                        qMin(width() + missing.width(), screen.width() - frame.width()),
+                        qMin(height() + missing.height(), screen.height() - frame.height()));
+                    if (wanted.width() > width() || wanted.height() > height()) {
+                        resize(wanted);
+                        // Kept on the screen as it grows.
+                        const QRect f = frameGeometry();
+                        move(qBound(screen.left(), f.left(), screen.right() - f.width() + 1),
+                             qBound(screen.top(), f.top(), screen.bottom() - f.height() + 1));
+                    }
+                }
+            }
+            w->setGeometry(QRect(inner.topLeft(), inner.size().expandedTo(need)));
+        }
     } catch (...) {
     }
     if (right_) right_->setGeometry(inner);
+    if (noDatabase_ && noDatabase_->isVisible()) {
+        const int w = qMin(inner.width() - 20, 460);
+        const int h = noDatabase_->heightForWidth(w);
+        noDatabase_->setGeometry(inner.center().x() - w / 2, inner.top() + 20, w, h);
+    }
 }
 
 void MainScrn::resizeEvent(QResizeEvent* e) {
@@ -562,6 +648,7 @@ void MainScrn::SwitchLanguage() {
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("Language"),
                 s.French ? QStringLiteral("F") : QStringLiteral("E"));
     if (s.French) {
+        UseToolkitLanguage(true);
         FixLanguageMain(this);
         return;
     }

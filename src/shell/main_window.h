@@ -60,6 +60,9 @@ public:
     // Lays the active child beside the navigation panel, the right-hand panel
     // behind it.
     void FitActiveChild();
+    // Without an open database only what can work stays offered (Database
+    // Repair, the settings, Help, Exit) and the window says why.
+    void ShowDatabaseState();
     // An MDI child window for a widget, laid out by FitActiveChild.
     QMdiSubWindow* addChild(QWidget* widget);
 
@@ -92,6 +95,7 @@ private:
     QToolBar* tbMain_ = nullptr;
     QToolBar* tbPreview_ = nullptr;
     QLabel* lblEmployee_ = nullptr;
+    QLabel* noDatabase_ = nullptr;
     QLabel* lblNumEmployees_ = nullptr;
     QHash<QString, QAction*> actions_;
     QHash<QString, QMenu*> menus_;

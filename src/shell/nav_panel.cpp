@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 int px(int twips) {
@@ -83,7 +84,11 @@ frmLeftPanel::frmLeftPanel(QWidget* parent) : QWidget(parent) {
 
     lstOpenWindows = new QListWidget(this);
     lstOpenWindows->setObjectName(QStringLiteral("lstOpenWindows"));
+    lstOpenWindows->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstOpenWindows->setTextElideMode(Qt::ElideRight);
     connect(lstOpenWindows, &QListWidget::itemClicked, this, &frmLeftPanel::OpenWindowClicked);
+    // The keyboard opens an entry too.
+    connect(lstOpenWindows, &QListWidget::itemActivated, this, &frmLeftPanel::OpenWindowClicked);
     listHeight_ = px(840);
     PlaceList();
 }
@@ -276,19 +281,24 @@ void frmLeftPanel::keyPressEvent(QKeyEvent* e) {
 void frmLeftPanel::LoadOpenWindowsList() {
     try {
         lstOpenWindows->clear();
-        const int itemTwips = 210;
-        int heightTwips = 840;
         if (MainScrn* main = MainWindow()) {
             const QList<QMdiSubWindow*> windows =
                 main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
-            for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-                if ((*it)->isVisible() && !(*it)->windowTitle().isEmpty())
-                    lstOpenWindows->addItem((*it)->windowTitle());
+            for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+                if (!(*it)->isVisible() || (*it)->windowTitle().isEmpty()) continue;
+                auto* item = new QListWidgetItem((*it)->windowTitle(), lstOpenWindows);
+                item->setToolTip((*it)->windowTitle());
+                // The entry knows its window, whatever the window is called later.
+                item->setData(Qt::UserRole, QVariant::fromValue(quintptr(*it)));
+            }
         }
-        heightTwips = qMax(heightTwips, itemTwips * lstOpenWindows->count());
-        listHeight_ = px(heightTwips);
+        // Every entry shows without scrolling (four lines at least), never past
+        // the bottom of the panel.
+        const int row =
+            qMax(lstOpenWindows->sizeHintForRow(0), lstOpenWindows->fontMetrics().height());
+        const int rows = qMax(4, int(lstOpenWindows->count()));
+        listHeight_ = qMax(px(840), rows * row + 2 * lstOpenWindows->frameWidth() + 4);
         PlaceList();
-        // Never past the bottom of the panel.
         const int room = height() - lstOpenWindows->y() - px(100);
         if (room > 0 && room < listHeight_) lstOpenWindows->resize(lstOpenWindows->width(), room);
     } catch (const std::exception& e) {
@@ -304,16 +314,23 @@ void frmLeftPanel::RemoveWindowFromList(const QString& caption) {
         }
 }
 
-void frmLeftPanel::OpenWindowClicked() {
-    QListWidgetItem* item = lstOpenWindows->currentItem();
+void frmLeftPanel::OpenWindowClicked(QListWidgetItem* item) {
     MainScrn* main = MainWindow();
     if (!item || !main) return;
-    for (QMdiSubWindow* w : main->mdiArea()->subWindowList(QMdiArea::CreationOrder))
-        if (w->windowTitle().compare(item->text(), Qt::CaseInsensitive) == 0) {
+    const quintptr wanted = item->data(Qt::UserRole).value<quintptr>();
+    // Bringing the window forward rebuilds this list, so it happens once the
+    // list has finished with the click.
+    QTimer::singleShot(0, main, [main, wanted] {
+        for (QMdiSubWindow* w : main->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+            if (quintptr(w) != wanted) continue;
             if (w->isMinimized()) w->showNormal();
+            w->show();
+            w->raise();
             main->mdiArea()->setActiveSubWindow(w);
-            w->setFocus();
+            if (w->widget()) w->widget()->setFocus();
+            return;
         }
+    });
 }
 
 // --- The right-hand panel ---------------------------------------------------

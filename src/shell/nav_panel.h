@@ -5,6 +5,7 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QTreeWidgetItem;
 
 // The tree of companies and their employees; swallows keys, reports releases.
@@ -52,7 +53,7 @@ protected:
 private:
     void Released(Qt::MouseButton button);
     void Clicked();
-    void OpenWindowClicked();
+    void OpenWindowClicked(QListWidgetItem* item);
     void PlaceList();
 
     NavTree* tvwMain;

@@ -3,6 +3,7 @@
 #include "captions.h"
 #include "conversions.h"
 #include "error_reporter.h"
+#include "gui_prompts.h"
 #include "km_rates.h"
 #include "main_window.h"
 #include "nav_panel.h"
@@ -57,6 +58,7 @@ int Program::Start() {
         HandleError(e, QStringLiteral("KrbW.Main"));
     }
     s.French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+    UseToolkitLanguage(s.French);
 
     try {
         // 6. The main window, at its saved place but not shown yet, in the language.
@@ -110,8 +112,10 @@ int Program::Start() {
         s.hooks.loadTree = [main] {
             main->leftPanel()->LoadTreeView();
             main->leftPanel()->AlignTreeView();
+            main->ShowDatabaseState();
         };
         OpenDatabase();
+        main->ShowDatabaseState();
 
         // 14-15. The right-hand panel and the panel's captions.
         main->FitActiveChild();

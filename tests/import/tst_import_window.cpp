@@ -58,6 +58,7 @@ private slots:
     void startRefusals();
     void importFromTheWindow();
     void editorThatWillNotClose();
+    void unchangedEditorClosesForImport();
 };
 
 void TstImportWindow::captions_data() {
@@ -236,6 +237,17 @@ void TstImportWindow::editorThatWillNotClose() {
              QStringLiteral("Please close Korimbo Ruva windows before running importing data."));
     QVERIFY(!frmImport::Instance() || !frmImport::Instance()->isVisible());
     QVERIFY(fx.main()->editor(EditorKind::Company));
+}
+
+// An unchanged editor closes without a question, and the window opens at the first try.
+void TstImportWindow::unchangedEditorClosesForImport() {
+    EditorFixture fx(kCompany);
+    QVERIFY(fx.open(EditorKind::Company));
+    RegisterImportCommands(fx.main());
+    fx.main()->runCommand(QStringLiteral("mnuFileImport"));
+    QVERIFY(fx.env.prompts().shown.isEmpty());
+    QVERIFY(frmImport::Instance() && frmImport::Instance()->isVisible());
+    frmImport::Instance()->close();
 }
 
 QTEST_MAIN(TstImportWindow)

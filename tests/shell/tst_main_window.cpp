@@ -7,12 +7,16 @@
 #include "startup.h"
 #include "test_env.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +135,8 @@ private slots:
     void failedCascadeDeletesNothing();
     void commandsNeedARecord();
     void openWindowsList();
+    void openWindowsListBringsWindowForward();
+    void unusableDatabaseOffersRepairOnly();
     void switchingLanguage();
     void enterMovesToTheNextField();
 };
@@ -420,7 +426,9 @@ void TstMainWindow::openWindowsList() {
     r.panel()->LoadOpenWindowsList();
     QCOMPARE(r.panel()->openWindows()->count(), 8);
     QCOMPARE(r.panel()->openWindows()->item(0)->text(), QStringLiteral("Window 7"));
-    QCOMPARE(r.panel()->openWindows()->height() * MainScrn::TwipsPerPixelY(), 1680);
+    // Every entry shows without scrolling.
+    const QListWidget* list = r.panel()->openWindows();
+    QVERIFY(list->visualItemRect(list->item(7)).bottom() < list->viewport()->height());
     r.panel()->RemoveWindowFromList(QStringLiteral("window 3"));
     QCOMPARE(r.panel()->openWindows()->count(), 7);
     // A short panel keeps the list inside it.
@@ -429,10 +437,92 @@ void TstMainWindow::openWindowsList() {
     QVERIFY(r.panel()->openWindows()->geometry().bottom() <= r.panel()->height());
 }
 
+// A click on an entry brings its window forward; the list is rebuilt on the
+// way, so the click must not read the entry afterwards.
+void TstMainWindow::openWindowsListBringsWindowForward() {
+    Running r;
+    r.main()->resize(1000, 900);
+    QList<QMdiSubWindow*> subs;
+    for (int i = 0; i < 3; ++i) {
+        auto* w = new QWidget;
+        w->setWindowTitle(QStringLiteral("Window %1").arg(i));
+        subs << r.main()->addChild(w);
+        subs.last()->show();
+        r.main()->mdiArea()->setActiveSubWindow(subs.last());
+    }
+    QListWidget* list = r.panel()->openWindows();
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 3; ++i) {
+            const QString title = QStringLiteral("Window %1").arg(i);
+            const QList<QListWidgetItem*> found = list->findItems(title, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(found.first()).center());
+            QTRY_COMPARE(r.main()->mdiArea()->activeSubWindow(), subs[i]);
+            QCOMPARE(list->count(), 3);
+        }
+    // A window renamed keeps one entry, under its new name.
+    subs[1]->widget()->setWindowTitle(QStringLiteral("Renamed"));
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->findItems(QStringLiteral("Renamed"), Qt::MatchExactly).size(), 1);
+    QVERIFY(list->findItems(QStringLiteral("Window 1"), Qt::MatchExactly).isEmpty());
+    subs[1]->hide();
+    r.panel()->LoadOpenWindowsList();
+    QVERIFY(list->findItems(QStringLiteral("Renamed"), Qt::MatchExactly).isEmpty());
+}
+
+// A damaged file at start-up: the window says so and offers only what can
+// work, so that nothing takes input it would throw away.
+void TstMainWindow::unusableDatabaseOffersRepairOnly() {
+    ProgramState state;
+    TestEnv env{state};
+    state.settings().write(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
+                           QStringLiteral("Language"), QStringLiteral("E"));
+    OpenDatabase();
+    state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Alpha')"));
+    state.closeDatabase();
+    // One page of the file overwritten.
+    QFile file(env.path(QStringLiteral("Krb2015.mdb")));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.size() >= 3 * 4096);
+    file.seek(2 * 4096);
+    file.write(QByteArray(4096, '\xff'));
+    file.close();
+    env.prompts().answer(Answer::Ok);
+    Program program;
+    QCOMPARE(program.Start(), -1);
+    QVERIFY2(env.prompts().last().text.contains(QStringLiteral("Database Repair")),
+             qPrintable(env.prompts().last().text));
+    MainScrn* main = program.mainWindow();
+    QVERIFY(!state.Db.isOpen());
+    for (const char* name :
+         {"mnuCompanyNew", "mnuCompanyEdit", "mnuEmployeeNew", "mnuVehiclesEdit",
+          "mnuReportsCompanySummaries", "mnuFileImport", "mnuFileExport", "mnuFileRollFwd"})
+        QVERIFY2(!main->action(QLatin1String(name))->isEnabled(), name);
+    for (const char* name : {"mnuFileDatabaseRepair", "mnuFileExit", "mnuHelpAbout"})
+        QVERIFY2(main->action(QLatin1String(name))->isEnabled(), name);
+    QVERIFY(!main->leftPanel()->isEnabled());
+    auto* notice = main->findChild<QLabel*>(QStringLiteral("lblNoDatabase"));
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY(notice->text().contains(QStringLiteral("Database Repair")));
+}
+
 void TstMainWindow::switchingLanguage() {
     Running r;
     r.main()->action(QStringLiteral("mnuFileLanguage"))->trigger();
     QVERIFY(r.state.French);
+    // The toolkit's own words (standard buttons, field menus) follow.
+    {
+        QMessageBox box;
+        box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::Cancel);
+        if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                              QStringLiteral("/qtbase_fr.qm"))) {
+            QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Oui"));
+            QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(u'&'),
+                     QStringLiteral("Annuler"));
+        }
+    }
     QCOMPARE(r.main()->action(QStringLiteral("mnuFileLanguage"))->text(),
              QStringLiteral("&English"));
     QCOMPARE(r.main()->menu(QStringLiteral("mnuCompany"))->title(), QStringLiteral("&Compagnies"));
