@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::StartApp();
     g_state = new CoreState;
     g_prompts = fuzz::Install(*g_state);
+    // Only the files this target writes: never the copies beside the program.
+    g_state->InstalledDataFolders.clear();
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include <QHash>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -47,14 +48,20 @@ struct Args {
     }
 };
 
-// Settings, constants and table names, without opening the database.
-bool PrepareForCommand() {
+// The title the settings are kept under, and the language.
+void PrepareSettings() {
     ProgramState& s = State();
     s.AppTitle = QLatin1String(CoreState::BuiltInTitle) + QStringLiteral(" (") +
                  QLatin1String(CoreState::CurrentYear) + QLatin1Char(')');
     s.IniPath = s.programFile(QStringLiteral("Krb15W.ini"));
     const QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
     s.French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+}
+
+// Settings, constants and table names, without opening the database.
+bool PrepareForCommand() {
+    PrepareSettings();
+    ProgramState& s = State();
     ProvSetup();
     try {
         LoadConstants();
@@ -558,6 +565,70 @@ int RepairCommand(const Args&) {
     return 0;
 }
 
+// The per-km rates, each under the option of rates set that changes it.
+struct KmRateOption {
+    KmRate which;
+    const char* option;
+    const char* year;
+    const char* name;
+};
+const KmRateOption kKmRateOptions[] = {
+    {KmRate::Current, "standard-cur", CoreState::CurrentYear, "standard per km rate"},
+    {KmRate::CurrentSalesperson, "salesperson-cur", CoreState::CurrentYear,
+     "per km rate for employees involved in selling or leasing automobiles"},
+    {KmRate::Planning, "standard-plan", CoreState::PlanningYear, "standard per km rate"},
+    {KmRate::PlanningSalesperson, "salesperson-plan", CoreState::PlanningYear,
+     "per km rate for employees involved in selling or leasing automobiles"},
+};
+
+// "standard-cur<TAB>0.27<TAB>2015 standard per km rate"
+QString KmRateLine(const KmRateOption& o) {
+    return QStringLiteral("%1\t%2\t%3 %4")
+        .arg(QLatin1String(o.option), RateText(KmRateOf(o.which)), QLatin1String(o.year),
+             QLatin1String(o.name));
+}
+
+int RatesShow(const Args&) {
+    if (!PrepareForCommand()) return 1;
+    for (const KmRateOption& o : kKmRateOptions)
+        Out(KmRateLine(o));
+    return 0;
+}
+
+// The rates given are checked as the window checks a typed rate, all of them
+// before any is written.
+int RatesSet(const Args& a) {
+    PrepareSettings();
+    QVector<const KmRateOption*> given;
+    for (const KmRateOption& o : kKmRateOptions) {
+        const QString option = QLatin1String(o.option);
+        if (!a.has(option)) continue;
+        QString refusal;
+        const std::optional<float> rate = ReadPerKmRate(a.value(option), &refusal);
+        if (!rate) {
+            Err(QStringLiteral("--%1 '%2': %3.").arg(option, a.value(option), refusal));
+            return 1;
+        }
+        KmRateOf(o.which) = *rate;
+        given << &o;
+    }
+    if (given.isEmpty()) {
+        Err(QStringLiteral("rates set needs at least one of --standard-cur, --salesperson-cur, "
+                           "--standard-plan or --salesperson-plan."));
+        return 1;
+    }
+    try {
+        for (const KmRateOption* o : given)
+            SaveKmRate(o->which);
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    for (const KmRateOption* o : given)
+        Out(KmRateLine(*o));
+    return 0;
+}
+
 // One option of a command: a flag when it takes no value.
 struct OptionSpec {
     const char* name;
@@ -683,6 +754,26 @@ const QVector<CommandSpec>& Commands() {
          nullptr,
          false,
          RollForwardCommand},
+        {{QStringLiteral("rates")},
+         "prints the four per-km rates of the operating cost benefit, each after the option of "
+         "rates set that changes it",
+         {},
+         nullptr,
+         false,
+         RatesShow},
+        {{QStringLiteral("rates"), QStringLiteral("set")},
+         "changes per-km rates of the operating cost benefit, as File > Set per km rates does, "
+         "and prints those it changed; each RATE is a number from 0 to 0.99, and a rate that is "
+         "refused changes nothing",
+         {{"standard-cur", "RATE", "the standard rate of the current year"},
+          {"salesperson-cur", "RATE",
+           "the current year's rate for employees involved in selling or leasing automobiles"},
+          {"standard-plan", "RATE", "the standard rate of the planning year"},
+          {"salesperson-plan", "RATE",
+           "the planning year's rate for employees involved in selling or leasing automobiles"}},
+         nullptr,
+         false,
+         RatesSet},
         {{QStringLiteral("copy-to-planning")},
          "copies the kilometres (and reimbursements) of the vehicles still available at the end of "
          "the current year to the planning year",

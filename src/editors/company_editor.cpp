@@ -11,6 +11,7 @@
 #include "provinces.h"
 #include "text_forms.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,8 +19,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString kYearCur = QLatin1String(CoreState::CurrentYear);
@@ -28,6 +32,16 @@ const QString kYearPlan = QLatin1String(CoreState::PlanningYear);
 QString UnnamedCompany() {
     return Tr(QStringLiteral("(Unnamed company)"), QStringLiteral("(Nouvelle compagnie)"));
 }
+
+// What an average cost field lets the user type.
+constexpr int kAveCostLength = 12;
+
+// An average cost in whole dollars may be longer than what can be typed
+// ("(999,999,999)"); it is shown whole, not cut.
+void SetAmountText(QLineEdit* field, const QString& text) {
+    field->setMaxLength(std::max<int>(kAveCostLength, static_cast<int>(text.size())));
+    field->setText(text);
+}
 } // namespace
 
 CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, parent) {
@@ -35,7 +49,7 @@ CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, 
     setWindowTitle(QStringLiteral("Company Information"));
     BuildToolBar();
 
-    const int lengths[12] = {15, 40, 40, 30, 30, 30, 10, 2, 12, 12, 2, 2};
+    const int lengths[12] = {15, 40, 40, 30, 30, 30, 10, 2, kAveCostLength, kAveCostLength, 2, 2};
     for (int i = 0; i < 12; ++i) {
         txt_[i] = new QLineEdit(this);
         txt_[i]->setObjectName(QStringLiteral("txt%1").arg(i));
@@ -219,33 +233,52 @@ void CompanyEditor::ConfigureForm() {
 void CompanyEditor::FormatData() {
     Formatting guard(this);
     for (int i : {8, 9})
-        txt_[i]->setText(FormatCur0(txt_[i]->text()));
+        SetAmountText(txt_[i], FormatCur0(txt_[i]->text()));
 }
 
 bool CompanyEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && !leaving_) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving the field for a message box or another window is not leaving it.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            FieldLeft(watched);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            QScopedValueRollback<bool> busy(leaving_, true);
+            if (!FieldLeft(watched))
+                static_cast<QWidget*>(watched)->setFocus(); // out of range: the focus stays
+        }
     }
     return EditorBase::eventFilter(watched, event);
 }
 
-void CompanyEditor::FieldLeft(QObject* field) {
+bool CompanyEditor::FieldLeft(QObject* field) {
     if (field == txt_[1]) {
         if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
+    } else if (field == txt_[7] || field == txt_[10] || field == txt_[11]) {
+        return WholeInRange(CIntX(static_cast<QLineEdit*>(field)->text()), FieldRanges::PayPeriods,
+                            QStringLiteral("Pay periods"), QStringLiteral("Les périodes de paie"));
     } else if (field == txt_[8] || field == txt_[9]) {
-        Formatting guard(this);
         auto* f = static_cast<QLineEdit*>(field);
-        f->setText(FormatCur0(f->text()));
+        if (!IsValidCur(f->text())) return false;
+        Formatting guard(this);
+        SetAmountText(f, FormatCur0(f->text()));
     } else if (field == comProv) {
         if (!IsProv(comProv->currentText())) comProv->setFocus();
     }
+    return true;
+}
+
+bool CompanyEditor::FinishEdit() {
+    QWidget* focus = QApplication::focusWidget();
+    for (int i : {7, 8, 9, 10, 11})
+        if (focus == txt_[i]) {
+            QScopedValueRollback<bool> busy(leaving_, true);
+            return FieldLeft(focus);
+        }
+    return true;
 }
 
 bool CompanyEditor::EditsOK() {
     try {
+        if (!FinishEdit()) return false;
         if (!IsProv(comProv->currentText())) {
             comProv->setFocus();
             return false;

@@ -29,7 +29,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FieldLeft(QObject* field);
+    // Leaving a field; false (focus kept) when a pay-period field or an average
+    // cost holds a value out of its range.
+    bool FieldLeft(QObject* field);
+    // The field being edited when the record is saved is left first.
+    bool FinishEdit();
     // Asks whether the salespersons stop being salespersons when the company is no
     // longer a dealership; No ticks the box again.
     void FixEmployeeRecords();
@@ -42,4 +46,5 @@ private:
     QCheckBox* chkLargeBusiness;
     QLabel* lblAveCost[2];
     QLabel* lblToDate[2];
+    bool leaving_ = false; // set while a field is left: its own focus moves leave nothing
 };

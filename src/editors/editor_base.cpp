@@ -25,6 +25,33 @@ QString FieldText(const QVariant& value) {
     return CStrX(value);
 }
 
+namespace {
+// 999999 as "999,999" (English) or "999.999" (French), whatever the locale.
+QString Grouped(qint64 n, QChar separator) {
+    QString digits = QString::number(n < 0 ? -n : n);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, separator);
+    return n < 0 ? u'-' + digits : digits;
+}
+} // namespace
+
+bool WholeInRange(qint64 value, const FieldRange& range, const QString& what, const QString& quoi) {
+    if (range.containsWhole(value)) return true;
+    ErrorSound();
+    if (Core().French) {
+        const QChar sep = QLatin1Char('.');
+        MsgBox(quoi + QStringLiteral(" doivent être de ") + Grouped(range.lowestWhole(), sep) +
+                   QStringLiteral(" à ") + Grouped(range.highestWhole(), sep),
+               Buttons::Ok, Icon::Warning);
+    } else {
+        const QChar sep = QLatin1Char(',');
+        MsgBox(what + QStringLiteral(" must be from ") + Grouped(range.lowestWhole(), sep) +
+                   QStringLiteral(" to ") + Grouped(range.highestWhole(), sep),
+               Buttons::Ok, Icon::Warning, QStringLiteral("Invalid Entry"));
+    }
+    return false;
+}
+
 EditorBase::EditorBase(EditorKind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     setAttribute(Qt::WA_DeleteOnClose);
     // Enter moves to the next field as Tab does, except on a push button.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "field_ranges.h"
 #include "record_editor.h"
 #include "row.h"
 
@@ -127,3 +128,9 @@ private:
 
 // Shows the record's number as text for a field that may hold a null.
 QString FieldText(const QVariant& value);
+
+// Whether a whole number typed into a field lies within the field's range. When
+// not: the error sound and the warning "<what> must be from <lowest> to <highest>"
+// (title "Invalid Entry"), in French "<quoi> doivent être de <lowest> à <highest>"
+// (no title), the numbers with their thousands grouped.
+bool WholeInRange(qint64 value, const FieldRange& range, const QString& what, const QString& quoi);

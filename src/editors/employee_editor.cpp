@@ -15,6 +15,7 @@
 #include "provinces.h"
 #include "text_forms.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -191,10 +193,8 @@ void EmployeeEditor::BuildForm() {
     connect(txt[1], &QLineEdit::editingFinished, this, [this] {
         if (MainScrn* m = MainWindow()) m->employeeLabel()->setText(txt[1]->text());
     });
-    for (int i : {2, 4, 9})
-        connect(txt[i], &QLineEdit::editingFinished, this, [this] { PayPeriodsLeft(); });
-    for (int i : {5, 6, 7, 8})
-        connect(txt[i], &QLineEdit::editingFinished, this, [this, i] { AmountLeft(txt[i]); });
+    // The pay-period and amount fields are left through the event filter, which
+    // can keep the focus in a field whose value is out of range.
 
     // The employee.
     auto* fields = new QGridLayout;
@@ -431,6 +431,7 @@ void EmployeeEditor::FormatData() {
 
 bool EmployeeEditor::EditsOK() {
     try {
+        if (!FinishEdit()) return false;
         if (!IsProv(comProv->currentText())) {
             comProv->setFocus();
             return false;
@@ -835,18 +836,32 @@ void EmployeeEditor::CheckBoxChanged() {
     ConfigureForm();
 }
 
-void EmployeeEditor::PayPeriodsLeft() {
-    if (loading()) return;
-    ConfigureForm();
+bool EmployeeEditor::IsFigureField(const QObject* field) const {
+    for (int i : {2, 4, 9, 5, 6, 7, 8})
+        if (field == txt[i]) return true;
+    return false;
 }
 
-void EmployeeEditor::AmountLeft(QLineEdit* field) {
-    if (loading()) return;
-    {
+bool EmployeeEditor::LeaveField(QLineEdit* field) {
+    if (loading()) return true;
+    if (field == txt[2] || field == txt[4] || field == txt[9]) {
+        if (!WholeInRange(CIntX(field->text()), FieldRanges::PayPeriods,
+                          QStringLiteral("Pay periods"), QStringLiteral("Les périodes de paie")))
+            return false;
+    } else {
+        if (!IsValidCur(field->text())) return false;
         Formatting formatting(this);
         SetFieldText(field, FormatCur0(field->text()));
     }
     ConfigureForm();
+    return true;
+}
+
+bool EmployeeEditor::FinishEdit() {
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!field || !IsFigureField(field)) return true;
+    QScopedValueRollback<bool> busy(leaving_, true);
+    return LeaveField(field);
 }
 
 void EmployeeEditor::ProvinceLeft() {
@@ -869,6 +884,19 @@ bool EmployeeEditor::eventFilter(QObject* watched, QEvent* event) {
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
             reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)
             GuardedVoid(kProc + QStringLiteral("comProv_LostFocus"), [this] { ProvinceLeft(); });
+    } else if (event->type() == QEvent::FocusOut && !leaving_ && IsFigureField(watched) &&
+               isVisible()) {
+        // Switching to another window or opening a menu does not leave the field.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const QWidget* to = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason && to && to->window() == QWidget::window()) {
+            auto* field = static_cast<QLineEdit*>(watched);
+            QScopedValueRollback<bool> busy(leaving_, true);
+            if (!Guarded(kProc + QStringLiteral("txt_LostFocus"), true,
+                         [&] { return LeaveField(field); }))
+                field->setFocus(Qt::OtherFocusReason); // out of range: the focus stays
+        }
     } else if (watched == lstVehicles && event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         if (MainScrn* m = MainWindow()) m->runCommand(QStringLiteral("mnuVehiclesDelete"));

@@ -58,8 +58,14 @@ private:
     void SetFieldText(QLineEdit* field, const QString& text);
     void CheckBoxChanged();
     void VehicleSelected(int row);
-    void PayPeriodsLeft();
-    void AmountLeft(QLineEdit* field);
+    // The pay-period and amount fields, whose values count in the figures.
+    bool IsFigureField(const QObject* field) const;
+    // Leaving a pay-period or amount field: its range checked, an amount rewritten
+    // in whole dollars, the figures redone; false (focus kept) when out of range.
+    bool LeaveField(QLineEdit* field);
+    // The field being edited when the record is saved is left first, so that what
+    // is saved is what leaving it would show.
+    bool FinishEdit();
     void ProvinceLeft();
     void RefreshClicked();
     // Whether to turn the vehicles into average-cost vehicles for a new salesperson;
@@ -104,5 +110,6 @@ private:
     QGridLayout* ppGrid_ = nullptr;
 
     bool configuring_ = false; // a check box unticked by ConfigureForm does not reconfigure
+    bool leaving_ = false;     // set while a field is left: its own focus moves leave nothing
     bool fillingList_ = false; // selecting a line while the list is built is no click
 };

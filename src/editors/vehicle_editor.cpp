@@ -57,9 +57,16 @@ QString PercentText(const Currency& fraction) {
     return FormatCur(QVariant::fromValue(fraction * 100));
 }
 
+// The date a date field holds; none for a text that is no date or a date outside
+// the years a date field takes.
+QDate FieldDate(const QString& text) {
+    const QDate d = ParseDateText(text);
+    return DateInFieldRange(d) ? d : QDate();
+}
+
 // A date field: the date it holds, the empty date when it holds none.
 QDate DateOrEmpty(const QString& text) {
-    const QDate d = ParseDateText(text);
+    const QDate d = FieldDate(text);
     return d.isValid() ? d : EmptyDate();
 }
 
@@ -524,7 +531,7 @@ void VehicleEditor::FormatData() {
             const QString text = txt_[i]->text();
             switch (kinds_[i]) {
             case Kind::Date:
-                if (const QDate d = ParseDateText(text); d.isValid()) SetText(i, FormatDate(d));
+                if (const QDate d = FieldDate(text); d.isValid()) SetText(i, FormatDate(d));
                 break;
             case Kind::Money:
             case Kind::Display:
@@ -577,7 +584,7 @@ bool VehicleEditor::LeaveField(QLineEdit* field) {
     switch (kinds_[index]) {
     case Kind::Date: {
         Formatting mark(this);
-        if (const QDate d = ParseDateText(text); d.isValid()) SetText(index, FormatDate(d));
+        if (const QDate d = FieldDate(text); d.isValid()) SetText(index, FormatDate(d));
         if (datePending_) RefillDays();
         return true;
     }
@@ -596,16 +603,9 @@ bool VehicleEditor::LeaveField(QLineEdit* field) {
         return true;
     }
     case Kind::Km: {
-        if (CLngX(text) >= 1000000) {
-            ErrorSound();
-            if (State().French)
-                MsgBox(QStringLiteral("Les kilomètres doivent être de 0 à 999.999"), Buttons::Ok,
-                       Icon::Warning);
-            else
-                MsgBox(QStringLiteral("Kilometres must be from 0 to 999,999"), Buttons::Ok,
-                       Icon::Warning, QStringLiteral("Invalid Entry"));
+        if (!WholeInRange(CLngX(text), FieldRanges::Kilometres, QStringLiteral("Kilometres"),
+                          QStringLiteral("Les kilomètres")))
             return false;
-        }
         Formatting mark(this);
         SetText(index, FormatLong(text));
         return true;
@@ -617,9 +617,9 @@ bool VehicleEditor::LeaveField(QLineEdit* field) {
 
 void VehicleEditor::RefillDays() {
     // Days typed by hand stand until a date is changed again.
-    const QDate available = ParseDateText(txt_[2]->text());
+    const QDate available = FieldDate(txt_[2]->text());
     const QString returnedText = txt_[3]->text().trimmed();
-    const QDate returned = returnedText.isEmpty() ? EmptyDate() : ParseDateText(returnedText);
+    const QDate returned = returnedText.isEmpty() ? EmptyDate() : FieldDate(returnedText);
     if (!available.isValid() || !returned.isValid()) return;
     Formatting mark(this);
     SetText(7, FormatInt(DaysAvailCur(available, returned)));
@@ -661,7 +661,7 @@ bool VehicleEditor::EditsOK() {
                           : QStringLiteral("Invalid Date");
         };
 
-        const QDate available = ParseDateText(txt_[2]->text());
+        const QDate available = FieldDate(txt_[2]->text());
         if (!available.isValid())
             return Refuse(
                 Tr(QStringLiteral("Enter a valid date available. For example, enter ") + example,
@@ -669,7 +669,7 @@ bool VehicleEditor::EditsOK() {
                 invalidTitle(), 2);
 
         const QString returnedText = txt_[3]->text().trimmed();
-        const QDate returned = returnedText.isEmpty() ? EmptyDate() : ParseDateText(returnedText);
+        const QDate returned = returnedText.isEmpty() ? EmptyDate() : FieldDate(returnedText);
         if (!returned.isValid())
             return Refuse(
                 Tr(QStringLiteral("Enter a valid date returned. For example, enter ") + example,
@@ -693,8 +693,17 @@ bool VehicleEditor::EditsOK() {
                      {13, 366, DaysAvailNext(available, returned), kPlanningYear,
                       QStringLiteral("Days Available Next Year")}};
         for (const auto& y : years) {
+            const int days = CIntX(txt_[y.field]->text());
+            // Fewer days than the dates allow are accepted, but not fewer than none
+            // (only a paste puts a sign there); more are refused below.
+            if (days < 0 &&
+                !WholeInRange(days, FieldRanges::DaysAvailable, QStringLiteral("Days available"),
+                              QStringLiteral("Les jours de disponibilité"))) {
+                FocusField(y.field);
+                return false;
+            }
             const int most = std::min(y.yearDays, y.available);
-            if (CIntX(txt_[y.field]->text()) <= most) continue;
+            if (days <= most) continue;
             const QString m = QLatin1Char(' ') + QString::number(most);
             const QString text =
                 french ? QStringLiteral(

@@ -82,7 +82,10 @@ public:
         if (!leased) {
             Currency own = CCurX(v_.value(QStringLiteral("GSTRate")));
             if (own.raw() == 0) {
-                own = Currency::fromRaw(500); // 0.05: the GST in force
+                // The province's GST or HST of the current year, as the vehicle
+                // window proposes it; the GST alone (5 %) where there is none.
+                own = r.gst > 0 ? Currency::fromDouble(static_cast<double>(r.gst))
+                                : Currency::fromRaw(500);
                 changes.set(QStringLiteral("GSTRate"), QVariant::fromValue(own));
             }
             rate = static_cast<float>(own.toDouble());
@@ -146,10 +149,13 @@ private:
     Values changes_;
 };
 
-// A step that fails is reported and ends only that step.
+// A step that fails is reported and ends only that step; a rate the taxes need
+// that cannot be read ends the whole import, which then changes nothing.
 template <typename F> void Step(const char* procedure, F&& body) {
     try {
         body();
+    } catch (const RateFileError&) {
+        throw;
     } catch (const std::exception& e) {
         HandleError(e, QLatin1String(procedure));
     }
@@ -336,11 +342,11 @@ private:
             if (it == rates_.end()) {
                 const QVariant p(prov);
                 ProvinceRates r;
-                r.gst = GSTRate(p);
-                r.pst = PSTRate(p);
-                r.gstNext = GSTRateNextYear(p);
-                r.pstNext = PSTRateNextYear(p);
-                r.taxOnTax = IsTaxOnTax(p);
+                r.gst = RequiredGSTRate(p);
+                r.pst = RequiredPSTRate(p);
+                r.gstNext = RequiredGSTRateNextYear(p);
+                r.pstNext = RequiredPSTRateNextYear(p);
+                r.taxOnTax = RequiredTaxOnTax(p);
                 it = rates_.insert(prov.toUpper(), r);
             }
             return it.value();

@@ -116,10 +116,10 @@ std::optional<ValueFault> TypeLine(const QStringList& headings, const QStringLis
             // "(12)" reads as -12; nothing a file gives may be negative.
             if (number->isNegative() && number->roundedScaled(4) != 0)
                 return ValueFault{at() + QStringLiteral(" must not be negative.")};
-            const qint64 highest = ImportFieldRange(field).highest;
-            if (number->roundedScaled(4) > __int128(highest) * 10000)
+            const qint64 highest = ImportFieldRange(field).highestScaled;
+            if (number->roundedScaled(4) > highest)
                 return ValueFault{at() + QStringLiteral(" is too large. The largest value is ") +
-                                  ImportNum(highest) + QStringLiteral(".")};
+                                  ImportRangeNum(highest) + QStringLiteral(".")};
             (*typed)[j] = ImportNumberValue(field, *number); // throws for a number too large
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "conversions.h"
 #include "failure.h"
+#include "field_ranges.h"
 
 #include <cstdint>
 #include <limits>
@@ -71,24 +72,32 @@ QVariant ImportNumberValue(const FieldDef& field, const DecimalNumber& d) {
 }
 
 ImportRange ImportFieldRange(const FieldDef& field) {
-    const QString name = field.name.toUpper();
-    if (name.startsWith(QLatin1String("PAYPERIODS"))) return {99};
-    if (name.startsWith(QLatin1String("DAYSAVAILABLE"))) return {366};
-    if (name.startsWith(QLatin1String("TOTALKM")) || name.startsWith(QLatin1String("PERSONALKM")))
-        return {999999999};
-    if (name == QLatin1String("GSTRATE") || name == QLatin1String("PSTRATE")) return {1};
-    switch (field.type) {
-    case FieldType::Integer:
-        return {std::numeric_limits<int16_t>::max()};
-    case FieldType::Long:
-        return {std::numeric_limits<int32_t>::max()};
-    default:
-        return {9999999999LL}; // amounts: the ten digits the windows take
+    qint64 scaled = 0;
+    if (const std::optional<FieldRange> range = FieldRangeOf(field.name)) {
+        scaled = range->highestScaled;
+    } else {
+        // A field the table does not name: what its type holds.
+        switch (field.type) {
+        case FieldType::Integer:
+            scaled = qint64(std::numeric_limits<int16_t>::max()) * FieldRange::Scale;
+            break;
+        case FieldType::Long:
+            scaled = qint64(std::numeric_limits<int32_t>::max()) * FieldRange::Scale;
+            break;
+        default:
+            scaled = FieldRanges::Money.highestScaled;
+            break;
+        }
     }
+    return {scaled};
+}
+
+QString ImportRangeNum(qint64 scaled) {
+    return u' ' + QString::fromStdString(DecimalNumber::fromScaled(scaled, 4).toPlainString());
 }
 
 bool ImportDateInRange(const QDate& date) {
-    return date.isValid() && date.year() >= 100 && date.year() <= 9999;
+    return DateInFieldRange(date);
 }
 
 QHash<QString, FieldDef> ImportableFields(bool vehicles) {

@@ -28,15 +28,22 @@ QVariant ImportValue(const FieldDef& field, const QString& value);
 // (overflow) when it does not fit.
 QVariant ImportNumberValue(const FieldDef& field, const DecimalNumber& number);
 
-// The values a number field takes from a file, in whole units of the field
-// (dollars for amounts): none is negative, and each stays within what the
-// windows let a user type, so that the benefit arithmetic cannot overflow.
+// The most a number field takes from a file: the field's range in the table of
+// field ranges (field_ranges.h), which the windows check too. Nothing a file
+// gives may be negative, whatever the window allows.
 struct ImportRange {
-    qint64 highest;
+    // In ten-thousandths of the field's unit (dollars for amounts), as
+    // DecimalNumber::roundedScaled(4) gives a number: 999,999,999.99 dollars is
+    // 9999999999900.
+    qint64 highestScaled;
 };
 ImportRange ImportFieldRange(const FieldDef& field);
 
-// Dates a file may give: the years 100 to 9999.
+// The largest value of a range as a message writes it: a leading blank, '.' for
+// the decimals, no trailing zeros (" 999999", " 999999999.99").
+QString ImportRangeNum(qint64 scaled);
+
+// Dates a file may give: the years 100 to 9999, as in the windows.
 bool ImportDateInRange(const QDate& date);
 
 // The fields a file may give, keyed by their upper-case names: the table's

@@ -9,8 +9,27 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 const QString kFactors = QStringLiteral("Factors");
+const KmRate kAll[] = {KmRate::Current, KmRate::CurrentSalesperson, KmRate::Planning,
+                       KmRate::PlanningSalesperson};
+
+// The settings key of each rate, in section Factors.
+const char* KeyOf(KmRate which) {
+    switch (which) {
+    case KmRate::Current:
+        return "KmRateThisYear";
+    case KmRate::CurrentSalesperson:
+        return "KmRateThisYearSman";
+    case KmRate::Planning:
+        return "KmRateNextYear";
+    case KmRate::PlanningSalesperson:
+        break;
+    }
+    return "KmRateNextYearSman";
+}
 
 float readRate(const char* key, float current) {
     const QString name = QString::fromLatin1(key);
@@ -63,11 +82,8 @@ void SetConstants() {
 
 void LoadConstants() {
     SetConstants();
-    CoreState& c = Core();
-    c.KmRateThisYear = readRate("KmRateThisYear", c.KmRateThisYear);
-    c.KmRateThisYearSman = readRate("KmRateThisYearSman", c.KmRateThisYearSman);
-    c.KmRateNextYear = readRate("KmRateNextYear", c.KmRateNextYear);
-    c.KmRateNextYearSman = readRate("KmRateNextYearSman", c.KmRateNextYearSman);
+    for (KmRate which : kAll)
+        KmRateOf(which) = readRate(KeyOf(which), KmRateOf(which));
 }
 
 float GetPerKmRate(const QString& prompt, float currentRate) {
@@ -81,23 +97,48 @@ float GetPerKmRate(const QString& prompt, float currentRate) {
             if (LocaleUsesDecimalComma()) proposed.replace(QLatin1Char('.'), QLatin1Char(','));
             const QString answer = InputBox(prompt, title, proposed);
             if (answer.isEmpty()) return currentRate;
-            float rate = 0;
-            if (!ReadTypedRate(answer, &rate)) {
-                MsgBox(Tr(QStringLiteral("Rate must be numeric"),
-                          QStringLiteral("Le montant doit être numérique")));
-                continue;
-            }
-            if (rate > 0.99f || rate < 0.0f) {
-                MsgBox(Tr(QStringLiteral("Rate must be between 0.00 and 0.99"),
-                          QStringLiteral("Le montant doit être entre 0,00 et 0,99")));
-                continue;
-            }
-            return rate;
+            QString refusal;
+            if (const std::optional<float> rate = ReadPerKmRate(answer, &refusal)) return *rate;
+            MsgBox(refusal);
         }
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.GetPerKmRate"));
         return 0.0f;
     }
+}
+
+std::optional<float> ReadPerKmRate(const QString& text, QString* refusal) {
+    float rate = 0;
+    if (!ReadTypedRate(text, &rate) || std::isnan(rate)) {
+        *refusal = Tr(QStringLiteral("Rate must be numeric"),
+                      QStringLiteral("Le montant doit être numérique"));
+        return std::nullopt;
+    }
+    if (rate > 0.99f || rate < 0.0f) {
+        *refusal = Tr(QStringLiteral("Rate must be between 0.00 and 0.99"),
+                      QStringLiteral("Le montant doit être entre 0,00 et 0,99"));
+        return std::nullopt;
+    }
+    return rate;
+}
+
+float& KmRateOf(KmRate which) {
+    CoreState& c = Core();
+    switch (which) {
+    case KmRate::Current:
+        return c.KmRateThisYear;
+    case KmRate::CurrentSalesperson:
+        return c.KmRateThisYearSman;
+    case KmRate::Planning:
+        return c.KmRateNextYear;
+    case KmRate::PlanningSalesperson:
+        break;
+    }
+    return c.KmRateNextYearSman;
+}
+
+void SaveKmRate(KmRate which) {
+    SaveSetting(kFactors, QLatin1String(KeyOf(which)), RateText(KmRateOf(which)));
 }
 
 void GetConstants() {
@@ -115,10 +156,8 @@ void GetConstants() {
         c.KmRateThisYearSman = GetPerKmRate(cur + sales, c.KmRateThisYearSman);
         c.KmRateNextYear = GetPerKmRate(plan + standard, c.KmRateNextYear);
         c.KmRateNextYearSman = GetPerKmRate(plan + sales, c.KmRateNextYearSman);
-        SaveSetting(kFactors, QStringLiteral("KmRateThisYear"), RateText(c.KmRateThisYear));
-        SaveSetting(kFactors, QStringLiteral("KmRateThisYearSman"), RateText(c.KmRateThisYearSman));
-        SaveSetting(kFactors, QStringLiteral("KmRateNextYear"), RateText(c.KmRateNextYear));
-        SaveSetting(kFactors, QStringLiteral("KmRateNextYearSman"), RateText(c.KmRateNextYearSman));
+        for (KmRate which : kAll)
+            SaveKmRate(which);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.GetConstants"));
     }

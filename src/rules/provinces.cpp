@@ -2,14 +2,18 @@
 
 #include "conversions.h"
 #include "core_state.h"
+#include "currency.h"
 #include "error_reporter.h"
-#include "failure.h"
 #include "prompts.h"
 #include "text_forms.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
+
+#include <optional>
 
 QStringList ProvinceCodes() {
     return {QStringLiteral("AB"), QStringLiteral("BC"), QStringLiteral("MB"), QStringLiteral("NB"),
@@ -41,30 +45,77 @@ bool IsProv(const QString& text) {
     }
 }
 
+namespace {
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// Why a rate file cannot be read. One that is nowhere names the folders it was
+// looked for in, where it was looked for there.
+QString Unreadable(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        const QStringList folders = Core().dataFolders();
+        const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
+        if (!folders.isEmpty() && folders.first() == folder) {
+            QStringList quoted;
+            for (const QString& f : folders)
+                quoted << QLatin1Char('\'') + Native(f) + QLatin1Char('\'');
+            const QString last = quoted.takeLast();
+            return QStringLiteral("The rate file %1 is not in %2.")
+                .arg(QFileInfo(path).fileName(),
+                     quoted.isEmpty()
+                         ? last
+                         : quoted.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last);
+        }
+    }
+    return QStringLiteral("The rate file '%1' cannot be read.").arg(Native(path));
+}
+
+// The text after "key=" in the first section of that name; none when the section
+// or the key is missing. A file that cannot be opened throws RateFileError.
+std::optional<QString> ReadIni(const QString& path, const QString& section, const QString& key) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw RateFileError(FailureNo::FileNotFound, Unreadable(path));
+    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+    bool inSection = false;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!inSection) {
+            inSection = line.contains(header, Qt::CaseInsensitive);
+            continue;
+        }
+        if (line.contains(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) return {};
+        qsizetype i = 0;
+        while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
+            ++i;
+        const QString rest = line.mid(i);
+        if (rest.size() > key.size() && rest.at(key.size()) == QLatin1Char('=') &&
+            rest.left(key.size()).compare(key, Qt::CaseInsensitive) == 0)
+            return rest.mid(key.size() + 1);
+    }
+    return {};
+}
+
+// The files whose failure was shown in this session: a window that reads a dozen
+// rates shows one message, not a dozen.
+QSet<QString>& Reported() {
+    static QSet<QString> files;
+    return files;
+}
+} // namespace
+
 QString GetIniSetting(const QString& path, const QString& section, const QString& key) {
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw Failure(FailureNo::FileNotFound,
-                          QStringLiteral("The rate file '%1' cannot be read.").arg(path));
-        const QString header = QLatin1Char('[') + section + QLatin1Char(']');
-        bool inSection = false;
-        while (!file.atEnd()) {
-            QString line = QString::fromUtf8(file.readLine());
-            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (!inSection) {
-                inSection = line.contains(header, Qt::CaseInsensitive);
-                continue;
-            }
-            if (line.contains(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) return {};
-            qsizetype i = 0;
-            while (i < line.size() && (line[i] == QLatin1Char(' ') || line[i] == QLatin1Char('\t')))
-                ++i;
-            const QString rest = line.mid(i);
-            if (rest.size() > key.size() && rest.at(key.size()) == QLatin1Char('=') &&
-                rest.left(key.size()).compare(key, Qt::CaseInsensitive) == 0)
-                return rest.mid(key.size() + 1);
+        const std::optional<QString> value = ReadIni(path, section, key);
+        Reported().remove(path);
+        return value.value_or(QString());
+    } catch (const RateFileError& e) {
+        if (!Reported().contains(path)) {
+            Reported().insert(path);
+            HandleError(e, QStringLiteral("KrbW.GetIniSetting"));
         }
         return {};
     } catch (const std::exception& e) {
@@ -73,14 +124,20 @@ QString GetIniSetting(const QString& path, const QString& section, const QString
     }
 }
 
+namespace {
+QString RateFile(const char* year) {
+    const QString name = QStringLiteral("PROV") + QLatin1String(year) + QStringLiteral(".ini");
+    const QString found = Core().dataFile(name);
+    return found.isEmpty() ? Core().programFile(name) : found;
+}
+} // namespace
+
 QString RateFileCurrent() {
-    return Core().programFile(QStringLiteral("PROV") + QLatin1String(CoreState::CurrentYear) +
-                              QStringLiteral(".ini"));
+    return RateFile(CoreState::CurrentYear);
 }
 
 QString RateFilePlanning() {
-    const QString next = Core().programFile(
-        QStringLiteral("PROV") + QLatin1String(CoreState::PlanningYear) + QStringLiteral(".ini"));
+    const QString next = RateFile(CoreState::PlanningYear);
     return QFileInfo::exists(next) ? next : RateFileCurrent();
 }
 
@@ -89,13 +146,17 @@ QString Section(const QVariant& province) {
     return QStringLiteral("Prov") + CStrX(province);
 }
 
-// The percent value of a key: the file's "." is the decimal mark whatever the
-// locale; a value that is no number gives 0.
-Currency Percent(const QString& file, const QVariant& province, const QString& key) {
-    QString text = GetIniSetting(file, Section(province), key);
+// The percent value of a key's text: the file's "." is the decimal mark whatever
+// the locale. None for a text that is no number.
+std::optional<Currency> PercentValue(QString text) {
     if (LocaleUsesDecimalComma()) text.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (!IsNumeric(text)) return Currency();
+    if (!IsNumeric(text)) return std::nullopt;
     return CCurX(text);
+}
+
+// The percent value of a key; a value that is no number gives 0.
+Currency Percent(const QString& file, const QVariant& province, const QString& key) {
+    return PercentValue(GetIniSetting(file, Section(province), key)).value_or(Currency());
 }
 
 float Rate(const char* procedure, const QString& file, const QVariant& province, const char* key) {
@@ -104,10 +165,13 @@ float Rate(const char* procedure, const QString& file, const QVariant& province,
     });
 }
 
+bool IsYes(const QString& value) {
+    return !value.isEmpty() && value.at(0).toUpper() == QLatin1Char('Y');
+}
+
 bool YesNo(const char* procedure, const QVariant& province, const char* key) {
     return Guarded(QStringLiteral("KrbW.") + QLatin1String(procedure), false, [&] {
-        const QString v = GetIniSetting(RateFileCurrent(), Section(province), QLatin1String(key));
-        return !v.isEmpty() && v.at(0).toUpper() == QLatin1Char('Y');
+        return IsYes(GetIniSetting(RateFileCurrent(), Section(province), QLatin1String(key)));
     });
 }
 
@@ -148,4 +212,65 @@ QString GSTStr(const QVariant& p) {
 }
 QString PSTStr(const QVariant& p) {
     return PercentText("PSTStr", p, "PSTRate");
+}
+
+namespace {
+// A province code's value of a key, which must be there: the calculation does not
+// go on without it. None for anything else than a province code.
+std::optional<QString> Required(const QString& file, const QVariant& province, const char* key) {
+    const QString code = CStrX(province).toUpper();
+    if (!ProvinceCodes().contains(code)) return std::nullopt;
+    const QString name = QLatin1String(key);
+    std::optional<QString> value;
+    try {
+        value = ReadIni(file, Section(province), name);
+    } catch (const RateFileError& e) {
+        throw RateFileError(
+            e.number(), QStringLiteral("The %1 of province %2 cannot be read. ").arg(name, code) +
+                            e.description());
+    }
+    if (!value)
+        throw RateFileError(FailureNo::ItemNotFound,
+                            QStringLiteral("The rate file '%1' has no %2 for province %3.")
+                                .arg(Native(file), name, code));
+    return value;
+}
+
+float RequiredRate(const QString& file, const QVariant& province, const char* key) {
+    const std::optional<QString> text = Required(file, province, key);
+    if (!text) return 0.0f;
+    // Read exactly, without the amount conversion's own overflow message: a
+    // number too large for an amount is no rate either.
+    QString number = *text;
+    if (LocaleUsesDecimalComma()) number.replace(QLatin1Char('.'), QLatin1Char(','));
+    std::optional<Currency> percent;
+    if (const std::optional<DecimalNumber> exact = ExactNumber(number)) {
+        const __int128 scaled = exact->roundedScaled(4);
+        if (scaled >= 0 && scaled <= __int128(100) * 10000)
+            percent = Currency::fromRaw(static_cast<int64_t>(scaled));
+    }
+    if (!percent)
+        throw RateFileError(
+            FailureNo::TypeMismatch,
+            QStringLiteral("The rate file '%1' gives \"%2\" as the %3 of province %4, which is not "
+                           "a rate.")
+                .arg(Native(file), *text, QLatin1String(key), CStrX(province).toUpper()));
+    return static_cast<float>(percent->toDouble() / 100.0);
+}
+} // namespace
+
+float RequiredGSTRate(const QVariant& p) {
+    return RequiredRate(RateFileCurrent(), p, "GSTRate");
+}
+float RequiredPSTRate(const QVariant& p) {
+    return RequiredRate(RateFileCurrent(), p, "PSTRate");
+}
+float RequiredGSTRateNextYear(const QVariant& p) {
+    return RequiredRate(RateFilePlanning(), p, "GSTRate");
+}
+float RequiredPSTRateNextYear(const QVariant& p) {
+    return RequiredRate(RateFilePlanning(), p, "PSTRate");
+}
+bool RequiredTaxOnTax(const QVariant& p) {
+    return IsYes(Required(RateFileCurrent(), p, "TaxOnTax").value_or(QString()));
 }

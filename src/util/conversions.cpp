@@ -3,6 +3,7 @@
 #include "core_state.h"
 #include "error_reporter.h"
 #include "failure.h"
+#include "field_ranges.h"
 #include "prompts.h"
 
 #include <QDateTime>
@@ -472,9 +473,7 @@ void ListSetup(QStringList& list, const QVariant& value) {
 bool IsValidCur(const QVariant& value) {
     // A fault here must never refuse an entry.
     return Guarded("Functions.IsValidCur", true, [&] {
-        constexpr Currency Limit = Currency::fromRaw(9999999999900LL);
-        const Currency c = CCurX(value);
-        if (c >= -Limit && c <= Limit) return true;
+        if (FieldRanges::Money.contains(CCurX(value))) return true;
         ErrorSound();
         if (Core().French)
             MsgBox(QStringLiteral("La valeur doit être entre -999.999.999.99 et 999.999.999.99"),

@@ -45,6 +45,8 @@ int AtNum(const QString& search, const QVariant& value, int n);
 QString Token(const QVariant& value, const QString& delimiter = QStringLiteral(" "), int n = 1);
 QString PathOnly(const QString& path);
 void ListSetup(QStringList& list, const QVariant& value);
+// Whether a value lies within the range of the money fields (FieldRanges::Money);
+// when not, the error sound and a warning.
 bool IsValidCur(const QVariant& value);
 
 // Reads a date typed by the user: the locale's short and long forms, dd-MMM-yyyy,

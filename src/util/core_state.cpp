@@ -2,7 +2,9 @@
 
 #include "failure.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 CoreState* g_core = nullptr;
@@ -11,6 +13,11 @@ CoreState* g_core = nullptr;
 CoreState::CoreState()
     : prompts_(std::make_shared<ConsolePrompts>()), status_(std::make_shared<ProgressWindow>()) {
     g_core = this;
+    if (QCoreApplication::instance()) {
+        const QString bin = QCoreApplication::applicationDirPath();
+        InstalledDataFolders << bin
+                             << QDir::cleanPath(bin + QStringLiteral("/../share/korimbo-ruva"));
+    }
 }
 
 CoreState::~CoreState() {
@@ -38,6 +45,24 @@ void CoreState::setStatus(std::shared_ptr<ProgressWindow> status) {
 
 QString CoreState::programFile(const QString& name) const {
     return QDir(ProgramFolder).filePath(name);
+}
+
+QStringList CoreState::dataFolders() const {
+    QStringList out;
+    for (const QString& folder : QStringList{ProgramFolder} + InstalledDataFolders) {
+        if (folder.isEmpty()) continue;
+        const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        if (!out.contains(clean)) out << clean;
+    }
+    return out;
+}
+
+QString CoreState::dataFile(const QString& name) const {
+    for (const QString& folder : dataFolders()) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo::exists(path)) return path;
+    }
+    return {};
 }
 
 CoreState& Core() {

@@ -29,6 +29,10 @@ public:
     bool French = false;
     QString AppTitle = BuiltInTitle; // start-up appends " (2015)"
     QString ProgramFolder;
+    // The folders of the files that come with the program (the rate files), looked
+    // in after the program folder: the executable's own folder, then
+    // <prefix>/share/korimbo-ruva beside it for an installed program.
+    QStringList InstalledDataFolders;
     QString IniPath;
     QString HelpFile;
 
@@ -59,6 +63,12 @@ public:
 
     // A path in the program folder.
     QString programFile(const QString& name) const;
+    // The file of that name that comes with the program: the program folder's when
+    // it holds one (a folder shared between workstations may keep its own), else the
+    // first of the installed data folders that does; empty when none does.
+    QString dataFile(const QString& name) const;
+    // The folders dataFile looks in, in order, each once.
+    QStringList dataFolders() const;
 
 private:
     std::shared_ptr<Prompts> prompts_;

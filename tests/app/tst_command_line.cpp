@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -249,6 +250,11 @@ private slots:
     void importApplied();
     void importOfExportedLists_data();
     void importOfExportedLists();
+    void importTaxRatesOfTheProvince();
+    void importWithoutItsRates_data();
+    void importWithoutItsRates();
+    void rates_data();
+    void rates();
 };
 
 void TstCommandLine::initTestCase() {
@@ -684,6 +690,10 @@ void TstCommandLine::help_data() {
                        "--append\n      add to the end of FILE instead of replacing it"};
     QTest::newRow("help first") << QStringList{"--help", "import"}
                                 << QStringList{"[--planning yes|no] FILE", "--action add|skip"};
+    QTest::newRow("per-km rates") << QStringList{"rates", "set", "--help"}
+                                  << QStringList{
+                                         "rates set [--standard-cur RATE] [--salesperson-cur RATE]",
+                                         "--salesperson-plan RATE\n"};
 }
 
 void TstCommandLine::help() {
@@ -734,6 +744,8 @@ void TstCommandLine::refusals_data() {
     QTest::newRow("planning yes or no")
         << QStringList{"rollforward", "--from", ".", "--planning", "maybe"} << 1
         << "--planning takes yes or no.";
+    QTest::newRow("rates without a word")
+        << QStringList{"rates", "now"} << 1 << "rates takes no word 'now'.";
 }
 
 void TstCommandLine::refusals() {
@@ -1221,6 +1233,158 @@ void TstCommandLine::importOfExportedLists() {
         "v.SerialNumber");
     QCOMPARE(Records(db, fleet, {true, 1}).size(), 5);
     QCOMPARE(Records(db, fleet, {false, 2}), Records(db, fleet, {true, 1}));
+}
+
+// Purchased cars without a GST rate of their own take the HST or GST of their
+// driver's province, read from the files beside the program when the folder has none.
+void TstCommandLine::importTaxRatesOfTheProvince() {
+    Cli cli;
+    AddLakeshore(cli);
+    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) VALUES "
+                            "(1, 'Adams, Amy', 'E1', 'ON'), (1, 'Boyd, Ian', 'E2', 'NS'), "
+                            "(1, 'Chan, Lee', 'E3', 'AB')"));
+    const QString vehicles = cli.path(QStringLiteral("vehicles.csv"));
+    Write(vehicles, "SERIALNUMBER,FILENUMBER,DESCRIPTION,COST\n"
+                    "S-1,E1,Camry,30000\n"
+                    "S-2,E2,Civic,30000\n"
+                    "S-3,E3,Golf,30000\n");
+    const Result r = cli.run({"import", "--company", "1", "--type", "vehicles", "--key",
+                              "serialnumber", "--calc-taxes", vehicles});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.err, QString());
+    // A purchase keeps its rate in the planning year.
+    QCOMPARE(Records(cli.path(QStringLiteral("Krb2015.mdb")),
+                     QStringLiteral("SELECT SerialNumber, GSTRate, GST, GSTPlan FROM Vehicle "
+                                    "ORDER BY SerialNumber")),
+             QStringList({"SerialNumber=S-1; GSTRate=1300; GST=39000000; GSTPlan=39000000",
+                          "SerialNumber=S-2; GSTRate=1500; GST=45000000; GSTPlan=45000000",
+                          "SerialNumber=S-3; GSTRate=500; GST=15000000; GSTPlan=15000000"}));
+}
+
+void TstCommandLine::importWithoutItsRates_data() {
+    QTest::addColumn<QByteArray>("rates"); // the folder's PROV2015.ini; null: a folder in its place
+    QTest::addColumn<QString>("message");  // DIR: the program folder
+    QTest::newRow("province missing from the folder's file")
+        << QByteArray("[ProvAB]\nGSTRate=5\nPSTRate=0\nHSTProv=N\nTaxOnTax=N\n")
+        << "The rate file 'DIR/PROV2015.ini' has no GSTRate for province ON.";
+    QTest::newRow("the folder's file cannot be read")
+        << QByteArray()
+        << "The GSTRate of province ON cannot be read. The rate file "
+           "'DIR/PROV2015.ini' cannot be read.";
+}
+
+// A rate the taxes need that cannot be read ends the import: nothing is written.
+void TstCommandLine::importWithoutItsRates() {
+    QFETCH(QByteArray, rates);
+    QFETCH(QString, message);
+    Cli cli;
+    AddLakeshore(cli);
+    cli.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov) VALUES "
+                            "(1, 'Adams, Amy', 'E1', 'ON')"));
+    if (rates.isNull())
+        QVERIFY(QDir(cli.dir.path()).mkdir(QStringLiteral("PROV2015.ini")));
+    else
+        Write(cli.path(QStringLiteral("PROV2015.ini")), rates);
+    const QString vehicles = cli.path(QStringLiteral("vehicles.csv"));
+    Write(vehicles, "SERIALNUMBER,FILENUMBER,COST\nS-1,E1,30000\n");
+    const auto before = Snapshot(cli.dir.path());
+    const Result r = cli.run({"import", "--company", "1", "--type", "vehicles", "--key",
+                              "serialnumber", "--calc-taxes", vehicles});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message.replace(QStringLiteral("DIR"), cli.dir.path())),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("Nothing was imported.")), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    QVERIFY(Snapshot(cli.dir.path()) == before);
+}
+
+void TstCommandLine::rates_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("output"); // standard output, or a part of the message when refused
+    // The settings as the window reads them: KmRateThisYear, KmRateThisYearSman,
+    // KmRateNextYear, KmRateNextYearSman; empty when not written.
+    QTest::addColumn<QStringList>("stored");
+    const QStringList none = {"", "", "", ""};
+    const QString salesperson =
+        QStringLiteral("per km rate for employees involved in selling or leasing automobiles");
+    QTest::newRow("shown") << QStringList{"rates"} << 0
+                           << QStringLiteral("standard-cur\t0.27\t2015 standard per km rate\n"
+                                             "salesperson-cur\t0.24\t2015 %1\n"
+                                             "standard-plan\t0.27\t2016 standard per km rate\n"
+                                             "salesperson-plan\t0.24\t2016 %1\n")
+                                  .arg(salesperson)
+                           << none;
+    QTest::newRow("one set") << QStringList{"rates", "set", "--standard-plan", "0.28"} << 0
+                             << "standard-plan\t0.28\t2016 standard per km rate\n"
+                             << QStringList{"", "", "0.28", ""};
+    QTest::newRow("all four, at the bounds")
+        << QStringList{"rates",
+                       "set",
+                       "--salesperson-plan",
+                       "0",
+                       "--standard-cur",
+                       "0.99",
+                       "--standard-plan",
+                       ".3",
+                       "--salesperson-cur",
+                       " 0.255 "}
+        << 0
+        << QStringLiteral("standard-cur\t0.99\t2015 standard per km rate\n"
+                          "salesperson-cur\t0.255\t2015 %1\n"
+                          "standard-plan\t0.3\t2016 standard per km rate\n"
+                          "salesperson-plan\t0\t2016 %1\n")
+               .arg(salesperson)
+        << QStringList{"0.99", "0.255", "0.3", "0"};
+    QTest::newRow("letters") << QStringList{"rates", "set", "--standard-cur", "abc"} << 1
+                             << "--standard-cur 'abc': Rate must be numeric." << none;
+    QTest::newRow("empty") << QStringList{"rates", "set", "--salesperson-cur", ""} << 1
+                           << "--salesperson-cur '': Rate must be numeric." << none;
+    QTest::newRow("not a number") << QStringList{"rates", "set", "--standard-cur", "nan"} << 1
+                                  << "Rate must be numeric." << none;
+    QTest::newRow("above 0.99") << QStringList{"rates", "set", "--standard-plan", "0.995"} << 1
+                                << "--standard-plan '0.995': Rate must be between 0.00 and 0.99."
+                                << none;
+    QTest::newRow("one dollar") << QStringList{"rates", "set", "--standard-plan", "1"} << 1
+                                << "Rate must be between 0.00 and 0.99." << none;
+    QTest::newRow("negative") << QStringList{"rates", "set", "--salesperson-plan=-0.01"} << 1
+                              << "Rate must be between 0.00 and 0.99." << none;
+    QTest::newRow("one refused, none written")
+        << QStringList{"rates", "set", "--standard-cur", "0.3", "--standard-plan", "x"} << 1
+        << "--standard-plan 'x': Rate must be numeric." << none;
+    QTest::newRow("nothing to set") << QStringList{"rates", "set"} << 1
+                                    << "rates set needs at least one of --standard-cur" << none;
+}
+
+void TstCommandLine::rates() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, output);
+    QFETCH(QStringList, stored);
+    Cli cli;
+    const Result r = cli.run(args);
+    QCOMPARE(r.code, code);
+    if (code == 0) {
+        QCOMPARE(r.out, output);
+        QCOMPARE(r.err, QString());
+    } else {
+        QVERIFY2(r.err.contains(output), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+    const QSettings settings(
+        cli.path(QStringLiteral("config/korimbo-ruva/Korimbo Ruva (2015).conf")),
+        QSettings::IniFormat);
+    QStringList values;
+    for (const char* key :
+         {"KmRateThisYear", "KmRateThisYearSman", "KmRateNextYear", "KmRateNextYearSman"})
+        values << settings.value(QStringLiteral("Factors/") + QLatin1String(key)).toString();
+    QCOMPARE(values, stored);
+    // What was written is what the program reads from then on.
+    const Result shown = cli.run({"rates"});
+    QCOMPARE(shown.code, 0);
+    for (const QString& value : stored)
+        if (!value.isEmpty())
+            QVERIFY2(shown.out.contains(u'\t' + value + u'\t'), qPrintable(shown.out));
 }
 
 QTEST_GUILESS_MAIN(TstCommandLine)

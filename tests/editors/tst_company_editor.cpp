@@ -29,6 +29,8 @@ private slots:
     void emptyNameAndLanguage_data();
     void emptyNameAndLanguage();
     void averageCostReachesSalespersonsVehicles();
+    void fieldRanges_data();
+    void fieldRanges();
     void dealershipKeptWhenUserSaysNo();
     void dealershipDroppedWhenUserSaysYes();
     void newCompany();
@@ -146,6 +148,85 @@ void TstCompanyEditor::averageCostReachesSalespersonsVehicles() {
     QCOMPARE(fx.value(QStringLiteral("SELECT Cost FROM Vehicle WHERE Description = 'Own car'"))
                  .value<Currency>(),
              Currency::fromWhole(25000));
+}
+
+void TstCompanyEditor::fieldRanges_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("left"); // false: saved with the focus still in the field
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");  // once accepted, amounts in ten-thousandths
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<bool>("french");
+    const QString periods = QStringLiteral("Pay periods must be from 0 to 99");
+    const QString money =
+        QStringLiteral("Value must be in the range -999,999,999.99 to 999,999,999.99");
+
+    QTest::newRow("most pay periods") << 7 << "99" << true << "PayPeriods"
+                                      << "99" << QString() << false;
+    QTest::newRow("no pay periods to date") << 11 << "0" << true << "PayPeriodsToDatePlan"
+                                            << "0" << QString() << false;
+    // The pay periods to date take any key.
+    QTest::newRow("negative pay periods to date")
+        << 10 << "-1" << true << "PayPeriodsToDateCur" << QString() << periods << false;
+    QTest::newRow("negative pay periods, saved at once")
+        << 11 << "-1" << false << "PayPeriodsToDatePlan" << QString() << periods << false;
+    QTest::newRow("negative pay periods, in French")
+        << 10 << "-1" << true << "PayPeriodsToDateCur" << QString()
+        << "Les périodes de paie doivent être de 0 à 99" << true;
+    QTest::newRow("largest average cost") << 8 << "999999999" << true << "AveCostCurr"
+                                          << "9999999990000" << QString() << false;
+    QTest::newRow("lowest average cost") << 9 << "-999999999" << true << "AveCostPlan"
+                                         << "-9999999990000" << QString() << false;
+    QTest::newRow("average cost above the range")
+        << 8 << "1000000000" << true << "AveCostCurr" << QString() << money << false;
+    QTest::newRow("average cost below the range, saved at once")
+        << 9 << "-1000000000" << false << "AveCostPlan" << QString() << money << false;
+}
+
+// An average cost or a pay-period count out of range is refused when the field is
+// left or the company saved; the focus stays in the field and nothing is stored.
+void TstCompanyEditor::fieldRanges() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(bool, left);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    QFETCH(bool, french);
+    EditorFixture fx(Dealership(), french ? QStringLiteral("F") : QStringLiteral("E"));
+    auto* e = fx.open<CompanyEditor>(EditorKind::Company);
+    auto raw = [&] {
+        return fx.state.Db.select(QStringLiteral("SELECT %1 FROM Company").arg(column), {}, false)
+            .first()
+            .at(0)
+            .toString();
+    };
+    const QString before = raw();
+    QLineEdit* f = e->txt(field);
+    if (!message.isEmpty()) fx.env.prompts().answer(Answer::Ok);
+    f->setFocus(Qt::TabFocusReason);
+    f->selectAll();
+    QTest::keyClicks(f, text);
+    if (left) QTest::keyClick(f, Qt::Key_Tab);
+    const bool saved = fx.env.prompts().shown.isEmpty() && e->Save();
+    if (message.isEmpty()) {
+        QVERIFY(saved);
+        QVERIFY(fx.env.prompts().shown.isEmpty());
+        QCOMPARE(raw(), stored);
+        return;
+    }
+    QVERIFY(!saved);
+    QCOMPARE(fx.env.prompts().shown.size(), 1);
+    QCOMPARE(fx.env.prompts().last().text, message);
+    QCOMPARE(fx.env.prompts().last().title,
+             french ? fx.state.AppTitle : QStringLiteral("Invalid Entry"));
+    QCOMPARE(fx.env.prompts().last().icon, Icon::Warning);
+    QVERIFY(fx.env.prompts().beeps > 0);
+    QVERIFY(f->hasFocus());
+    QCOMPARE(f->text(), text);
+    QVERIFY(e->Dirty());
+    QCOMPARE(raw(), before);
 }
 
 void TstCompanyEditor::dealershipKeptWhenUserSaysNo() {

@@ -2,6 +2,7 @@
 #include "database.h"
 #include "editor_fixture.h"
 #include "employee_editor.h"
+#include "field_ranges.h"
 #include "vehicle_editor.h"
 
 #include <QAction>
@@ -123,6 +124,16 @@ EmployeeEditor* Open(EditorFixture& fx) {
     return fx.open<EmployeeEditor>(EditorKind::Employee);
 }
 
+// A field of employee 1 as stored: amounts in ten-thousandths.
+QString Raw(EditorFixture& fx, const QString& column) {
+    return fx.state.Db
+        .select(QStringLiteral("SELECT %1 FROM Employee WHERE EmployeeNumber = 1").arg(column), {},
+                false)
+        .first()
+        .at(0)
+        .toString();
+}
+
 QString StoredText(EditorFixture& fx, const QString& column, int employee = 1) {
     return fx
         .value(QStringLiteral("SELECT %1 FROM Employee WHERE EmployeeNumber = ?").arg(column),
@@ -152,6 +163,10 @@ private slots:
     void movesFollowTheEmployee();
     void vehicleWindowFollowsTheList();
     void provinceMustBeACode();
+    void fieldRanges_data();
+    void fieldRanges();
+    void largestValuesCompute_data();
+    void largestValuesCompute();
     void frenchWindow();
     void failedSaveKeepsRecordAndVehicles();
     void anotherUsersSaveIsNotOverwritten();
@@ -672,6 +687,141 @@ void TstEmployeeEditor::provinceMustBeACode() {
     QVERIFY(prov->hasFocus());
     QVERIFY(e->Dirty());
     QCOMPARE(StoredText(fx, QStringLiteral("Prov")), QStringLiteral("ON"));
+}
+
+void TstEmployeeEditor::fieldRanges_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("pasted"); // past the key filter, as a paste with the mouse is
+    QTest::addColumn<bool>("left");   // false: saved with the focus still in the field
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");  // once accepted
+    QTest::addColumn<QString>("message"); // empty: accepted
+    const QString periods = QStringLiteral("Pay periods must be from 0 to 99");
+    const QString money =
+        QStringLiteral("Value must be in the range -999,999,999.99 to 999,999,999.99");
+
+    QTest::newRow("most pay periods") << 2 << "99" << false << true << "PayPeriods"
+                                      << "99" << QString();
+    QTest::newRow("no pay periods to date") << 4 << "0" << false << true << "PayPeriodsToDateCur"
+                                            << "0" << QString();
+    QTest::newRow("negative pay periods to date")
+        << 4 << "-1" << true << true << "PayPeriodsToDateCur" << QString() << periods;
+    QTest::newRow("negative pay periods, saved at once")
+        << 9 << "-1" << true << false << "PayPeriodsToDatePlan" << QString() << periods;
+    QTest::newRow("largest amount included") << 5 << "999999999" << false << true << "TBIncludedCur"
+                                             << "9999999990000" << QString();
+    QTest::newRow("amount in exponent form")
+        << 6 << "1E9" << true << true << "TBIncludedQCur" << QString() << money;
+    QTest::newRow("amount saved at once")
+        << 8 << "1E9" << true << false << "TBIncludedQPlan" << QString() << money;
+}
+
+// Pay periods and amounts count in the figures at once: one out of range is refused
+// when the field is left or the employee saved, the focus staying in the field.
+void TstEmployeeEditor::fieldRanges() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(bool, pasted);
+    QFETCH(bool, left);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    // In Quebec and with a vehicle, so that every amount field is shown.
+    EditorFixture fx({Company(false),
+                      Employee(QStringLiteral("Avery Stone"), QStringLiteral("Prov, PayPeriods"),
+                               QStringLiteral("'QC', 26")),
+                      Insert({})});
+    auto* e = Open(fx);
+    const QString before = Raw(fx, column);
+    QLineEdit* f = Txt(e, field);
+    if (!message.isEmpty()) fx.env.prompts().answer(Answer::Ok);
+    f->setFocus(Qt::TabFocusReason);
+    f->selectAll();
+    if (pasted)
+        f->insert(text);
+    else
+        QTest::keyClicks(f, text);
+    if (left) QTest::keyClick(f, Qt::Key_Tab);
+    if (fx.env.prompts().shown.isEmpty()) ClickSave(e);
+    if (message.isEmpty()) {
+        QVERIFY(fx.env.prompts().shown.isEmpty());
+        QVERIFY(!e->Dirty());
+        QCOMPARE(Raw(fx, column), stored);
+        return;
+    }
+    QCOMPARE(fx.env.prompts().shown.size(), 1);
+    QCOMPARE(fx.env.prompts().last().text, message);
+    QCOMPARE(fx.env.prompts().last().title, QStringLiteral("Invalid Entry"));
+    QCOMPARE(fx.env.prompts().last().icon, Icon::Warning);
+    QVERIFY(fx.env.prompts().beeps > 0);
+    QVERIFY2(f->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QCOMPARE(f->text(), text);
+    QVERIFY(e->Dirty());
+    QCOMPARE(Raw(fx, column), before);
+}
+
+void TstEmployeeEditor::largestValuesCompute_data() {
+    QTest::addColumn<bool>("reimbursed"); // reimbursements, actual costs and amounts included too
+    QTest::addColumn<QStringList>("single");   // one vehicle, 2015 and 2016
+    QTest::addColumn<QStringList>("combined"); // both vehicles, 2015 and 2016
+    QTest::addColumn<QStringList>("perPay");   // per remaining pay period, 2015 and 2016
+    // A cost base of 2,999,999,999.97 at 2 % (as a single-precision rate) for 12 months:
+    // 719,999,984; 999,999 km at 0.27: 270,000. Combined, the days of both vehicles
+    // are capped at the year's and the costs averaged over them: in 2015
+    // 3 x 2,005,479,452 gives 1,443,945,173, in 2016 6,000,000,000 gives 1,439,999,968;
+    // 1,999,998 km at 0.27 add 539,999. Over 99 pay periods, none to date.
+    QTest::newRow("nothing reimbursed")
+        << false << QStringList{"720,269,984", "720,269,984"}
+        << QStringList{"1,444,485,172", "1,440,539,967"} << QStringList{"14,590,759", "14,550,909"};
+    // Everything reimbursed leaves no benefit; 999,999,999.99 included over 99 periods.
+    QTest::newRow("every amount at its largest")
+        << true << QStringList{"0", "0"} << QStringList{"0", "0"}
+        << QStringList{"(10,101,010)", "(10,101,010)"};
+}
+
+// Every field of an employee and two vehicles at the end of its range: the figures
+// come out exact, with no overflow reported.
+void TstEmployeeEditor::largestValuesCompute() {
+    QFETCH(bool, reimbursed);
+    QFETCH(QStringList, single);
+    QFETCH(QStringList, combined);
+    QFETCH(QStringList, perPay);
+    const QString money = QString::number(FieldRanges::Money.highestScaled);
+    const QString km = QString::number(FieldRanges::Kilometres.highestWhole());
+    const QString days = QString::number(FieldRanges::DaysAvailable.highestWhole());
+    const QString periods = QString::number(FieldRanges::PayPeriods.highestWhole());
+    const QString other = reimbursed ? money : QStringLiteral("0");
+    const QString vehicle =
+        QStringLiteral(
+            "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, DateAvailable, "
+            "DateReturned, Leased, CostType, Cost, GST, PST, GSTPlan, PSTPlan, DaysAvailableCur, "
+            "DaysAvailablePlan, TotalKmCur, PersonalKmCur, TotalKmPlan, PersonalKmPlan, "
+            "SBCReimbCur, SBCReimbPlan, OpCostReimbCur, OpCostReimbPlan, ActualCostCur, "
+            "ActualCostPlan, GSTRate, PSTRate) VALUES (1, 1, 'Largest', '2015-01-01', "
+            "'0100-01-01', 0, 'C', %1, %1, %1, %1, %1, %2, %2, %3, %3, %3, %3, %4, %4, %4, %4, "
+            "%4, %4, 10000, 10000)")
+            .arg(money, days, km, other);
+    EditorFixture fx(
+        {Company(false),
+         Employee(QStringLiteral("Avery Stone"),
+                  QStringLiteral("Prov, PayPeriods, PayPeriodsToDateCur, PayPeriodsToDatePlan, "
+                                 "TBIncludedCur, TBIncludedQCur, TBIncludedPlan, TBIncludedQPlan, "
+                                 "MultipleVehicle"),
+                  QStringLiteral("'QC', %1, 0, 0, %2, %2, %2, %2, 1").arg(periods, other)),
+         vehicle, vehicle});
+    auto* e = Open(fx);
+    QVERIFY(fx.env.prompts().shown.isEmpty());
+    QCOMPARE(Label(e, QStringLiteral("lblTB1")), single[0]);
+    QCOMPARE(Label(e, QStringLiteral("lblTB2")), single[1]);
+    QCOMPARE(Label(e, QStringLiteral("lblTB5")), combined[0]);
+    QCOMPARE(Label(e, QStringLiteral("lblTB6")), combined[1]);
+    QCOMPARE(Label(e, QStringLiteral("lblTBTotalCur")), combined[0]);
+    QCOMPARE(Label(e, QStringLiteral("lblTBTotalPlan")), combined[1]);
+    QCOMPARE(Label(e, QStringLiteral("lblTBPerPdCur")), perPay[0]);
+    QCOMPARE(Label(e, QStringLiteral("lblTBPerPdPlan")), perPay[1]);
+    QCOMPARE(Label(e, QStringLiteral("lblTBPerPdQCur")), perPay[0]);
+    QCOMPARE(Label(e, QStringLiteral("lblTBPerPdQPlan")), perPay[1]);
 }
 
 void TstEmployeeEditor::frenchWindow() {

@@ -95,6 +95,10 @@ private slots:
     void invalidRecordsAreRefused();
     void rangeCheckedOnLeaving_data();
     void rangeCheckedOnLeaving();
+    void fieldRanges_data();
+    void fieldRanges();
+    void rangeMessagesInFrench_data();
+    void rangeMessagesInFrench();
     void ratesKeepTwoDecimals_data();
     void ratesKeepTwoDecimals();
     void actualCostNeedsReimbursement();
@@ -348,6 +352,111 @@ void TstVehicleEditor::rangeCheckedOnLeaving() {
     Enter(e->txt(field), QStringLiteral("5"));
     QVERIFY(!e->txt(field)->hasFocus());
     QCOMPARE(fx.env.prompts().shown.size(), 1);
+}
+
+void TstVehicleEditor::fieldRanges_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("pasted"); // past the key filter, as a paste with the mouse is
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");  // as stored once accepted
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<QString>("title");
+    const QString entry = QStringLiteral("Invalid Entry");
+    const QString km = QStringLiteral("Kilometres must be from 0 to 999,999");
+    const QString money =
+        QStringLiteral("Value must be in the range -999,999,999.99 to 999,999,999.99");
+    const QString days = QStringLiteral("Days available must be from 0 to 366");
+
+    QTest::newRow("no kilometres") << 9 << "0" << false << "PersonalKmCur"
+                                   << "0" << QString() << QString();
+    QTest::newRow("negative kilometres")
+        << 9 << "-1" << true << "PersonalKmCur" << QString() << km << entry;
+    QTest::newRow("kilometres in exponent form")
+        << 14 << "1E6" << true << "TotalKmPlan" << QString() << km << entry;
+    QTest::newRow("lowest amount") << 10 << "-999999999" << true << "SBCReimbCur"
+                                   << "-9999999990000" << QString() << QString();
+    QTest::newRow("amount below the range")
+        << 10 << "-1E9" << true << "SBCReimbCur" << QString() << money << entry;
+    QTest::newRow("no days") << 13 << "0" << false << "DaysAvailablePlan"
+                             << "0" << QString() << QString();
+    QTest::newRow("negative days")
+        << 13 << "-1" << true << "DaysAvailablePlan" << QString() << days << entry;
+    QTest::newRow("date in the year 100") << 2 << "0100-01-02" << false << "DateAvailable"
+                                          << "0100-01-02" << QString() << QString();
+    QTest::newRow("date in the year 99")
+        << 2 << "0099-12-31" << false << "DateAvailable" << QString()
+        << "Enter a valid date available. For example, enter May 31, 1999 as 5-31-99, 5/31/99, "
+           "31-may-99 or 31/may/99."
+        << "Invalid Date";
+    QTest::newRow("date in the year 9999") << 3 << "9999-12-31" << false << "DateReturned"
+                                           << "9999-12-31" << QString() << QString();
+}
+
+// Entered, left and saved: a value out of range is refused, on leaving the field or
+// on saving, with one warning; the focus stays in the field and nothing is stored.
+void TstVehicleEditor::fieldRanges() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(bool, pasted);
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    EditorFixture fx({kCompany, Employee(QStringLiteral("MB")), Vehicle()});
+    VehicleEditor* e = Open(fx);
+    const QString before = Stored(fx, qPrintable(column));
+    QLineEdit* f = e->txt(field);
+    if (!message.isEmpty()) fx.env.prompts().answer(Answer::Ok);
+    if (pasted) {
+        f->setFocus(Qt::TabFocusReason);
+        f->setText(text);
+        QTest::keyClick(f, Qt::Key_Tab);
+    } else {
+        Enter(f, text);
+    }
+    if (fx.env.prompts().shown.isEmpty()) Save(e);
+    if (message.isEmpty()) {
+        QVERIFY(fx.env.prompts().shown.isEmpty());
+        QVERIFY(!e->Dirty());
+        QCOMPARE(Stored(fx, qPrintable(column)), stored);
+        return;
+    }
+    QCOMPARE(fx.env.prompts().shown.size(), 1);
+    QCOMPARE(fx.env.prompts().last().text, message);
+    QCOMPARE(fx.env.prompts().last().title, title);
+    QCOMPARE(fx.env.prompts().last().icon, Icon::Warning);
+    // The range checks sound the error; the date checks never did.
+    QCOMPARE(fx.env.prompts().beeps > 0, title == QLatin1String("Invalid Entry"));
+    QVERIFY2(f->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QVERIFY(e->Dirty());
+    QCOMPARE(Stored(fx, qPrintable(column)), before);
+}
+
+void TstVehicleEditor::rangeMessagesInFrench_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("kilometres") << 8 << "1000000"
+                                << "Les kilomètres doivent être de 0 à 999.999";
+    QTest::newRow("days") << 7 << "-1"
+                          << "Les jours de disponibilité doivent être de 0 à 366";
+}
+
+void TstVehicleEditor::rangeMessagesInFrench() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    EditorFixture fx({kCompany, Employee(QStringLiteral("MB")), Vehicle()}, QStringLiteral("F"));
+    VehicleEditor* e = Open(fx);
+    fx.env.prompts().answer(Answer::Ok);
+    e->txt(field)->setFocus(Qt::TabFocusReason);
+    e->txt(field)->setText(text);
+    Save(e);
+    QCOMPARE(fx.env.prompts().shown.size(), 1);
+    QCOMPARE(fx.env.prompts().last().text, message);
+    QCOMPARE(fx.env.prompts().last().title, fx.state.AppTitle); // no title of its own
+    QVERIFY(e->txt(field)->hasFocus());
 }
 
 void TstVehicleEditor::ratesKeepTwoDecimals_data() {

@@ -179,13 +179,25 @@ private slots:
             << true << sn << veh + "S1,A-1,Y,M,1,,3000000000\n"
             << Outcome::Message
             << QStringLiteral(
-                   "Line  2, column  7 (TOTALKMCUR) is too large. The largest value is  999999999.")
+                   "Line  2, column  7 (TOTALKMCUR) is too large. The largest value is  999999.")
             << kStopped;
         QTest::newRow("amount too large")
             << true << sn << veh + "S1,A-1,Y,M,10000000000,,0\n"
             << Outcome::Message
             << QStringLiteral(
-                   "Line  2, column  5 (COST) is too large. The largest value is  9999999999.")
+                   "Line  2, column  5 (COST) is too large. The largest value is  999999999.99.")
+            << kStopped;
+        QTest::newRow("amount a cent too large")
+            << true << sn << veh + "S1,A-1,Y,M,1000000000,,0\n"
+            << Outcome::Message
+            << QStringLiteral(
+                   "Line  2, column  5 (COST) is too large. The largest value is  999999999.99.")
+            << kStopped;
+        QTest::newRow("a kilometre too many")
+            << true << sn << veh + "S1,A-1,Y,M,1,,1000000\n"
+            << Outcome::Message
+            << QStringLiteral(
+                   "Line  2, column  7 (TOTALKMCUR) is too large. The largest value is  999999.")
             << kStopped;
         QTest::newRow("negative in parentheses")
             << false << fn << emp + "A,A-1,ON,(12),Y\n"
@@ -195,7 +207,7 @@ private slots:
             << true << sn << veh + "S1,A-1,Y,M,1,,-5\n"
             << Outcome::Message
             << QStringLiteral("Line  2, column  7 (TOTALKMCUR) must not be negative.") << kStopped;
-        QTest::newRow("largest values") << true << sn << veh + "S1,A-1,Y,M,9999999999,,999999999\n"
+        QTest::newRow("largest values") << true << sn << veh + "S1,A-1,Y,M,999999999.99,,999999\n"
                                         << Outcome::Pass << QString() << QString();
         for (const char* date : {"0015-03-01", "0099-12-31", "-2015-01-01"})
             QTest::newRow(

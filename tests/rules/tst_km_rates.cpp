@@ -48,6 +48,7 @@ void TstKmRates::defaultsAndStoredRates() {
 void TstKmRates::refusedAnswersAskAgain() {
     auto& p = env->prompts();
     p.answerText(QStringLiteral("abc")).answer(Answer::Ok);
+    p.answerText(QStringLiteral("nan")).answer(Answer::Ok);
     p.answerText(QStringLiteral("1")).answer(Answer::Ok);
     p.answerText(QStringLiteral("0.995")).answer(Answer::Ok);
     p.answerText(QStringLiteral("-0.01")).answer(Answer::Ok);
@@ -67,6 +68,7 @@ void TstKmRates::refusedAnswersAskAgain() {
         }
     }
     QCOMPARE(messages, QStringList({QStringLiteral("Rate must be numeric"),
+                                    QStringLiteral("Rate must be numeric"),
                                     QStringLiteral("Rate must be between 0.00 and 0.99"),
                                     QStringLiteral("Rate must be between 0.00 and 0.99"),
                                     QStringLiteral("Rate must be between 0.00 and 0.99")}));

@@ -3,11 +3,14 @@
 #include "sales_tax.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
 void write(const QString& path, const QByteArray& content) {
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
@@ -20,6 +23,9 @@ private slots:
     void init() {
         state = std::make_unique<CoreState>();
         env = std::make_unique<TestEnv>(*state);
+        // The program's own folders are the test's, not those of the build.
+        state->InstalledDataFolders = {env->path(QStringLiteral("bin")),
+                                       env->path(QStringLiteral("share/korimbo-ruva"))};
     }
     void cleanup() {
         env.reset();
@@ -28,7 +34,12 @@ private slots:
 
     void reader_data();
     void reader();
-    void missingFileIsReported();
+    void missingFileIsReportedOnce_data();
+    void missingFileIsReportedOnce();
+    void lookup_data();
+    void lookup();
+    void requiredRates_data();
+    void requiredRates();
     void rates_data();
     void rates();
     void planningYearFile();
@@ -92,12 +103,149 @@ void TstRateFiles::reader() {
     QVERIFY(env->prompts().shown.isEmpty());
 }
 
-void TstRateFiles::missingFileIsReported() {
+void TstRateFiles::missingFileIsReportedOnce_data() {
+    QTest::addColumn<bool>("folderInItsPlace"); // else the file is nowhere
+    QTest::addColumn<QString>("message");       // DATA, BIN and SHARE: the folders
+    QTest::newRow("nowhere") << false
+                             << "The rate file PROV2015.ini is not in 'DATA', 'BIN' or 'SHARE'.";
+    QTest::newRow("cannot be opened")
+        << true << "The rate file 'DATA/PROV2015.ini' cannot be read.";
+}
+
+void TstRateFiles::missingFileIsReportedOnce() {
+    QFETCH(bool, folderInItsPlace);
+    QFETCH(QString, message);
+    message.replace(QStringLiteral("DATA"), env->folder())
+        .replace(QStringLiteral("BIN"), env->path(QStringLiteral("bin")))
+        .replace(QStringLiteral("SHARE"), env->path(QStringLiteral("share/korimbo-ruva")));
+    const QString file = env->path(QStringLiteral("PROV2015.ini"));
+    if (folderInItsPlace) QVERIFY(QDir().mkdir(file));
+    // Everything the vehicle window reads for one vehicle, with one message.
+    env->prompts().answer(Answer::Ok);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(GSTRate(QStringLiteral("ON")), 0.0f);
+        QCOMPARE(PSTRate(QStringLiteral("ON")), 0.0f);
+        QCOMPARE(GSTRateNextYear(QStringLiteral("ON")), 0.0f);
+        QVERIFY(!IsHSTProv(QStringLiteral("ON")));
+        QVERIFY(!IsTaxOnTax(QStringLiteral("ON")));
+        QCOMPARE(GSTStr(QStringLiteral("ON")), QStringLiteral("%"));
+    }
+    QCOMPARE(env->prompts().shown.size(), 1);
+    QCOMPARE(env->prompts().last().title, QStringLiteral("KrbW.GetIniSetting"));
+    QVERIFY2(env->prompts().last().text.startsWith(message + QStringLiteral(" (53)")),
+             qPrintable(env->prompts().last().text));
+
+    // Once the file has been read, a new failure is shown again.
+    if (folderInItsPlace) QVERIFY(QDir().rmdir(file));
+    write(file, "[ProvON]\nGSTRate=13\n");
+    QCOMPARE(GSTRate(QStringLiteral("ON")), 0.13f);
+    QVERIFY(QFile::remove(file));
     env->prompts().answer(Answer::Ok);
     QCOMPARE(GSTRate(QStringLiteral("ON")), 0.0f);
-    QCOMPARE(env->prompts().last().title, QStringLiteral("KrbW.GetIniSetting"));
-    env->prompts().answer(Answer::Ok);
-    QVERIFY(!IsHSTProv(QStringLiteral("ON")));
+    QCOMPARE(env->prompts().shown.size(), 2);
+}
+
+void TstRateFiles::lookup_data() {
+    // Each file gives Ontario a GST that tells where it was read: the tens are the
+    // folder (1 the program folder, 2 beside the executable, 3 the share folder),
+    // the units the year (5 for 2015, 6 for 2016).
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<float>("gst");
+    QTest::addColumn<float>("gstNext");
+    const QStringList everywhere = {"PROV2015.ini",
+                                    "PROV2016.ini",
+                                    "bin/PROV2015.ini",
+                                    "bin/PROV2016.ini",
+                                    "share/korimbo-ruva/PROV2015.ini",
+                                    "share/korimbo-ruva/PROV2016.ini"};
+    QTest::newRow("the program folder's first") << everywhere << 0.15f << 0.16f;
+    QTest::newRow("beside the executable") << everywhere.mid(2) << 0.25f << 0.26f;
+    QTest::newRow("installed") << everywhere.mid(4) << 0.35f << 0.36f;
+    QTest::newRow("each file looked for on its own")
+        << QStringList{"PROV2015.ini", "bin/PROV2015.ini", "share/korimbo-ruva/PROV2016.ini"}
+        << 0.15f << 0.36f;
+    QTest::newRow("no planning-year file: the current year's")
+        << QStringList{"bin/PROV2015.ini"} << 0.25f << 0.25f;
+}
+
+void TstRateFiles::lookup() {
+    QFETCH(QStringList, files);
+    QFETCH(float, gst);
+    QFETCH(float, gstNext);
+    for (const QString& name : files) {
+        const int folder = name.startsWith(QLatin1String("bin/"))     ? 2
+                           : name.startsWith(QLatin1String("share/")) ? 3
+                                                                      : 1;
+        const int year = name.contains(QLatin1String("2016")) ? 6 : 5;
+        write(env->path(name),
+              "[ProvON]\nGSTRate=" + QByteArray::number(folder * 10 + year) + "\nPSTRate=0\n");
+    }
+    QCOMPARE(GSTRate(QStringLiteral("ON")), gst);
+    QCOMPARE(GSTRateNextYear(QStringLiteral("ON")), gstNext);
+    QCOMPARE(RequiredGSTRate(QStringLiteral("ON")), gst);
+    QCOMPARE(RequiredGSTRateNextYear(QStringLiteral("ON")), gstNext);
+    QVERIFY(env->prompts().shown.isEmpty());
+}
+
+void TstRateFiles::requiredRates_data() {
+    QTest::addColumn<QByteArray>("file"); // PROV2015.ini in the program folder; null: none
+    QTest::addColumn<QString>("province");
+    QTest::addColumn<QString>("failure"); // DATA: the program folder; empty: none
+    QTest::addColumn<float>("pst");
+    const QByteArray quebec = "[ProvQC]\nGSTRate=5\nPSTRate=9.975\nHSTProv=N\nTaxOnTax=N\n";
+    QTest::newRow("read") << quebec << "qc"
+                          << "" << 0.09975f;
+    QTest::newRow("nowhere") << QByteArray() << "QC"
+                             << "The PSTRate of province QC cannot be read. The rate file "
+                                "PROV2015.ini is not in 'DATA', 'DATA/bin' or "
+                                "'DATA/share/korimbo-ruva'."
+                             << 0.0f;
+    QTest::newRow("province missing")
+        << QByteArray("[ProvON]\nPSTRate=0\n") << "QC"
+        << "The rate file 'DATA/PROV2015.ini' has no PSTRate for province QC." << 0.0f;
+    QTest::newRow("key missing") << QByteArray("[ProvQC]\nGSTRate=5\n") << "QC"
+                                 << "The rate file 'DATA/PROV2015.ini' has no PSTRate for "
+                                    "province QC."
+                                 << 0.0f;
+    QTest::newRow("no number") << QByteArray("[ProvQC]\nPSTRate=low\n") << "QC"
+                               << "The rate file 'DATA/PROV2015.ini' gives \"low\" as the "
+                                  "PSTRate of province QC, which is not a rate."
+                               << 0.0f;
+    QTest::newRow("more than the whole")
+        << QByteArray("[ProvQC]\nPSTRate=1e300\n") << "QC"
+        << "The rate file 'DATA/PROV2015.ini' gives \"1e300\" as the PSTRate of province QC, "
+           "which is not a rate."
+        << 0.0f;
+    QTest::newRow("negative") << QByteArray("[ProvQC]\nPSTRate=-1\n") << "QC"
+                              << "The rate file 'DATA/PROV2015.ini' gives \"-1\" as the PSTRate "
+                                 "of province QC, which is not a rate."
+                              << 0.0f;
+    // Too large for an amount: no rate, and no overflow message either.
+    QTest::newRow("past an amount") << QByteArray("[ProvQC]\nPSTRate=-1e15\n") << "QC"
+                                    << "The rate file 'DATA/PROV2015.ini' gives \"-1e15\" as the "
+                                       "PSTRate of province QC, which is not a rate."
+                                    << 0.0f;
+    QTest::newRow("the whole") << QByteArray("[ProvQC]\nPSTRate=100\n") << "QC"
+                               << "" << 1.0f;
+    // An employee without a province has no provincial tax, file or not.
+    QTest::newRow("no province") << QByteArray() << ""
+                                 << "" << 0.0f;
+}
+
+void TstRateFiles::requiredRates() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, province);
+    QFETCH(QString, failure);
+    QFETCH(float, pst);
+    failure.replace(QStringLiteral("DATA"), env->folder());
+    if (!file.isNull()) write(env->path(QStringLiteral("PROV2015.ini")), file);
+    try {
+        QCOMPARE(RequiredPSTRate(province), pst);
+        QVERIFY2(failure.isEmpty(), "no failure");
+    } catch (const RateFileError& e) {
+        QCOMPARE(e.description(), failure);
+    }
+    QVERIFY(env->prompts().shown.isEmpty());
 }
 
 void TstRateFiles::rates_data() {
