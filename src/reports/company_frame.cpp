@@ -13,6 +13,37 @@ void PrintColumnTotal(PrintTarget& t, double x, double y, const QString& amount,
     UnderLineDbl(t, x, y, sample);
 }
 
+void PrintCompanyNames(PrintTarget& t, double x, double& y, const QString& prefix,
+                       const Row& company, double right) {
+    const QString first = prefix + CStrX(company.value(QStringLiteral("Name1")));
+    const QVariant name2 = company.value(QStringLiteral("Name2"));
+    const bool two = !IsEmptyString(name2);
+    const QString second = two ? CStrX(name2) : QString();
+    const double size = t.fontSize;
+    double fitted = size;
+    for (;;) {
+        t.fontSize = fitted;
+        const bool fits = t.TextWidth(first) <= right - x &&
+                          (!two || t.TextWidth(second) <= right - x - t.TextWidth(prefix));
+        if (fits || fitted <= kSmallestFitSize) break;
+        fitted = qMax(kSmallestFitSize, fitted - 0.5);
+    }
+    const double indent = t.TextWidth(prefix);
+    t.fontSize = size;
+    // Lines advance in the report's font; a smaller text keeps the baseline.
+    auto draw = [&](double at, const QString& text) {
+        const double ascent = t.TextAscent();
+        t.fontSize = fitted;
+        PrintTextFit(t, at, y + ascent - t.TextAscent(), text, right - at);
+        t.fontSize = size;
+    };
+    draw(x, first);
+    if (two) {
+        y += LineHt(t, 1);
+        draw(x + indent, second);
+    }
+}
+
 CompanyReportFrame::CompanyReportFrame(ReportContext& ctx, QString title, QString yearText,
                                        Measures m, std::function<void(double& y)> headings)
     : ctx_(ctx), title_(std::move(title)), yearText_(std::move(yearText)), m_(m),
@@ -46,12 +77,8 @@ void CompanyReportFrame::Header(double& y) {
     PrintStandardLine(t, m_.left, y, m_.right, y);
     y += LineHt(t, m_.stepLines);
     const QString prefix = french_ ? QStringLiteral("Compagnie : ") : QStringLiteral("Company:  ");
-    PrintText(t, m_.left, y, prefix + CStrX(ctx_.company.value(QStringLiteral("Name1"))));
-    const QVariant name2 = ctx_.company.value(QStringLiteral("Name2"));
-    if (!IsEmptyString(name2)) {
-        y += LineHt(t, 1);
-        PrintText(t, m_.left + t.TextWidth(prefix), y, name2);
-    }
+    PrintCompanyNames(t, m_.left, y, prefix, ctx_.company,
+                      m_.namesRight > 0 ? m_.namesRight : m_.right);
     headings_(y);
 }
 

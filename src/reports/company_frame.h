@@ -11,6 +11,13 @@
 void PrintColumnTotal(PrintTarget& t, double x, double y, const QString& amount,
                       const QString& sample);
 
+// The company's names from x: the prefix and Name1, then, when there is one, Name2
+// on the next line under Name1; y is left on the last line. Both lines end by
+// right: names too long for it make both lines smaller alike, so that Name2 still
+// stands under Name1, and are cut short at the smallest size.
+void PrintCompanyNames(PrintTarget& t, double x, double& y, const QString& prefix,
+                       const Row& company, double right);
+
 // The frame the company reports share: the page header with the title, the year
 // and the company, the report's column headings, the footer, and the page cycle.
 class CompanyReportFrame {
@@ -21,6 +28,9 @@ public:
         double stepLines = 1; // lines after the second rule
         double footerY = 10;
         double pageBottom = 9.8;
+        // Where the company's names end when the headings put something at the
+        // right of their line; 0: at the right edge.
+        double namesRight = 0;
         PrintTarget::Orientation orientation = PrintTarget::Orientation::Portrait;
     };
 

@@ -83,14 +83,13 @@ void Heading(PrintTarget& t, double& y, bool french, bool bFed, bool bCurr) {
     y += LineHt(t, 2);
 }
 
+// Values stand at 1.7, up to the labels at 5.2, and at 6.4, up to the right rule;
+// the company's names, alone on their lines, go as far as the rule.
+constexpr double ValueX = 1.7, RightLabelX = 5.2, RightValueX = 6.4;
+
 void Identification(PrintTarget& t, double& y, bool french, const Row& row, const Row& company) {
     PrintText(t, Left, y, Tr(french, "Employer:", "Compagnie :"));
-    PrintText(t, 1.7, y, company.value(QStringLiteral("Name1")));
-    const QVariant name2 = company.value(QStringLiteral("Name2"));
-    if (!IsEmptyString(name2)) {
-        y += LineHt(t, 1);
-        PrintText(t, 1.7, y, name2);
-    }
+    PrintCompanyNames(t, ValueX, y, QString(), company, Right);
     const struct {
         const char *en, *fr, *field, *en2, *fr2, *field2;
     } lines[] = {
@@ -102,9 +101,9 @@ void Identification(PrintTarget& t, double& y, bool french, const Row& row, cons
     for (const auto& l : lines) {
         y += LineHt(t, 1);
         PrintText(t, Left, y, Tr(french, l.en, l.fr));
-        PrintText(t, 1.7, y, Text(row, l.field));
-        PrintText(t, 5.2, y, Tr(french, l.en2, l.fr2));
-        PrintText(t, 6.4, y, Text(row, l.field2));
+        PrintTextFit(t, ValueX, y, Text(row, l.field), RightLabelX - ValueX - kColumnGap);
+        PrintText(t, RightLabelX, y, Tr(french, l.en2, l.fr2));
+        PrintTextFit(t, RightValueX, y, Text(row, l.field2), Right - RightValueX);
     }
     y += LineHt(t, 1.5);
     PrintStandardLine(t, Left, y, Right, y);
@@ -306,9 +305,9 @@ void PrintElectionForm(ReportContext& ctx, const Row& row, bool bFed, bool bCurr
         y += LineHt(t, 5);
 
         PrintText(t, 0.9, y, Tr(french, "Employer:  ", "Employeur :"));
-        PrintText(t, 1.9, y, ctx.company.value(QStringLiteral("Name1")));
+        PrintTextFit(t, 1.9, y, ctx.company.value(QStringLiteral("Name1")), Right - 1.9);
         y += LineHt(t, 1);
-        PrintText(t, 1.9, y, ctx.company.value(QStringLiteral("Name2")));
+        PrintTextFit(t, 1.9, y, ctx.company.value(QStringLiteral("Name2")), Right - 1.9);
 
         y += LineHt(t, 10);
         if (french) {
@@ -334,7 +333,7 @@ void PrintElectionForm(ReportContext& ctx, const Row& row, bool bFed, bool bCurr
         y += LineHt(t, 10);
         PrintText(t, 4.2, y, InputLine(t, 3));
         y += LineHt(t, 1.5);
-        PrintText(t, 4.2, y, row.value(QStringLiteral("Name")));
+        PrintTextFit(t, 4.2, y, row.value(QStringLiteral("Name")), Right - 4.2);
         y += LineHt(t, 5);
         PrintText(t, 4.2, y, InputLine(t, 1.5));
         y += LineHt(t, 1.5);

@@ -10,6 +10,12 @@
 namespace {
 
 constexpr double kLeft = 0.7, kRight = 7.8, kFooterY = 10;
+// The identification lines: values at 1.7 up to the labels at 4.9, values at 6.1
+// up to the right rule; the vehicle's values at 4.3 up to the rule.
+constexpr double kValueX = 1.7, kRightLabelX = 4.9, kRightValueX = 6.1, kVehicleValueX = 4.3;
+constexpr double kValueWidth = kRightLabelX - kValueX - kColumnGap,
+                 kRightValueWidth = kRight - kRightValueX,
+                 kVehicleValueWidth = kRight - kVehicleValueX;
 
 // The forms are for the employee to fill in, so they follow the employee's
 // language rather than the company's.
@@ -115,18 +121,20 @@ void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool b
 
         // Who the form is for.
         PrintText(t, kLeft, y, Tr(french, "Employer:", "Compagnie :"));
-        PrintText(t, 1.7, y, ValueOr(t, blank, ctx.company.value(QStringLiteral("Name1")), 3));
-        PrintText(t, 4.9, y, Tr(french, "File No.:", "No de dossier :"));
-        PrintText(t, 6.1, y, ValueOr(t, blank, f("FileNumber"), 1.5));
+        PrintTextFit(t, kValueX, y,
+                     ValueOr(t, blank, ctx.company.value(QStringLiteral("Name1")), 3), kValueWidth);
+        PrintText(t, kRightLabelX, y, Tr(french, "File No.:", "No de dossier :"));
+        PrintTextFit(t, kRightValueX, y, ValueOr(t, blank, f("FileNumber"), 1.5), kRightValueWidth);
         y += LineHt(t, 1);
-        if (!blank) PrintText(t, 1.7, y, ctx.company.value(QStringLiteral("Name2")));
-        PrintText(t, 4.9, y, Tr(french, "Province:", "Province :"));
-        PrintText(t, 6.1, y, ValueOr(t, blank, f("Prov"), 1));
+        if (!blank)
+            PrintTextFit(t, kValueX, y, ctx.company.value(QStringLiteral("Name2")), kValueWidth);
+        PrintText(t, kRightLabelX, y, Tr(french, "Province:", "Province :"));
+        PrintTextFit(t, kRightValueX, y, ValueOr(t, blank, f("Prov"), 1), kRightValueWidth);
         y += LineHt(t, 1);
         PrintText(t, kLeft, y, Tr(french, "Employee:", "Employé(e) :"));
-        PrintText(t, 1.7, y, ValueOr(t, blank, f("Name"), 3));
-        PrintText(t, 4.9, y, Tr(french, "Department:", "Département :"));
-        PrintText(t, 6.1, y, ValueOr(t, blank, f("Department"), 1));
+        PrintTextFit(t, kValueX, y, ValueOr(t, blank, f("Name"), 3), kValueWidth);
+        PrintText(t, kRightLabelX, y, Tr(french, "Department:", "Département :"));
+        PrintTextFit(t, kRightValueX, y, ValueOr(t, blank, f("Department"), 1), kRightValueWidth);
         y += LineHt(t, 2);
         PrintStandardLine(t, kLeft, y, kRight, y);
         y += LineHt(t, 1);
@@ -134,10 +142,12 @@ void PrintDEForm(ReportContext& ctx, const Selection& selection, int row, bool b
         // The vehicle and what it cost.
         UnderlinedHeading(t, y, Tr(french, "Vehicle Information", "Description du Véhicule"));
         PrintText(t, 1.7, y, QStringLiteral("Description"));
-        PrintText(t, 4.3, y, ValueOr(t, blank, f("Description"), 3));
+        PrintTextFit(t, kVehicleValueX, y, ValueOr(t, blank, f("Description"), 3),
+                     kVehicleValueWidth);
         y += LineHt(t, 1);
         PrintText(t, 1.7, y, Tr(french, "Serial no.", "Numéro de série"));
-        PrintText(t, 4.3, y, ValueOr(t, blank, f("SerialNumber"), 2));
+        PrintTextFit(t, kVehicleValueX, y, ValueOr(t, blank, f("SerialNumber"), 2),
+                     kVehicleValueWidth);
         y += LineHt(t, 2);
 
         QString period;
@@ -284,7 +294,9 @@ void PrintMileageLog(ReportContext& ctx, const Selection& selection, int row, bo
         };
         for (const Ident& l : lines) {
             PrintText(t, kLeft, y, Tr(french, l.label[0], l.label[1]));
-            PrintText(t, 1.7, y, ValueOr(t, blank, r.value(QLatin1String(l.field)), 2.7));
+            // The value ends before the label at 4.7.
+            PrintTextFit(t, kValueX, y, ValueOr(t, blank, r.value(QLatin1String(l.field)), 2.7),
+                         4.7 - kValueX - kColumnGap);
             PrintText(t, 4.7, y, Tr(french, l.right[0], l.right[1]));
             PrintText(t, l.blankX, y, InputLine(t, l.blankWidth));
             y += LineHt(t, l.after);

@@ -68,6 +68,10 @@ void BlockStart(ExportWriter& out, const ReportContext& ctx, const QString& titl
 constexpr double kCostX = 6.8, kDaysX = 7.3, kTotalKmX = 7.9, kPersonalKmX = 8.4, kSbcX = 8.9,
                  kOpCostX = 9.4, kActualX = 9.9;
 constexpr double kLeft = 0.3, kRight = 10.3, kPageBottom = 7.15, kFooterY = 7.6;
+// Where the texts of a row start: name, province, department, file number and
+// vehicle; the vehicle ends before the cost column's amounts.
+constexpr double kNameX = kLeft, kProvX = 0.5, kDeptX = 0.9, kFileX = 1.5, kVehicleX = 2.8,
+                 kVehicleEnd = 6.3;
 
 struct ListTotals {
     int employees = 0, vehicles = 0;
@@ -105,18 +109,15 @@ void PrintEmployeeVehicleList(ReportContext& ctx, const Selection& selection, bo
             PrintStandardLine(t, kLeft, y, kRight, y);
             y += LineHt(t, 1);
 
-            t.fontSize = 9;
-            const QString prefix = CompanyPrefix(french);
-            PrintText(t, kLeft, y, prefix + CStrX(ctx.company.value(QStringLiteral("Name1"))));
-            const QVariant name2 = ctx.company.value(QStringLiteral("Name2"));
-            if (!IsEmptyString(name2)) {
-                y += LineHt(t, 1);
-                PrintText(t, kLeft + t.TextWidth(prefix), y, name2);
-            }
+            const QString taxes = french ? QStringLiteral("* incluant les taxes")
+                                         : QStringLiteral("* including taxes");
             t.fontSize = 8;
-            PrintTextR(t, kRight, y,
-                       french ? QStringLiteral("* incluant les taxes")
-                              : QStringLiteral("* including taxes"));
+            // The company's names end before the note at the right.
+            const double namesEnd = kRight - t.TextWidth(taxes) - kColumnGap;
+            t.fontSize = 9;
+            PrintCompanyNames(t, kLeft, y, CompanyPrefix(french), ctx.company, namesEnd);
+            t.fontSize = 8;
+            PrintTextR(t, kRight, y, taxes);
 
             t.fontSize = 9;
             y += LineHt(t, 1.5);
@@ -199,13 +200,15 @@ void PrintEmployeeVehicleList(ReportContext& ctx, const Selection& selection, bo
             sum.actual += CCurX(actual);
 
             if (newEmployee) {
-                PrintText(t, kLeft, y, Text(r, "Name"));
+                PrintTextFit(t, kNameX, y, Text(r, "Name"), kVehicleX - kNameX - kColumnGap);
                 const double below = y + LineHt(t, 1);
-                PrintText(t, 0.5, below, Text(r, "Prov"));
-                PrintText(t, 0.9, below, Text(r, "Department"));
-                PrintText(t, 1.5, below, Text(r, "FileNumber"));
+                PrintTextFit(t, kProvX, below, Text(r, "Prov"), kDeptX - kProvX - kColumnGap);
+                PrintTextFit(t, kDeptX, below, Text(r, "Department"), kFileX - kDeptX - kColumnGap);
+                PrintTextFit(t, kFileX, below, Text(r, "FileNumber"),
+                             kVehicleX - kFileX - kColumnGap);
             }
-            PrintText(t, 2.8, y, Text(r, "Description"));
+            PrintTextFit(t, kVehicleX, y, Text(r, "Description"),
+                         kVehicleEnd - kVehicleX - kColumnGap);
             PrintTextR(t, kCostX, y, Amount(cost));
             PrintTextR(t, kDaysX, y, FormatInt(days));
             PrintTextR(t, kTotalKmX, y, FormatInt(totalKm));

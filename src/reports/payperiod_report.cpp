@@ -133,7 +133,8 @@ void PrintPayPeriodReport(ReportContext& ctx, const Selection& selection, bool b
         auto groupLine = [&](const PayGroup& p) {
             const Row& r = *p.row;
             t.fontSize = 9;
-            PrintText(t, 0.5, y, Text(r, "Name"));
+            // The name ends before the pay period counts' headings.
+            PrintTextFit(t, 0.5, y, Text(r, "Name"), 2.4 - 0.5 - kColumnGap);
             PrintTextR(t, 3.0, y, Count(p.periods));
             PrintTextR(t, 3.6, y, Count(p.toDate));
             PrintTextR(t, 4.2, y, Amount(p.federal));
@@ -145,9 +146,10 @@ void PrintPayPeriodReport(ReportContext& ctx, const Selection& selection, bool b
                 PrintTextR(t, 7.2, y, Amount(p.quebecPerPay));
             }
             y += LineHt(t, 1);
-            PrintText(t, 0.7, y, Text(r, "Prov"));
-            PrintText(t, 1.2, y, Text(r, "Department"));
-            PrintText(t, 1.9, y, Text(r, "FileNumber"));
+            PrintTextFit(t, 0.7, y, Text(r, "Prov"), 1.2 - 0.7 - kColumnGap);
+            PrintTextFit(t, 1.2, y, Text(r, "Department"), 1.9 - 1.2 - kColumnGap);
+            // Up to the federal benefit's columns, where the totals' rules go.
+            PrintTextFit(t, 1.9, y, Text(r, "FileNumber"), 3.7 - 1.9 - kColumnGap);
             y += LineHt(t, 1.5);
         };
         int group = 0;

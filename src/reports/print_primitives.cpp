@@ -31,6 +31,60 @@ void PrintText(PrintTarget& t, double x, double y, const QVariant& value) {
     });
 }
 
+namespace {
+// Cut short at the end, with "…", to fit the width in the current font; empty when
+// not even "…" fits.
+QString Elided(const PrintTarget& t, QString text, double width) {
+    const QString dots = QStringLiteral("\u2026");
+    while (!text.isEmpty() && t.TextWidth(text + dots) > width) {
+        text.chop(text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1);
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+    }
+    if (text.isEmpty() && t.TextWidth(dots) > width) return {};
+    return text + dots;
+}
+
+// Restores the font size when the fitting ends, whatever happens.
+struct SizeKeeper {
+    PrintTarget& t;
+    double size;
+    ~SizeKeeper() { t.fontSize = size; }
+};
+
+// The text as it fits in the width: in a smaller font, set in the target, down to
+// the smallest, and then cut short.
+QString Fitted(PrintTarget& t, const QString& text, double width) {
+    while (t.TextWidth(text) > width && t.fontSize > kSmallestFitSize)
+        t.fontSize = qMax(kSmallestFitSize, t.fontSize - 0.5);
+    return t.TextWidth(text) > width ? Elided(t, text, width) : text;
+}
+
+// Draws the text fitted in width; centre: x is the middle of the width.
+void DrawFitted(PrintTarget& t, double x, double y, const QString& text, double width,
+                bool centre) {
+    if (text.isEmpty()) return;
+    if (t.TextWidth(text) <= width) {
+        t.DrawText(centre ? x - t.TextWidth(text) / 2 : x, y, text);
+        return;
+    }
+    const SizeKeeper keep{t, t.fontSize};
+    const double ascent = t.TextAscent();
+    const QString fitted = Fitted(t, text, width);
+    if (fitted.isEmpty()) return;
+    // A smaller text keeps the baseline of the line it stands on.
+    t.DrawText(centre ? x - t.TextWidth(fitted) / 2 : x, y + ascent - t.TextAscent(), fitted);
+}
+} // namespace
+
+void PrintTextFit(PrintTarget& t, double x, double y, const QVariant& value, double width) {
+    Guard("PrintText", [&] { DrawFitted(t, x, y, TextOf(value), width, false); });
+}
+
+void PrintTextCFit(PrintTarget& t, double x, double y, const QVariant& value, double width) {
+    Guard("PrintTextC", [&] { DrawFitted(t, x, y, TextOf(value), width, true); });
+}
+
 void PrintTextR(PrintTarget& t, double x, double y, const QVariant& value, double maxWidth) {
     Guard("PrintTextR", [&] {
         QString text = TextOf(value);

@@ -9,6 +9,16 @@ class PrintTarget;
 
 // Left edge at x, top at y. A null value draws nothing.
 void PrintText(PrintTarget& t, double x, double y, const QVariant& value);
+// The same within a column width wide: a text too wide is drawn smaller, half a
+// point at a time down to kSmallestFitSize, on the baseline of the line, and is
+// then cut short with "…" when it still does not fit. The font is left as it was.
+void PrintTextFit(PrintTarget& t, double x, double y, const QVariant& value, double width);
+// Centred on x, fitted in the same way within width.
+void PrintTextCFit(PrintTarget& t, double x, double y, const QVariant& value, double width);
+// The smallest font a text is shrunk to before it is cut short.
+constexpr double kSmallestFitSize = 6;
+// The space kept between a fitted text and the next column.
+constexpr double kColumnGap = 0.05;
 // Ends at x. A negative amount in parentheses lets its ")" hang right of x, so its
 // digits line up with those of positive amounts. maxWidth > 0 drops leading
 // characters until the text fits.

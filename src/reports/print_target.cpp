@@ -73,6 +73,10 @@ double PrintTarget::TextHeight(const QString& text) const {
     return Metrics().height() / kMeasureDpi;
 }
 
+double PrintTarget::TextAscent() const {
+    return Metrics().ascent() / kMeasureDpi;
+}
+
 // --- Recording ------------------------------------------------------------------
 
 void RecordingTarget::Setup(Paper paper, Orientation orientation) {
@@ -147,22 +151,31 @@ void PainterTarget::DrawLine(double x1, double y1, double x2, double y2) {
     p->drawLine(QPointF(x1 * dpi, y1 * dpi), QPointF(x2 * dpi, y2 * dpi));
 }
 
-PrinterTarget::PrinterTarget(const QString& printerName, const QString& pdfPath) {
-    if (!pdfPath.isEmpty()) {
-        const QFileInfo info(pdfPath);
+PrinterTarget::PrinterTarget(const QString& printerName, const QString& pdfPath)
+    : PrinterTarget(PrinterSettings{printerName, pdfPath}) {}
+
+PrinterTarget::PrinterTarget(const PrinterSettings& settings) {
+    if (!settings.pdfPath.isEmpty()) {
+        const QFileInfo info(settings.pdfPath);
         if (info.exists() && !info.isFile())
             failure_ = QStringLiteral("'%1' is not a file that can be written.")
-                           .arg(QDir::toNativeSeparators(pdfPath));
-        pdfPath_ = pdfPath;
-        pdfWork_ = FreshWorkPath(pdfPath, QStringLiteral("part"));
+                           .arg(QDir::toNativeSeparators(settings.pdfPath));
+        pdfPath_ = settings.pdfPath;
+        pdfWork_ = FreshWorkPath(pdfPath_, QStringLiteral("part"));
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setOutputFormat(QPrinter::PdfFormat);
         printer_->setOutputFileName(pdfWork_);
     } else {
-        const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                        : QPrinterInfo::printerInfo(printerName);
+        const QPrinterInfo info = settings.printerName.isEmpty()
+                                      ? QPrinterInfo::defaultPrinter()
+                                      : QPrinterInfo::printerInfo(settings.printerName);
         printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        printer_->setDuplex(settings.duplex);
+        printer_->setColorMode(settings.colorMode);
     }
+    printer_->setCopyCount(qMax(1, settings.copies));
+    printer_->setCollateCopies(settings.collate);
+    paper_ = settings.paper;
     printer_->setFullPage(true);
     printer_->setCreator(QStringLiteral("Korimbo Ruva"));
 }
@@ -174,12 +187,22 @@ PrinterTarget::~PrinterTarget() {
 
 void PrinterTarget::Setup(Paper paper, Orientation orientation) {
     PrintTarget::Setup(paper, orientation);
-    // Each report of a run starts on a page of its own size.
+    // Each report of a run starts on a page of its own size, or on the paper the
+    // user chose for the job; the layout stays in inches from the top-left corner.
     if (painter_ && pageDirty_) needNewPage_ = true;
-    printer_->setPageSize(QPageSize(paper == Paper::Letter ? QPageSize::Letter : QPageSize::Legal));
+    const QPageSize size =
+        paper_.isValid() ? paper_
+                         : QPageSize(paper == Paper::Letter ? QPageSize::Letter : QPageSize::Legal);
+    printer_->setPageSize(size);
     printer_->setPageOrientation(orientation == Orientation::Portrait ? QPageLayout::Portrait
                                                                       : QPageLayout::Landscape);
     printer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (paper_.isValid()) {
+        const QSizeF inches = paper_.size(QPageSize::Inch);
+        const bool portrait = orientation == Orientation::Portrait;
+        pageWidth_ = portrait ? inches.width() : inches.height();
+        pageHeight_ = portrait ? inches.height() : inches.width();
+    }
 }
 
 QPainter* PrinterTarget::Painter() {

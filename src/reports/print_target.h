@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPageSize>
+#include <QPrinter>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -12,7 +14,6 @@
 class QPainter;
 class QPaintDevice;
 class QPicture;
-class QPrinter;
 
 // A page surface in inches from the top-left corner, y downwards. Reports draw
 // through it without knowing whether the page goes to paper, to a PDF file, to
@@ -48,6 +49,8 @@ public:
     // target: texts are measured at a fixed resolution.
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
+    // From the top of the line cell down to the baseline.
+    double TextAscent() const;
 
     virtual void DrawText(double x, double y, const QString& text) = 0;
     virtual void DrawLine(double x1, double y1, double x2, double y2) = 0;
@@ -110,11 +113,23 @@ protected:
     virtual double Dpi() const = 0;
 };
 
+// Where a printed run goes and how: what the printer set-up chose.
+struct PrinterSettings {
+    QString printerName; // empty: the system's default printer
+    QString pdfPath;     // not empty: a PDF file instead of a printer
+    int copies = 1;
+    bool collate = true;
+    QPageSize paper; // invalid: each report's own paper
+    QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
+    QPrinter::ColorMode colorMode = QPrinter::Color;
+};
+
 // Paper or a PDF file through QPrinter; the document goes when it ends.
 class PrinterTarget : public PainterTarget {
 public:
     // printerName empty: the default printer; pdfPath: a PDF file instead.
     PrinterTarget(const QString& printerName, const QString& pdfPath = {});
+    explicit PrinterTarget(const PrinterSettings& settings);
     ~PrinterTarget() override;
 
     void Setup(Paper paper, Orientation orientation) override;
@@ -133,6 +148,8 @@ protected:
 private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
+    // The paper chosen for every report of the job; invalid: the report's own.
+    QPageSize paper_;
     // A PDF is written under a work name and takes pdfPath_ only once whole.
     QString pdfPath_, pdfWork_;
     QString failure_;

@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "nav_panel.h"
 #include "preview_window.h"
+#include "printer_setup.h"
 #include "program_state.h"
 #include "progress.h"
 #include "prompts.h"
@@ -26,7 +27,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -74,20 +74,6 @@ void SaveCheck(const QString& key, const QCheckBox* box) {
     SaveSetting(kSettings, key, box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-// The printer the program prints on: the one chosen in the printer set-up, else
-// the system's default printer, else the first printer there is.
-QPrinterInfo CurrentPrinter() {
-    const QString chosen = GetSetting(kSettings, QStringLiteral("Printer"));
-    if (!chosen.isEmpty()) {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(chosen);
-        if (!info.isNull()) return info;
-    }
-    const QPrinterInfo system = QPrinterInfo::defaultPrinter();
-    if (!system.isNull()) return system;
-    const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
-    return all.isEmpty() ? QPrinterInfo() : all.first();
-}
-
 void UpperCase(QLineEdit* field) {
     QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
         const QString upper = text.toUpper();
@@ -104,11 +90,11 @@ std::function<std::unique_ptr<PrintTarget>()> PrintReports::printerFactory;
 
 std::unique_ptr<PrintTarget> PrintReports::MakePrinterTarget() {
     if (printerFactory) return printerFactory();
-    const QPrinterInfo printer = CurrentPrinter();
+    // Where the printer set-up said, with its settings.
+    const std::optional<PrinterSettings> settings = CurrentPrinterSettings();
     // As on any system without a printer: the printer error.
-    if (printer.isNull())
-        throw Failure(482, QStringLiteral("Printer error: no printer is installed."));
-    return std::make_unique<PrinterTarget>(printer.printerName());
+    if (!settings) throw Failure(482, QStringLiteral("Printer error: no printer is installed."));
+    return std::make_unique<PrinterTarget>(*settings);
 }
 
 PrintReports* PrintReports::Instance() {
@@ -756,21 +742,13 @@ QString PrintReports::GetExportFileName() {
 }
 
 void PrintReports::PrinterSetupClicked() {
-    if (MainScrn* main = MainWindow()) main->PrinterSetup();
+    MainScrn* main = MainWindow();
+    PrinterSetup(main ? static_cast<QWidget*>(main) : this);
     ShowCurrentPrinter();
 }
 
 void PrintReports::ShowCurrentPrinter() {
-    const QPrinterInfo printer = CurrentPrinter();
-    if (printer.isNull()) {
-        txtCurrentPrinter->clear();
-        return;
-    }
-    QString port = printer.location();
-    if (port.isEmpty()) port = printer.makeAndModel();
-    if (port.isEmpty()) port = printer.description();
-    txtCurrentPrinter->setText(printer.printerName() + QStringLiteral(" (") + port +
-                               QLatin1Char(')'));
+    txtCurrentPrinter->setText(PrinterDescription(CurrentPrinterSettings()));
 }
 
 void PrintReports::CloseClicked() {
@@ -870,4 +848,9 @@ void RegisterReportCommands(MainScrn* main) {
     main->setCommand(QStringLiteral("mnuReportsDataEntryForm"),
                      [] { PrintReports::Start(3, false); });
     main->setCommand(QStringLiteral("mnuReportsMileageLog"), [] { PrintReports::Start(4, false); });
+    // The printer set-up keeps its choices for the printed runs of the session.
+    main->setCommand(QStringLiteral("mnuFilePrinterSetup"), [main] {
+        PrinterSetup(main);
+        if (PrintReports* w = PrintReports::Instance()) w->ShowCurrentPrinter();
+    });
 }

@@ -58,6 +58,8 @@ public:
     void ExportClicked();
     void PrinterSetupClicked();
     void CloseClicked();
+    // The printer line shows where printed runs go now.
+    void ShowCurrentPrinter();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -75,7 +77,6 @@ private:
     void EscapePressed();
     void Run(Output output);
     void PrintFromPreviewTick();
-    void ShowCurrentPrinter();
     Preview* OpenPreview();
     void ClosePreview();
     void ClearPageMarker();

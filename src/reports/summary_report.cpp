@@ -60,10 +60,12 @@ void PrintTBSummaryReport(ReportContext& ctx, const Selection& selection, bool b
         PrintTarget& t = *ctx.target;
         auto headings = [&](double& y) {
             y += LineHt(t, 1);
+            // Centred over both benefit columns, within the right edge.
             if (qc)
-                PrintTextC(t, 6.9, y,
-                           french ? QStringLiteral("Avantage Imposable")
-                                  : QStringLiteral("Taxable Benefit"));
+                PrintTextCFit(t, 6.9, y,
+                              french ? QStringLiteral("Avantage Imposable")
+                                     : QStringLiteral("Taxable Benefit"),
+                              2 * (7.7 - 6.9));
             else
                 PrintTextR(t, 6.7, y,
                            french ? QStringLiteral("Avantage") : QStringLiteral("Taxable"));
@@ -97,10 +99,12 @@ void PrintTBSummaryReport(ReportContext& ctx, const Selection& selection, bool b
         auto groupLine = [&](const EmployeeGroup& g) {
             const Row& r = selection.rows[g.first];
             t.fontSize = 10;
-            PrintText(t, 0.5, y, Text(r, "Name"));
-            PrintText(t, 3.3, y, Text(r, "FileNumber"));
-            PrintText(t, 4.6, y, Text(r, "Prov"));
-            PrintText(t, 5.2, y, Text(r, "Department"));
+            // Each text stays in its column: the department ends before the
+            // benefit column's heading.
+            PrintTextFit(t, 0.5, y, Text(r, "Name"), 3.3 - 0.5 - kColumnGap);
+            PrintTextFit(t, 3.3, y, Text(r, "FileNumber"), 4.6 - 3.3 - kColumnGap);
+            PrintTextFit(t, 4.6, y, Text(r, "Prov"), 5.2 - 4.6 - kColumnGap);
+            PrintTextFit(t, 5.2, y, Text(r, "Department"), 6.0 - 5.2 - kColumnGap);
             PrintTextR(t, 6.7, y, Amount(g.federal));
             if (IsQuebec(r)) PrintTextR(t, 7.7, y, Amount(g.quebec));
             y += LineHt(t, 1.5);

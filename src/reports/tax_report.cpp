@@ -134,10 +134,11 @@ void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, 
     try {
         const bool french = ctx.French();
         PrintTarget& t = *ctx.target;
+        const QString beforeReimbursements =
+            Tx(french, "* before reimbursements", "* avant de remboursements");
         auto headings = [&](double& y) {
             t.fontSize = 8;
-            PrintTextR(t, 7.8, y,
-                       Tx(french, "* before reimbursements", "* avant de remboursements"));
+            PrintTextR(t, 7.8, y, beforeReimbursements);
             t.fontSize = 10;
             y += LineHt(t, 2);
             t.fontUnderline = true;
@@ -168,6 +169,15 @@ void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, 
         m.right = 7.8;
         m.stepLines = 0.5;
         m.footerY = 10.1;
+        // The note stands at the right of the company's last line, in its bold.
+        // The first header starts in the font the target has now.
+        const double size = t.fontSize;
+        const bool bold = t.fontBold;
+        t.fontSize = 8;
+        t.fontBold = true;
+        m.namesRight = m.right - t.TextWidth(beforeReimbursements) - kColumnGap;
+        t.fontSize = size;
+        t.fontBold = bold;
         CompanyReportFrame frame(ctx, Title(french, bGST), YearText(bCurr), m, headings);
         double y = frame.Start();
 
@@ -176,7 +186,8 @@ void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, 
         auto groupLine = [&](const TaxGroup& g) {
             const Row& r = selection.rows[g.first];
             t.fontSize = 10;
-            PrintText(t, 0.5, y, Text(r, "Name"));
+            // The name ends before the standby charge's headings.
+            PrintTextFit(t, 0.5, y, Text(r, "Name"), 3.1 - 0.5 - kColumnGap);
             PrintTextR(t, 3.7, y, Amount(g.standby));
             PrintTextR(t, 4.4, y, Amount(g.operating));
             if (g.known) {
@@ -185,9 +196,10 @@ void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, 
                 PrintTextR(t, 6.5, y, Amount(g.total()));
             }
             y += LineHt(t, 1);
-            PrintText(t, 0.7, y, Text(r, "Prov"));
-            PrintText(t, 1.3, y, Text(r, "Department"));
-            PrintText(t, 2.1, y, Text(r, "FileNumber"));
+            PrintTextFit(t, 0.7, y, Text(r, "Prov"), 1.3 - 0.7 - kColumnGap);
+            PrintTextFit(t, 1.3, y, Text(r, "Department"), 2.1 - 1.3 - kColumnGap);
+            // Up to the standby charge's column, where the totals' rules go.
+            PrintTextFit(t, 2.1, y, Text(r, "FileNumber"), 3.1 - 2.1 - kColumnGap);
             y += LineHt(t, 1.5);
         };
         int group = 0;

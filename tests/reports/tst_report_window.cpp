@@ -1,12 +1,15 @@
 #include "editor_fixture.h"
 #include "nav_panel.h"
 #include "preview_window.h"
+#include "printer_setup.h"
 #include "report_window.h"
 #include "settings_store.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -16,11 +19,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -215,6 +221,7 @@ private slots:
     void exportChoosesFile();
     void singleBlankForm();
     void choicesKeptBetweenUses();
+    void printerSetupKeptForTheSession();
 };
 
 void TstReportWindow::initTestCase() {
@@ -223,6 +230,7 @@ void TstReportWindow::initTestCase() {
 
 void TstReportWindow::cleanup() {
     PrintReports::printerFactory = nullptr;
+    ForgetPrinterChoice();
 }
 
 void TstReportWindow::windowByKind_data() {
@@ -700,6 +708,74 @@ void TstReportWindow::choicesKeptBetweenUses() {
     QCOMPARE(Child<QLineEdit>(w, QStringLiteral("txt0"))->text(), QStringLiteral("FLEET-"));
     QVERIFY(Child<QCheckBox>(w, QStringLiteral("chkCombined"))->isChecked());
     QVERIFY(Year(w, 1)->isChecked() && !Year(w, 0)->isChecked());
+}
+
+void TstReportWindow::printerSetupKeptForTheSession() {
+    EditorFixture fx(Data({QStringLiteral("ON")}));
+    PrintReports* w = Open(fx, "mnuReportsCompanySummaries");
+    QVERIFY(w);
+    SummaryOnly(w);
+    // A4 paper from an earlier set-up of the session.
+    QPrinter earlier(QPrinter::HighResolution);
+    earlier.setOutputFormat(QPrinter::PdfFormat);
+    earlier.setOutputFileName(fx.env.path(QStringLiteral("earlier.pdf")));
+    earlier.setPageSize(QPageSize(QPageSize::A4));
+    KeepPrinterChoice(earlier);
+
+    // The set-up: printing to a PDF file, two copies.
+    const QString pdf = fx.env.path(QStringLiteral("chosen.pdf"));
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        title = dialog->windowTitle();
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        if (printers && file && copies) {
+            printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+            file->setText(pdf);
+            copies->setValue(2);
+        }
+        dialog->accept();
+    });
+    Button(w, "cmdPrinterSetup")->click();
+    QCOMPARE(title, QStringLiteral("Print"));
+    QCOMPARE(Child<QLineEdit>(w, QStringLiteral("txtCurrentPrinter"))->text(),
+             QStringLiteral("PDF file (%1)").arg(QDir::toNativeSeparators(pdf)));
+
+    // The printed run lands in that file, on A4, as a job of two copies.
+    fx.env.prompts().answer(Answer::Ok); // "Report(s) sent to printer."
+    Button(w, "cmdPrint")->click();
+    QCOMPARE(fx.env.prompts().texts(), QStringList{"Report(s) sent to printer."});
+    const QString info = PdfInfo(pdf);
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:.*\\(A4\\)"))),
+             qPrintable(info));
+    QCOMPARE(PdfPages(pdf), 1);
+    QVERIFY(!QFile::exists(fx.env.path(QStringLiteral("earlier.pdf"))));
+    std::unique_ptr<PrintTarget> job = PrintReports::MakePrinterTarget();
+    QCOMPARE(static_cast<PrinterTarget*>(job.get())->printer()->copyCount(), 2);
+
+    // The menu's set-up is the same one: it opens on the choice, and a Cancel keeps it.
+    QString shownFile;
+    int shownCopies = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            shownFile = file->text();
+        if (auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies")))
+            shownCopies = copies->value();
+        dialog->reject();
+    });
+    fx.main()->runCommand(QStringLiteral("mnuFilePrinterSetup"));
+    QCOMPARE(shownFile, pdf);
+    QCOMPARE(shownCopies, 2);
+    const std::optional<PrinterSettings> kept = CurrentPrinterSettings();
+    QVERIFY(kept);
+    QCOMPARE(kept->pdfPath, pdf);
+    QCOMPARE(kept->copies, 2);
+    QCOMPARE(kept->paper.id(), QPageSize::A4);
 }
 
 QTEST_MAIN(TstReportWindow)
