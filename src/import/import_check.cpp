@@ -117,10 +117,19 @@ std::optional<ValueFault> TypeLine(const QStringList& headings, const QStringLis
             if (number->isNegative() && number->roundedScaled(4) != 0)
                 return ValueFault{at() + QStringLiteral(" must not be negative.")};
             const qint64 highest = ImportFieldRange(field).highestScaled;
-            if (number->roundedScaled(4) > highest)
+            const auto tooLarge = [&] {
                 return ValueFault{at() + QStringLiteral(" is too large. The largest value is ") +
                                   ImportRangeNum(highest) + QStringLiteral(".")};
-            (*typed)[j] = ImportNumberValue(field, *number); // throws for a number too large
+            };
+            if (number->roundedScaled(4) > highest) return tooLarge();
+            // What the field's type cannot hold is reported as too large as well,
+            // with its line and column, whatever the range allows.
+            try {
+                (*typed)[j] = ImportNumberValue(field, *number);
+            } catch (const Failure& e) {
+                if (e.number() != FailureNo::Overflow) throw;
+                return tooLarge();
+            }
             break;
         }
         case FieldType::Text:
@@ -164,9 +173,13 @@ QString Column(const QStringList& headings, const QStringList& row, const QStrin
     return at < 0 ? QString() : row[at];
 }
 
-// A line left blank (often at the end of a spreadsheet's file) is passed over.
+// A line left blank (often at the end of a spreadsheet's file) is passed over:
+// an empty one, or one of commas only (",,,"), every item blank once trimmed.
 bool IsBlankLine(const QStringList& record, qsizetype columns) {
-    return record.size() == 1 && record.first().trimmed().isEmpty() && columns > 1;
+    if (columns <= 1) return false;
+    for (const QString& item : record)
+        if (!item.trimmed().isEmpty()) return false;
+    return true;
 }
 
 QStringList Trimmed(const QStringList& record) {

@@ -12,11 +12,43 @@ bool ImportIsYes(const QString& value) {
     return v == u"Y" || v == u"YES" || v == u"OUI" || v == u"TRUE";
 }
 
+namespace {
+
+// Commas as thousands separators stand after the first one to three figures and
+// then before every group of exactly three, and only in the whole part:
+// "12345,67" (a decimal comma) is no number, not 1,234,567.
+bool CommasGroupThousands(const QString& text) {
+    if (!text.contains(u',')) return true;
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != u'.' && text[end] != u'e' && text[end] != u'E')
+        ++end;
+    if (text.indexOf(u',', end) >= 0) return false;
+    // A sign or an opening parenthesis before the figures, a closing one after.
+    qsizetype start = 0;
+    while (start < end && (text[start] == u'-' || text[start] == u'+' || text[start] == u'(' ||
+                           text[start].isSpace()))
+        ++start;
+    qsizetype stop = end;
+    while (stop > start && (text[stop - 1] == u')' || text[stop - 1].isSpace()))
+        --stop;
+    const QStringList groups = text.mid(start, stop - start).split(u',');
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString& part = groups[g];
+        for (const QChar c : part)
+            if (!(c >= u'0' && c <= u'9')) return false;
+        if (g == 0 ? part.isEmpty() || part.size() > 3 : part.size() != 3) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<DecimalNumber> ImportNumber(const QString& value) {
     // As the user's locale writes numbers (a list this program exported, a
     // spreadsheet saved on this machine), else with commas as thousands separators.
     if (std::optional<DecimalNumber> local = ExactNumber(value)) return local;
     QString plain = value.trimmed();
+    if (!CommasGroupThousands(plain)) return std::nullopt;
     plain.remove(u',');
     if (plain.isEmpty()) return std::nullopt;
     for (const QChar c : plain)

@@ -86,25 +86,38 @@ std::optional<DecimalNumber> ReadNumberText(const QString& text) {
     std::string digits;
     int fractionDigits = 0;
     bool inFraction = false;
+    // A group mark stands after the first one to three figures and then before
+    // every group of exactly three: "12,345,67" is no number (a decimal comma
+    // read in a locale that groups with commas), not 1,234,567.
+    bool grouped = false;
+    int run = 0; // figures since the start or the last group mark
     qsizetype i = 0;
     const qsizetype n = s.size();
     while (i < n) {
         const QChar c = s[i];
         if (IsAsciiDigit(c)) {
             digits.push_back(static_cast<char>(c.unicode()));
-            if (inFraction) ++fractionDigits;
+            if (inFraction)
+                ++fractionDigits;
+            else
+                ++run;
             ++i;
         } else if (!inFraction && !decimal.isEmpty() && QStringView(s).mid(i).startsWith(decimal)) {
+            if (grouped && run != 3) return std::nullopt;
             inFraction = true;
             i += decimal.size();
         } else if (!inFraction && IsGroupMark(c, group) && i > 0 && IsAsciiDigit(s[i - 1]) &&
                    i + 1 < n && IsAsciiDigit(s[i + 1])) {
+            if (grouped ? run != 3 : run > 3) return std::nullopt;
+            grouped = true;
+            run = 0;
             ++i;
         } else {
             break;
         }
     }
     if (digits.empty()) return std::nullopt;
+    if (!inFraction && grouped && run != 3) return std::nullopt;
 
     long exponent = 0;
     if (i < n && (s[i] == u'e' || s[i] == u'E')) {
@@ -485,103 +498,189 @@ bool IsValidCur(const QVariant& value) {
     });
 }
 
-// The medium form the lists are written in ("5-Mar-15", "05-janv.-2015") read
-// directly when the locale's own forms name no month: the general parser tries
-// each form in turn and is slow for files of many lines. Nothing when the text
-// is of another form (the general parser then decides).
-static QDate MediumDate(const QString& s, const QLocale& loc, const QLocale& english) {
-    const qsizetype first = s.indexOf(u'-');
-    const qsizetype last = s.lastIndexOf(u'-');
-    if (first < 1 || first > 2 || last <= first + 1) return {};
-    const qsizetype yearDigits = s.size() - last - 1;
-    if (yearDigits != 2 && yearDigits != 4) return {};
-    int day = 0, year = 0;
-    for (qsizetype i = 0; i < first; ++i) {
-        if (!IsAsciiDigit(s[i])) return {};
-        day = day * 10 + (s[i].unicode() - u'0');
+namespace {
+
+// Two-digit years: 30 to 99 are 1900s, 00 to 29 are 2000s.
+int FullYear(int year, int digits) {
+    if (digits == 2) return year + (year < 30 ? 2000 : 1900);
+    return year;
+}
+
+// The names a date may give its month by, kept while the locale stays the same:
+// the locale's long and short names and the English ones, in lower case and
+// without a closing full stop ("janv." is typed "janv" as often).
+struct MonthNames {
+    bool known = false;
+    QLocale locale;
+    QList<QPair<QString, int>> names;
+    QStringList weekdays;
+    bool dayFirst = false;
+};
+
+QString NameKey(QStringView word) {
+    QString w = word.toString().toLower();
+    while (w.endsWith(u'.'))
+        w.chop(1);
+    return w;
+}
+
+const MonthNames& LocaleMonthNames() {
+    thread_local MonthNames cache;
+    const QLocale loc;
+    if (!cache.known || loc != cache.locale) {
+        cache.known = true;
+        cache.locale = loc;
+        cache.names.clear();
+        cache.weekdays.clear();
+        // The English and French names as well, whatever the locale: the
+        // messages give examples in either language.
+        const QLocale english(QLocale::English, QLocale::Canada);
+        const QLocale french(QLocale::French, QLocale::Canada);
+        for (const QLocale& l : {loc, english, french}) {
+            for (int m = 1; m <= 12; ++m)
+                for (const QLocale::FormatType f : {QLocale::LongFormat, QLocale::ShortFormat}) {
+                    cache.names.append({NameKey(l.monthName(m, f)), m});
+                    cache.names.append({NameKey(l.standaloneMonthName(m, f)), m});
+                }
+            for (int d = 1; d <= 7; ++d)
+                for (const QLocale::FormatType f : {QLocale::LongFormat, QLocale::ShortFormat})
+                    cache.weekdays << NameKey(l.dayName(d, f));
+        }
+        // Day and month in figures: English in Canada and the United States (and
+        // the C locale, when none is set) read the month first (7/1/15 is July 1);
+        // French and the other locales read
+        // the order of their own short form, the day first when it starts with
+        // the year.
+        if (loc.language() == QLocale::C ||
+            (loc.language() == QLocale::English &&
+             (loc.territory() == QLocale::Canada || loc.territory() == QLocale::UnitedStates))) {
+            cache.dayFirst = false;
+        } else if (loc.language() == QLocale::French) {
+            cache.dayFirst = true;
+        } else {
+            const QString form = loc.dateFormat(QLocale::ShortFormat);
+            const qsizetype d = form.indexOf(u'd'), m = form.indexOf(u'M'), y = form.indexOf(u'y');
+            cache.dayFirst = d < 0 || m < 0 || d < m || (y >= 0 && y < d && y < m);
+        }
     }
-    for (qsizetype i = last + 1; i < s.size(); ++i) {
-        if (!IsAsciiDigit(s[i])) return {};
-        year = year * 10 + (s[i].unicode() - u'0');
-    }
-    // A locale whose own forms name the month between dashes reads such a text first.
-    for (const QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QString form = loc.dateFormat(f);
-        if (form.contains(QLatin1String("MMM")) && form.contains(u'-')) return {};
-    }
-    const QStringView name = QStringView(s).mid(first + 1, last - first - 1);
-    int month = 0;
-    for (const QLocale* l : {&loc, &english}) {
-        for (int m = 1; m <= 12 && month == 0; ++m)
-            if (name.compare(l->monthName(m, QLocale::ShortFormat), Qt::CaseInsensitive) == 0)
-                month = m;
-        if (month != 0) break;
-    }
-    if (month == 0) return {};
-    // Two-digit years: 30 to 99 are 1900s, 00 to 29 are 2000s.
-    if (yearDigits == 2) year += year < 30 ? 2000 : 1900;
-    return QDate(year, month, day);
+    return cache;
+}
+
+struct DateToken {
+    QStringView text;
+    bool number = false;
+    QChar before; // the mark before it: '-', '/', '.', ' ' (blanks and commas), or none
+};
+
+} // namespace
+
+bool DateDayFirst() {
+    return LocaleMonthNames().dayFirst;
 }
 
 QDate ParseDateText(const QString& text) {
     const QString s = text.trimmed();
-    if (s.isEmpty()) return {};
-    // Spreadsheets and other programs write ISO dates whatever the locale; read
-    // them directly, since the general parser is slow for files of many lines.
-    {
-        int part[3] = {0, 0, 0}, digits[3] = {0, 0, 0}, at = 0;
-        bool plain = true;
-        for (const QChar c : s) {
-            if (c == u'-' && at < 2 && digits[at] > 0) {
-                ++at;
-            } else if (c >= u'0' && c <= u'9' && digits[at] < 4) {
-                part[at] = part[at] * 10 + (c.unicode() - u'0');
-                ++digits[at];
-            } else {
-                plain = false;
-                break;
-            }
+    if (s.isEmpty() || s.size() > 64) return {};
+    // Runs of figures, runs of letters (a month or a weekday, with a closing full
+    // stop when abbreviated), and the marks between them.
+    DateToken tokens[5];
+    int count = 0;
+    QChar mark;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        const QChar c = s[i];
+        if (IsAsciiDigit(c) || c.isLetter()) {
+            if (count == 5 || (count > 0 && mark.isNull())) return {}; // "1jul15"
+            const bool number = IsAsciiDigit(c);
+            const qsizetype start = i;
+            while (i < n && (number ? IsAsciiDigit(s[i]) : s[i].isLetter()))
+                ++i;
+            if (!number && i < n && s[i] == u'.') ++i; // "janv."
+            tokens[count++] = {QStringView(s).mid(start, i - start), number, mark};
+            mark = QChar();
+        } else if (c == u'-' || c == u'/' || c == u'.') {
+            // Nothing before the first part ("-2015-01-01" is no date), one mark
+            // between two parts.
+            if (count == 0 || (!mark.isNull() && mark != u' ')) return {};
+            mark = c;
+            ++i;
+        } else if (c.isSpace() || c == u',') {
+            if (count == 0) return {}; // a comma before the first part
+            if (mark.isNull()) mark = u' ';
+            ++i;
+        } else {
+            return {};
         }
-        if (plain && at == 2 && digits[0] == 4 && digits[1] <= 2 && digits[2] >= 1 &&
-            digits[2] <= 2)
-            return QDate(part[0], part[1], part[2]); // invalid for a day that does not exist
     }
-    const QLocale loc;
-    const QLocale english = QLocale::c();
-    if (const QDate medium = MediumDate(s, loc, english); medium.isValid()) return medium;
+    if (!mark.isNull()) return {}; // a mark with nothing after it
 
-    QDate d = QDate::fromString(s, QStringLiteral("yyyy-M-d"));
-    if (d.isValid()) return d;
-    struct Form {
-        const QLocale* locale;
-        QString format;
+    const MonthNames& names = LocaleMonthNames();
+    auto monthOf = [&](QStringView word) {
+        const QString key = NameKey(word);
+        for (const auto& [name, m] : names.names)
+            if (name == key) return m;
+        return 0;
     };
-    const QString shortForm = loc.dateFormat(QLocale::ShortFormat);
-    const Form forms[] = {
-        {&loc, ShortDateFormat()},
-        {&loc, shortForm},
-        {&loc, loc.dateFormat(QLocale::LongFormat)},
-        {&loc, QStringLiteral("d-MMM-yy")},
-        {&loc, QStringLiteral("d-MMM-yyyy")},
-        {&english, QStringLiteral("d-MMM-yy")},
-        {&english, QStringLiteral("d-MMM-yyyy")},
+    // A weekday before the date ("Wednesday, July 1, 2015") is passed over.
+    int first = 0;
+    if (count == 4 && !tokens[0].number && names.weekdays.contains(NameKey(tokens[0].text)))
+        first = 1;
+    if (count - first != 3) return {};
+    const DateToken* t = tokens + first;
+    auto value = [](QStringView v) {
+        int x = 0;
+        for (const QChar c : v)
+            x = x * 10 + (c.unicode() - u'0');
+        return x;
     };
-    for (const Form& f : forms) {
-        d = f.locale->toDate(s, f.format);
-        if (!d.isValid()) continue;
-        if (f.format.contains(QLatin1String("yyyy"))) {
-            // A short year read as a four-digit one ("5-Mar-15" as the year 15)
-            // is left to the two-digit forms; 100 is the first year a date holds.
-            if (d.year() < 100) continue;
-            return d;
+    auto dayOrMonth = [](const DateToken& k) {
+        return k.number && k.text.size() >= 1 && k.text.size() <= 2;
+    };
+    auto yearOf = [&](const DateToken& k) {
+        if (!k.number || (k.text.size() != 2 && k.text.size() != 4)) return 0;
+        const int y = FullYear(value(k.text), int(k.text.size()));
+        return y >= 100 ? y : 0; // 100 is the first year a date holds
+    };
+
+    int year = 0, month = 0, day = 0;
+    if (t[0].number && t[1].number && t[2].number) {
+        // In figures the two marks are the same: 5-31-99, 5/31/99, 2015-07-01.
+        if (t[1].before != t[2].before) return {};
+        if (t[0].text.size() == 4) { // year first, whatever the locale
+            if (!dayOrMonth(t[1]) || !dayOrMonth(t[2])) return {};
+            year = yearOf(t[0]);
+            month = value(t[1].text);
+            day = value(t[2].text);
+        } else {
+            if (!dayOrMonth(t[0]) || !dayOrMonth(t[1])) return {};
+            year = yearOf(t[2]);
+            day = value(t[names.dayFirst ? 0 : 1].text);
+            month = value(t[names.dayFirst ? 1 : 0].text);
         }
-        if (f.format.contains(QLatin1String("yy"))) {
-            // Two-digit years: 30 to 99 are 1900s, 00 to 29 are 2000s.
-            if (d.year() < 1930) d = d.addYears(100);
+    } else if (!t[0].number && t[1].number && t[2].number) {
+        // July 1, 2015; jul-1-15
+        month = monthOf(t[0].text);
+        if (!dayOrMonth(t[1])) return {};
+        day = value(t[1].text);
+        year = yearOf(t[2]);
+    } else if (t[0].number && !t[1].number && t[2].number) {
+        // 31-may-99, 31/may/99, 15 mars 2015, 2015-mar-15
+        month = monthOf(t[1].text);
+        if (t[0].text.size() == 4) {
+            if (!dayOrMonth(t[2])) return {};
+            year = yearOf(t[0]);
+            day = value(t[2].text);
+        } else {
+            if (!dayOrMonth(t[0])) return {};
+            day = value(t[0].text);
+            year = yearOf(t[2]);
         }
-        return d;
+    } else {
+        return {};
     }
-    return {};
+    if (year == 0 || month == 0) return {};
+    return QDate(year, month, day); // invalid for a day that does not exist
 }
 
 bool LocaleUsesDecimalComma() {

@@ -49,8 +49,17 @@ void ListSetup(QStringList& list, const QVariant& value);
 // when not, the error sound and a warning.
 bool IsValidCur(const QVariant& value);
 
-// Reads a date typed by the user: the locale's short and long forms, dd-MMM-yyyy,
-// and ISO (2015-03-15) in every locale. Returns an invalid QDate when it is none.
+// Reads a date typed by the user or given by a file, in every locale: ISO
+// (2015-07-01); day, month and year in figures between dashes, slashes or full
+// stops (7-1-15, 7/1/2015); the month by name, the locale's or the English one,
+// long or short (1-jul-15, 1/jul/15, July 1, 2015, 1 juillet 2015), with or
+// without a weekday before it. Figures alone read in the order DateDayFirst
+// gives. Two-digit years: 30 to 99 are 1900s, 00 to 29 are 2000s. Returns an
+// invalid QDate when it is none.
 QDate ParseDateText(const QString& text);
+// Whether a date in figures (1/7/15) reads the day first in the user's locale:
+// not in English in Canada or the United States nor in the C locale (the month
+// first), yes in French.
+bool DateDayFirst();
 // True when the user's locale writes decimals with a comma.
 bool LocaleUsesDecimalComma();

@@ -38,9 +38,14 @@ int HandleError(const QString& procedure, const QString& extra) {
                   QStringLiteral(")");
         msg += kBreak + kBreak;
         if (!extra.isEmpty()) msg += extra + kBreak + kBreak;
-        msg += Tr(QStringLiteral("Select OK to continue, Cancel to exit "),
-                  QStringLiteral("Choisissez OK pour continuer, Annuler pour sortir ")) +
-               core.AppTitle + QStringLiteral(".");
+        // A console has no OK or Cancel to choose: its message ends with the fault.
+        const bool console = dynamic_cast<ConsolePrompts*>(&core.prompts()) != nullptr;
+        if (console)
+            msg.chop(kBreak.size() * 2);
+        else
+            msg += Tr(QStringLiteral("Select OK to continue, Cancel to exit "),
+                      QStringLiteral("Choisissez OK pour continuer, Annuler pour sortir ")) +
+                   core.AppTitle + QStringLiteral(".");
         int answer = MsgBox(msg, Buttons::OkCancel, Icon::Warning, procedure);
         if (answer != Answer::Ok) core.prompts().endProgram(1);
         return 0;

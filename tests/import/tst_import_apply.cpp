@@ -167,10 +167,10 @@ void TstImportApply::employees_data() {
         << QStringList{Emp(7, 1, "Twin", "T-1"), Emp(8, 1, "Twin", "T-2"), Emp(9, 2, "Twin", "T-3")}
         << QByteArray("NAME,PAYPERIODS\ntwin,52\n") << "NAME" << true << 1 << 0
         << QStringList{"twin|T-1|ON|52|0|0|0|0|null", "twin|T-2|ON|52|0|0|0|0|null"};
-    QTest::newRow("numbers: thousands commas dropped, halves to even in whole fields")
+    QTest::newRow("numbers: halves to even in whole fields")
         << QStringList()
         << QByteArray(
-               "FILENUMBER,PAYPERIODS,PAYPERIODSTODATECUR,TBINCLUDEDCUR\nX,26.5,\"1,5\",1.23456\n")
+               "FILENUMBER,PAYPERIODS,PAYPERIODSTODATECUR,TBINCLUDEDCUR\nX,26.5,15,1.23456\n")
         << "FILENUMBER" << true << 1 << 1 << QStringList{"null|X|ON|26|15|1|1|0|F"};
 }
 

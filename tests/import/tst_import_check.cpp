@@ -64,6 +64,21 @@ private slots:
             << Outcome::Pass << QString() << QString();
         QTest::newRow("blank lines passed over") << false << fn << emp + "A,A-1,ON,26,Y\n\n\n"
                                                  << Outcome::Pass << QString() << QString();
+        QTest::newRow("lines of commas passed over")
+            << false << fn << emp + "A,A-1,ON,26,Y\n,,,,\n,,,\n , \t,,\n,\n"
+            << Outcome::Pass << QString() << QString();
+        QTest::newRow("line of commas between records passed over")
+            << false << fn << emp + "A,A-1,ON,26,Y\n,,,,\nB,A-2,ON,26,Y\n"
+            << Outcome::Pass << QString() << QString();
+        QTest::newRow("line of commas with a quoted blank passed over")
+            << false << fn << emp + "A,A-1,ON,26,Y\n,\"  \",,,\n"
+            << Outcome::Pass << QString() << QString();
+        QTest::newRow("line of commas with one value is a record")
+            << false << fn << emp + "A,A-1,ON,26,Y\n,,,,N\n"
+            << Outcome::Message
+            << QStringLiteral("The key field (FILENUMBER) is missing on line  3. It is required "
+                              "and must be unique.")
+            << QStringLiteral("Key Field Missing--Import Stopped");
         QTest::newRow("heading line only")
             << false << fn << emp << Outcome::Pass << QString() << QString();
 
@@ -257,10 +272,63 @@ private slots:
         QFETCH(Outcome, outcome);
         QFETCH(QString, text);
         QFETCH(QString, title);
+        RunCheck(QLocale(QLocale::English, QLocale::Canada), vehicles, key, bytes, outcome, text,
+                 title);
+    }
 
+    // Numbers and dates as each locale writes them: a group mark before anything
+    // but a group of three figures is no number, and dates in figures read in the
+    // locale's order.
+    void valuesByLocale_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("line"); // Cost,DateAvailable after S1,A-1,Y,M
+        QTest::addColumn<QString>("text");    // the message; empty when the file passes
+
+        const QString notNumeric = QStringLiteral("Line  2, column  5 (COST) must be numeric.");
+        const QString notDate =
+            QStringLiteral("Line  2, column  6 (DATEAVAILABLE) is not a valid date.");
+        for (const char* l : {"en_CA", "en_US"}) {
+            const QByteArray at = QByteArray(l) + ' ';
+            QTest::newRow(at + "decimal comma") << l << QByteArray("\"12345,67\",") << notNumeric;
+            QTest::newRow(at + "short group") << l << QByteArray("\"1,23\",") << notNumeric;
+            QTest::newRow(at + "grouped") << l << QByteArray("\"1,234,567.89\",") << QString();
+            QTest::newRow(at + "month first") << l << QByteArray("1,5-31-15") << QString();
+            QTest::newRow(at + "day first refused") << l << QByteArray("1,31-5-15") << notDate;
+            QTest::newRow(at + "July 1, 2015")
+                << l << QByteArray("1,\"July 1, 2015\"") << QString();
+            QTest::newRow(at + "31/may/15") << l << QByteArray("1,31/may/15") << QString();
+        }
+        QTest::newRow("fr_CA grouped with a space")
+            << "fr_CA" << QByteArray("\"1 234,56\",") << QString();
+        QTest::newRow("fr_CA grouped with a no-break space") << "fr_CA"
+                                                             << QByteArray("\"1\xc2\xa0"
+                                                                           "234,56\",")
+                                                             << QString();
+        QTest::newRow("fr_CA short group") << "fr_CA" << QByteArray("\"12 34,5\",") << notNumeric;
+        QTest::newRow("fr_CA day first") << "fr_CA" << QByteArray("1,15/03/2015") << QString();
+        QTest::newRow("fr_CA month first refused")
+            << "fr_CA" << QByteArray("1,03/15/2015") << notDate;
+        QTest::newRow("fr_CA 15 mars 2015") << "fr_CA" << QByteArray("1,15 mars 2015") << QString();
+        QTest::newRow("fr_CA ISO") << "fr_CA" << QByteArray("1,2015-03-15") << QString();
+    }
+    void valuesByLocale() {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, text);
+        const QByteArray bytes =
+            "SerialNumber,FileNumber,Leased,CostType,Cost,DateAvailable\nS1,A-1,Y,M," + line + "\n";
+        RunCheck(QLocale(locale), true, QStringLiteral("SERIALNUMBER"), bytes,
+                 text.isEmpty() ? Outcome::Pass : Outcome::Message, text,
+                 text.isEmpty() ? QString() : kStopped);
+    }
+
+private:
+    static void RunCheck(const QLocale& in, bool vehicles, const QString& key,
+                         const QByteArray& bytes, Outcome outcome, const QString& text,
+                         const QString& title) {
         ProgramState state;
         TestEnv env(state);
-        LocaleGuard locale(QLocale(QLocale::English, QLocale::Canada));
+        LocaleGuard locale(in);
         const QString path = env.path(QStringLiteral("x.csv"));
         Write(path, bytes);
         if (outcome != Outcome::Pass) env.prompts().answer(Answer::Ok);
@@ -288,6 +356,7 @@ private slots:
         QCOMPARE(env.prompts().last().title, title);
     }
 
+private slots:
     void filledOnSuccess() {
         ProgramState state;
         TestEnv env(state);

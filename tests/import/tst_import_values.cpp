@@ -104,6 +104,98 @@ private slots:
         QFETCH(bool, taken);
         QCOMPARE(ImportDateInRange(date), taken);
     }
+
+    // Numbers as a file gives them: as the locale writes them, else with commas
+    // grouping thousands; a group mark before anything but three figures is no
+    // number, never a value with the mark dropped.
+    void numbers_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value"); // plain C digits; empty when not numeric
+        for (const char* l : {"en_CA", "en_US", "fr_CA"}) {
+            const QByteArray at = QByteArray(l) + ' ';
+            const bool french = QByteArray(l).startsWith("fr");
+            QTest::newRow(at + "plain whole") << l << "1234567"
+                                              << "1234567";
+            QTest::newRow(at + "commas grouping") << l << "1,234,567"
+                                                  << "1234567";
+            QTest::newRow(at + "commas grouping and a point") << l << "1,234,567.89"
+                                                              << "1234567.89";
+            QTest::newRow(at + "decimal comma") << l << "12345,67" << (french ? "12345.67" : "");
+            QTest::newRow(at + "two figures after the comma")
+                << l << "1,23" << (french ? "1.23" : "");
+            QTest::newRow(at + "four figures first")
+                << l << "1234,567" << (french ? "1234.567" : "");
+            QTest::newRow(at + "short middle group") << l << "1,23,456"
+                                                     << "";
+            QTest::newRow(at + "comma after the point") << l << "1.234,5"
+                                                        << "";
+            QTest::newRow(at + "comma first") << l << ",123" << (french ? "0.123" : "");
+            QTest::newRow(at + "negative in parentheses")
+                << l << "(1,234)" << (french ? "-1.234" : "-1234");
+            QTest::newRow(at + "commas only") << l << ",,,"
+                                              << "";
+        }
+        QTest::newRow("fr_CA space") << "fr_CA"
+                                     << "1 234,56"
+                                     << "1234.56";
+        QTest::newRow("fr_CA no-break space")
+            << "fr_CA" << QString::fromUtf8("1\u00a0234,56") << "1234.56";
+        QTest::newRow("fr_CA narrow no-break space")
+            << "fr_CA" << QString::fromUtf8("1\u202f234\u202f567,8") << "1234567.8";
+        QTest::newRow("fr_CA short space group") << "fr_CA"
+                                                 << "12 34,5"
+                                                 << "";
+        QTest::newRow("en_CA space") << "en_CA"
+                                     << "1 234.56"
+                                     << "";
+    }
+    void numbers() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        QLocale::setDefault(QLocale(locale));
+        const std::optional<DecimalNumber> d = ImportNumber(text);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::Canada));
+        QCOMPARE(d.has_value(), !value.isEmpty());
+        if (d) QCOMPARE(QString::fromStdString(d->toPlainString()), value);
+    }
+
+    // What a field's type cannot hold is an overflow the import check reports
+    // with its line and column; the value itself is never cut to fit.
+    void numberValueOverflow_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("integer at its limit") << "Integer"
+                                              << "32767" << true;
+        QTest::newRow("integer past its limit") << "Integer"
+                                                << "32768" << false;
+        QTest::newRow("long at its limit") << "Long"
+                                           << "2147483647" << true;
+        QTest::newRow("long past its limit") << "Long"
+                                             << "2147483648" << false;
+        QTest::newRow("currency past its limit") << "Currency"
+                                                 << "1E+16" << false;
+    }
+    void numberValueOverflow() {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        FieldDef field{};
+        field.type = type == u"Integer" ? FieldType::Integer
+                     : type == u"Long"  ? FieldType::Long
+                                        : FieldType::Currency;
+        const std::optional<DecimalNumber> d = ImportNumber(text);
+        QVERIFY(d);
+        bool thrown = false;
+        try {
+            ImportNumberValue(field, *d);
+        } catch (const std::exception&) {
+            thrown = true;
+        }
+        QCOMPARE(thrown, !fits);
+    }
 };
 
 QTEST_MAIN(TestImportValues)

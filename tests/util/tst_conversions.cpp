@@ -210,6 +210,181 @@ private slots:
         QCOMPARE(CDateX(value), date);
     }
 
+    // What a person types, in each locale; an invalid QDate where the text is
+    // no date there.
+    void parseDateText_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        const QDate none;
+        const QDate jul1(2015, 7, 1), jan7(2015, 1, 7), may31(1999, 5, 31), mar15(2015, 3, 15);
+        // The message's own examples, in every locale.
+        for (const char* l : {"en_CA", "en_US", "fr_CA"}) {
+            const QByteArray at = QByteArray(l) + ' ';
+            const bool dayFirst = QByteArray(l).startsWith("fr");
+            QTest::newRow(at + "5-31-99") << l << "5-31-99" << (dayFirst ? none : may31);
+            QTest::newRow(at + "5/31/99") << l << "5/31/99" << (dayFirst ? none : may31);
+            QTest::newRow(at + "31-5-99") << l << "31-5-99" << (dayFirst ? may31 : none);
+            QTest::newRow(at + "31/5/99") << l << "31/5/99" << (dayFirst ? may31 : none);
+            QTest::newRow(at + "31-may-99") << l << "31-may-99" << may31;
+            QTest::newRow(at + "31/may/99") << l << "31/may/99" << may31;
+            QTest::newRow(at + "31-mai-99") << l << "31-mai-99" << may31;
+            QTest::newRow(at + "31/MAI/99") << l << "31/MAI/99" << may31;
+            QTest::newRow(at + "ISO") << l << "2015-07-01" << jul1;
+            QTest::newRow(at + "ISO one figure") << l << "2015-7-1" << jul1;
+            QTest::newRow(at + "ISO slashes") << l << "2015/07/01" << jul1;
+            QTest::newRow(at + "ambiguous figures") << l << "7/1/2015" << (dayFirst ? jan7 : jul1);
+            QTest::newRow(at + "1/jul/15") << l << "1/jul/15" << jul1;
+            QTest::newRow(at + "1-Jul-2015") << l << "1-Jul-2015" << jul1;
+            QTest::newRow(at + "July 1, 2015") << l << "July 1, 2015" << jul1;
+            QTest::newRow(at + "jul 1 15") << l << "jul 1 15" << jul1;
+            QTest::newRow(at + "1 juillet 2015") << l << "1 juillet 2015" << jul1;
+            QTest::newRow(at + "15 mars 2015") << l << "15 mars 2015" << mar15;
+            QTest::newRow(at + "15-janv.-2015") << l << "15-janv.-2015" << QDate(2015, 1, 15);
+            QTest::newRow(at + "blanks around") << l << "  1-jul-15 " << jul1;
+            // Two-digit years: 30 to 99 are 1900s, 00 to 29 are 2000s.
+            QTest::newRow(at + "year 29") << l << "1-jan-29" << QDate(2029, 1, 1);
+            QTest::newRow(at + "year 30") << l << "1-jan-30" << QDate(1930, 1, 1);
+            QTest::newRow(at + "year 00") << l << "1-jan-00" << QDate(2000, 1, 1);
+            QTest::newRow(at + "year 1") << l << "1-jan-1" << none;
+            QTest::newRow(at + "year 3 figures") << l << "1-jan-015" << none;
+            QTest::newRow(at + "no such day") << l << "31-feb-15" << none;
+            QTest::newRow(at + "no such day ISO") << l << "2015-02-30" << none;
+            QTest::newRow(at + "month 13") << l << "13/13/15" << none;
+            QTest::newRow(at + "no such month") << l << "1-foo-15" << none;
+            QTest::newRow(at + "mixed marks") << l << "7-1/15" << none;
+            QTest::newRow(at + "two parts") << l << "7/1" << none;
+            QTest::newRow(at + "four parts") << l << "7/1/20/15" << none;
+            QTest::newRow(at + "trailing mark") << l << "7/1/15/" << none;
+            QTest::newRow(at + "leading mark") << l << "/7/1/15" << none;
+            QTest::newRow(at + "negative year") << l << "-2015-01-01" << none;
+            QTest::newRow(at + "two marks") << l << "7//1/15" << none;
+            QTest::newRow(at + "leading comma") << l << ",7/1/15" << none;
+            QTest::newRow(at + "no marks") << l << "1jul15" << none;
+            QTest::newRow(at + "other mark") << l << "7*1*15" << none;
+            QTest::newRow(at + "words") << l << "abc" << none;
+            QTest::newRow(at + "empty") << l << "" << none;
+            QTest::newRow(at + "year before 100") << l << "0099-01-01" << none;
+            QTest::newRow(at + "three-figure day") << l << "001/01/15" << none;
+        }
+        // The locale's own short and long forms.
+        QTest::newRow("en_US short") << "en_US"
+                                     << "7/1/15" << jul1;
+        QTest::newRow("en_US 5-31-15") << "en_US"
+                                       << "5-31-15" << QDate(2015, 5, 31);
+        QTest::newRow("en_US 31/may/15") << "en_US"
+                                         << "31/may/15" << QDate(2015, 5, 31);
+        QTest::newRow("en_US long") << "en_US"
+                                    << "Wednesday, July 1, 2015" << jul1;
+        QTest::newRow("en_CA 7-1-15") << "en_CA"
+                                      << "7-1-15" << jul1;
+        QTest::newRow("en_CA long") << "en_CA"
+                                    << "Wednesday, July 1, 2015" << jul1;
+        QTest::newRow("fr_CA 15/03/2015") << "fr_CA"
+                                          << "15/03/2015" << mar15;
+        QTest::newRow("fr_CA 03/15/2015") << "fr_CA"
+                                          << "03/15/2015" << none;
+        QTest::newRow("fr_CA long") << "fr_CA"
+                                    << "dimanche 15 mars 2015" << mar15;
+        QTest::newRow("fr_CA déc.") << "fr_CA"
+                                    << "1 déc. 2015" << QDate(2015, 12, 1);
+        QTest::newRow("fr_FR 15.03.2015") << "fr_FR"
+                                          << "15.03.2015" << mar15;
+        QTest::newRow("en_GB day first") << "en_GB"
+                                         << "7/1/2015" << jan7;
+    }
+    void parseDateText() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        LocaleGuard g{QLocale(locale)};
+        QCOMPARE(QLocale().name(), QLocale(locale).name());
+        QCOMPARE(ParseDateText(text), date);
+        // The editors and the import read dates alike.
+        QCOMPARE(CDateX(text), date.isValid() ? date : EmptyDate());
+    }
+
+    void dateDayFirst_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("dayFirst");
+        QTest::newRow("en_CA") << "en_CA" << false;
+        QTest::newRow("en_US") << "en_US" << false;
+        QTest::newRow("fr_CA") << "fr_CA" << true;
+        QTest::newRow("fr_FR") << "fr_FR" << true;
+        QTest::newRow("C") << "C" << false;
+        QTest::newRow("en_GB") << "en_GB" << true;
+        QTest::newRow("de_DE") << "de_DE" << true;
+    }
+    void dateDayFirst() {
+        QFETCH(QString, locale);
+        QFETCH(bool, dayFirst);
+        LocaleGuard g{QLocale(locale)};
+        QCOMPARE(DateDayFirst(), dayFirst);
+    }
+
+    // Group marks stand before groups of exactly three figures; anything else
+    // is no number.
+    void groupedNumbers_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value"); // plain C digits; empty when not numeric
+        for (const char* l : {"en_CA", "en_US"}) {
+            const QByteArray at = QByteArray(l) + ' ';
+            QTest::newRow(at + "decimal comma") << l << "12345,67"
+                                                << "";
+            QTest::newRow(at + "grouped") << l << "1,234,567.89"
+                                          << "1234567.89";
+            QTest::newRow(at + "one group") << l << "1,234"
+                                            << "1234";
+            QTest::newRow(at + "three first") << l << "123,456"
+                                              << "123456";
+            QTest::newRow(at + "four first") << l << "1234,567"
+                                             << "";
+            QTest::newRow(at + "short last group") << l << "1,23"
+                                                   << "";
+            QTest::newRow(at + "long last group") << l << "1,2345"
+                                                  << "";
+            QTest::newRow(at + "short middle group") << l << "1,23,456"
+                                                     << "";
+            QTest::newRow(at + "short group before point") << l << "1,23.5"
+                                                           << "";
+            QTest::newRow(at + "negative grouped") << l << "-1,234.5"
+                                                   << "-1234.5";
+            QTest::newRow(at + "parentheses grouped") << l << "(1,234)"
+                                                      << "-1234";
+            QTest::newRow(at + "plain") << l << "1234567.89"
+                                        << "1234567.89";
+        }
+        QTest::newRow("fr_CA no-break space")
+            << "fr_CA" << QString::fromUtf8("1\u00a0234,56") << "1234.56";
+        QTest::newRow("fr_CA narrow space")
+            << "fr_CA" << QString::fromUtf8("1\u202f234,56") << "1234.56";
+        QTest::newRow("fr_CA space") << "fr_CA"
+                                     << "1 234,56"
+                                     << "1234.56";
+        QTest::newRow("fr_CA two groups") << "fr_CA"
+                                          << "1 234 567,8"
+                                          << "1234567.8";
+        QTest::newRow("fr_CA short group") << "fr_CA"
+                                           << "12 34,5"
+                                           << "";
+        QTest::newRow("fr_CA plain comma") << "fr_CA"
+                                           << "12345,67"
+                                           << "12345.67";
+        QTest::newRow("fr_CA English grouping") << "fr_CA"
+                                                << "1,234.5"
+                                                << "";
+    }
+    void groupedNumbers() {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        LocaleGuard g{QLocale(locale)};
+        const std::optional<DecimalNumber> d = ExactNumber(text);
+        QCOMPARE(d.has_value(), !value.isEmpty());
+        if (d) QCOMPARE(QString::fromStdString(d->toPlainString()), value);
+    }
+
     void cstrx_data() {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QVariant>("value");
