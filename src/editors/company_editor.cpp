@@ -42,6 +42,22 @@ void SetAmountText(QLineEdit* field, const QString& text) {
     field->setMaxLength(std::max<int>(kAveCostLength, static_cast<int>(text.size())));
     field->setText(text);
 }
+
+// After the company was saved: the record set reads its current record again, and
+// its window, when open without unsaved changes, shows what is stored now. A
+// window with unsaved changes keeps them; its save reports a record changed here.
+void ShowStored(MainScrn* main, EditorKind kind, RecordSet* rs) {
+    try {
+        if (rs && !rs->isEmpty() && rs->AbsolutePosition() >= 0) rs->refresh();
+    } catch (...) {
+        // LoadFields reports what cannot be read.
+    }
+    RecordEditor* e = main ? main->editor(kind) : nullptr;
+    if (!e || e->Dirty()) return;
+    if (!e->LoadFields()) return;
+    e->ConfigureForm();
+    e->FormatData();
+}
 } // namespace
 
 CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, parent) {
@@ -386,16 +402,11 @@ bool CompanyEditor::Update() {
         RememberLoaded();
         setDirty(false);
 
-        // rsEmployee stays on its employee, read afresh; the other windows follow.
-        if (s.rsEmployee) s.rsEmployee->refresh();
+        // rsEmployee and rsVehicle stay on their records, read afresh (the save may
+        // have changed both); the other windows follow.
         MainScrn* main = MainWindow();
-        if (newAverage) RefreshVehicleForm();
-        if (main)
-            if (RecordEditor* e = main->editor(EditorKind::Employee)) {
-                e->LoadFields();
-                e->ConfigureForm();
-                e->FormatData();
-            }
+        ShowStored(main, EditorKind::Employee, s.rsEmployee.get());
+        ShowStored(main, EditorKind::Vehicle, s.rsVehicle.get());
         if (nameChanged && main) {
             // The company takes its place in the name order.
             const qint64 mark = rs.Bookmark();

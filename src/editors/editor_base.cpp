@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTimer>
@@ -33,6 +35,27 @@ QString Grouped(qint64 n, QChar separator) {
         digits.insert(at, separator);
     return n < 0 ? u'-' + digits : digits;
 }
+
+// Sends the window keys of a record window (Alt+C, Alt+E, Alt+V) to the window
+// holding the focus. The menu bar's access letters are the same letters in both
+// languages; while the focus is in a record window its own keys win.
+class WindowKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::AltModifier) || !watched->isWidgetType()) return false;
+        for (auto* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            if (auto* editor = qobject_cast<EditorBase*>(w)) return editor->WindowKey(key);
+            if (w->isWindow()) break;
+        }
+        return false;
+    }
+};
 } // namespace
 
 bool WholeInRange(qint64 value, const FieldRange& range, const QString& what, const QString& quoi) {
@@ -54,6 +77,11 @@ bool WholeInRange(qint64 value, const FieldRange& range, const QString& what, co
 
 EditorBase::EditorBase(EditorKind kind, QWidget* parent) : QWidget(parent), kind_(kind) {
     setAttribute(Qt::WA_DeleteOnClose);
+    static QPointer<WindowKeyFilter> windowKeys;
+    if (!windowKeys) {
+        windowKeys = new WindowKeyFilter(qApp);
+        qApp->installEventFilter(windowKeys);
+    }
     // Enter moves to the next field as Tab does, except on a push button.
     EnterAsTab(this);
 }
@@ -131,7 +159,10 @@ void EditorBase::BuildToolBar() {
         a->setObjectName(name);
         a->setToolTip(QLatin1String(b.tip));
         connect(a, &QAction::triggered, this, guarded);
-        AddShortcut(b.shortcut, guarded, b.alt);
+        if (b.alt)
+            windowKeys_.insert(b.shortcut, guarded); // see WindowKey
+        else
+            AddShortcut(b.shortcut, guarded, b.alt);
     }
     // The keys that carry "<" and ">" also move.
     AddShortcut(Qt::Key_Less, [this] { MoveTo(Move::Previous); });
@@ -150,6 +181,14 @@ void EditorBase::BuildToolBar() {
         QTimer::singleShot(0, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
     });
     FixLanguageToolBar(toolBar_);
+}
+
+bool EditorBase::WindowKey(QKeyEvent* key) {
+    const auto action = windowKeys_.constFind(key->key());
+    if (action == windowKeys_.cend()) return false;
+    key->accept();
+    if (key->type() == QEvent::KeyPress) (*action)();
+    return true;
 }
 
 void EditorBase::MarkChanged() {
@@ -237,6 +276,10 @@ int EditorBase::AskSave() {
         if (answer == Answer::No) {
             dirty_ = false;
             SaveDeclined();
+            // What the reload fills in itself (an unnamed company's name, a missing
+            // language) is no new edit: the user has just declined to save, and
+            // leaving goes on without asking again.
+            dirty_ = false;
             return Answer::No;
         }
         return Answer::Cancel;

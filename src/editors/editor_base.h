@@ -4,13 +4,16 @@
 #include "record_editor.h"
 #include "row.h"
 
+#include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
 class QRadioButton;
 class QToolBar;
@@ -44,6 +47,11 @@ public:
 
     enum class Move { First, Previous, Next, Last };
     void MoveTo(Move move);
+
+    // Alt+C, Alt+E, Alt+V with the focus in this window: the key overrides the menu
+    // bar's access letter (ShortcutOverride) and opens the company, employee or
+    // vehicle window (KeyPress). False for any other key.
+    bool WindowKey(QKeyEvent* key);
 
     // The flag: set by edits, except while the window fills or reformats itself.
     void MarkChanged();
@@ -120,6 +128,7 @@ private:
 
     EditorKind kind_;
     QToolBar* toolBar_ = nullptr;
+    QHash<int, std::function<void()>> windowKeys_; // Qt::Key_C, _E, _V: the toolbar's action
     Row loaded_;
     bool dirty_ = false;
     bool loading_ = false;

@@ -655,7 +655,19 @@ bool VehicleEditor::EditsOK() {
         if (!FinishEdit()) return false;
         const bool french = State().French;
         const QString example =
-            QStringLiteral("May 31, 1999 as 5-31-99, 5/31/99, 31-may-99 or 31/may/99.");
+            DateDayFirst()
+                ? QStringLiteral("May 31, 1999 as 31-5-99, 31/5/99, 31-may-99, 31/may/99 or "
+                                 "1999-05-31 (in figures, the day before the month).")
+                : QStringLiteral("May 31, 1999 as 5-31-99, 5/31/99, 31-may-99, 31/may/99 or "
+                                 "1999-05-31 (in figures, the month before the day).");
+        const QString exemple =
+            DateDayFirst()
+                ? QStringLiteral(" Par exemple, écrivez le 31 mai 1999 : 31-5-99, 31/5/99, "
+                                 "31-mai-99, 31/mai/99 ou 1999-05-31 (en chiffres, le jour "
+                                 "avant le mois).")
+                : QStringLiteral(" Par exemple, écrivez le 31 mai 1999 : 5-31-99, 5/31/99, "
+                                 "31-mai-99, 31/mai/99 ou 1999-05-31 (en chiffres, le mois "
+                                 "avant le jour).");
         auto invalidTitle = [&] {
             return french ? QStringLiteral("La date est inadmissible")
                           : QStringLiteral("Invalid Date");
@@ -665,7 +677,7 @@ bool VehicleEditor::EditsOK() {
         if (!available.isValid())
             return Refuse(
                 Tr(QStringLiteral("Enter a valid date available. For example, enter ") + example,
-                   QStringLiteral("Écrivez la date disponible dans un format valide.")),
+                   QStringLiteral("Écrivez la date disponible dans un format valide.") + exemple),
                 invalidTitle(), 2);
 
         const QString returnedText = txt_[3]->text().trimmed();
@@ -673,7 +685,7 @@ bool VehicleEditor::EditsOK() {
         if (!returned.isValid())
             return Refuse(
                 Tr(QStringLiteral("Enter a valid date returned. For example, enter ") + example,
-                   QStringLiteral("Écrivez la date de retour dans un format valide.")),
+                   QStringLiteral("Écrivez la date de retour dans un format valide.") + exemple),
                 invalidTitle(), 3);
 
         if (!IsEmptyDate(returned) && returned < available)

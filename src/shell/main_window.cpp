@@ -403,8 +403,10 @@ RecordEditor* MainScrn::editor(EditorKind kind) const {
 QMdiSubWindow* MainScrn::addChild(QWidget* widget) {
     QMdiSubWindow* sub = mdi_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The title bar draws its close box only for a window with a system menu.
     sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                        Qt::WindowCloseButtonHint);
     sub->setWindowTitle(widget->windowTitle());
     sub->setObjectName(widget->objectName());
     connect(widget, &QWidget::windowTitleChanged, sub, [this, sub](const QString& title) {

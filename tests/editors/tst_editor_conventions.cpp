@@ -1,12 +1,19 @@
 #include "company_editor.h"
 #include "editor_fixture.h"
 #include "key_filter.h"
+#include "nav_panel.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -17,6 +24,44 @@ const QStringList kTwoCompanies = {
         "('Beta', 'QC', 'F', 52)"),
 };
 const QString kCompanyQuestion = QStringLiteral("Do you want to save changes to Company record?");
+
+// A company with one employee who has one vehicle, so that every window opens.
+const QStringList kOneOfEach = {
+    QStringLiteral("INSERT INTO Company (Name1, Prov, Language, PayPeriods) VALUES "
+                   "('Alpha', 'ON', 'E', 26)"),
+    QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, Salesperson, PayPeriods, "
+                   "Language, CurrentVehicleNumber) VALUES (1, 'Tremblay, Marie', 'ON', 0, 26, "
+                   "'E', 0)"),
+    QStringLiteral("INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, Description, "
+                   "DateAvailable, DateReturned, Leased, CostType, Cost, DaysAvailableCur, "
+                   "DaysAvailablePlan, TotalKmCur, PersonalKmCur, TotalKmPlan, PersonalKmPlan, "
+                   "OpCostReimbCur, OpCostReimbPlan, ActualCostCur, ActualCostPlan, GSTRate, "
+                   "PSTRate) VALUES (1, 1, 'Ford Escape', '2015-01-01', '0100-01-01', 0, 'C', "
+                   "250000000, 365, 366, 1000, 0, 0, 0, 0, 0, 0, 0, 500, 800)"),
+};
+
+// Where the close box of a record window's title bar is; empty when it has none.
+QRect CloseBox(QMdiSubWindow* sub) {
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = sub->windowState();
+    opt.subControls = QStyle::SC_All;
+    const int border = sub->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, sub);
+    const int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
+    opt.rect = QRect(border, border, sub->width() - 2 * border, height);
+    return sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton,
+                                        sub);
+}
+
+// Clicks the close box as the user does: the pointer reaches it, then clicks.
+void ClickCloseBox(QMdiSubWindow* sub) {
+    const QPoint at = CloseBox(sub).center();
+    QMouseEvent move(QEvent::MouseMove, at, sub->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(sub, &move);
+    QTest::mouseClick(sub, Qt::LeftButton, {}, at);
+}
 } // namespace
 
 class TstEditorConventions : public QObject {
@@ -30,6 +75,12 @@ private slots:
     void noMoveAtTheEnds();
     void invalidRecordKeepsTheWindow();
     void closingAsks();
+    void closeBox_data();
+    void closeBox();
+    void windowKeys_data();
+    void windowKeys();
+    void unnamedCompanyAsksOnce_data();
+    void unnamedCompanyAsksOnce();
 };
 
 void TstEditorConventions::keyTemplates_data() {
@@ -173,6 +224,125 @@ void TstEditorConventions::closingAsks() {
     QCOMPARE(fx.value(QStringLiteral("SELECT City FROM Company WHERE Name1 = 'Alpha'")).toString(),
              QStringLiteral("Changed"));
     QCOMPARE(fx.main()->windowTitle(), QStringLiteral("Korimbo Ruva (2015) - Alpha"));
+}
+
+void TstEditorConventions::closeBox_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Yes saves and closes") << int(Answer::Yes) << true << "Changed";
+    QTest::newRow("No drops the edit and closes") << int(Answer::No) << true << "";
+    QTest::newRow("Cancel keeps the window") << int(Answer::Cancel) << false << "";
+}
+
+// The close box asks the save question as Alt+X does.
+void TstEditorConventions::closeBox() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    EditorFixture fx(kTwoCompanies);
+    fx.main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fx.main()));
+    auto* e = fx.open<CompanyEditor>(EditorKind::Company);
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(e->parentWidget());
+    QVERIFY(sub);
+    QVERIFY(!CloseBox(sub).isEmpty());
+    e->txt(5)->setText(QStringLiteral("Changed"));
+    fx.env.prompts().answer(answer);
+    ClickCloseBox(sub);
+    QCOMPARE(fx.env.prompts().texts(), QStringList{kCompanyQuestion});
+    if (closed)
+        QTRY_VERIFY(sub.isNull());
+    else
+        QVERIFY(sub && sub->isVisible() && fx.main()->editor(EditorKind::Company));
+    QCOMPARE(fx.value(QStringLiteral("SELECT City FROM Company WHERE Name1 = 'Alpha'")).toString(),
+             stored);
+}
+
+void TstEditorConventions::windowKeys_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("opens");
+    for (const char* language : {"E", "F"}) {
+        const QString l = QLatin1String(language);
+        QTest::addRow("%s: Alt+C in the vehicle window", language)
+            << l << int(EditorKind::Vehicle) << int(Qt::Key_C) << int(EditorKind::Company);
+        QTest::addRow("%s: Alt+E in the company window", language)
+            << l << int(EditorKind::Company) << int(Qt::Key_E) << int(EditorKind::Employee);
+        QTest::addRow("%s: Alt+V in the employee window", language)
+            << l << int(EditorKind::Employee) << int(Qt::Key_V) << int(EditorKind::Vehicle);
+        QTest::addRow("%s: Alt+E in the vehicle window", language)
+            << l << int(EditorKind::Vehicle) << int(Qt::Key_E) << int(EditorKind::Employee);
+    }
+}
+
+// In a record window, Alt+C, Alt+E and Alt+V open the windows its toolbar names,
+// not the menus with those access letters.
+void TstEditorConventions::windowKeys() {
+    QFETCH(QString, language);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, opens);
+    EditorFixture fx(kOneOfEach, language);
+    fx.main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fx.main()));
+    EditorBase* e = fx.open(EditorKind(from));
+    QVERIFY(e);
+    auto* field = e->findChild<QLineEdit*>(QStringLiteral("txt0"));
+    QVERIFY(field);
+    field->setFocus();
+    const QString text = field->text();
+    QTest::keyClick(field, Qt::Key(key), Qt::AltModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+    for (QMenu* menu : fx.main()->findChildren<QMenu*>())
+        QVERIFY2(!menu->isVisible(), qPrintable(menu->title()));
+    QCOMPARE(field->text(), text);
+    RecordEditor* opened = fx.main()->editor(EditorKind(opens));
+    QVERIFY(opened);
+    QVERIFY(fx.main()->mdiArea()->activeSubWindow());
+    QCOMPARE(fx.main()->mdiArea()->activeSubWindow()->widget(), opened->window());
+}
+
+void TstEditorConventions::unnamedCompanyAsksOnce_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("closing the window") << "close";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("moving to another company") << "move";
+    QTest::newRow("picking another company in the tree") << "tree";
+}
+
+// A new company is named "(Unnamed company)" and counts as changed; answering No
+// when leaving it is the only question.
+void TstEditorConventions::unnamedCompanyAsksOnce() {
+    QFETCH(QString, how);
+    EditorFixture fx(kTwoCompanies);
+    fx.main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fx.main()));
+    fx.main()->CompanyNew();
+    auto* e = dynamic_cast<CompanyEditor*>(fx.main()->editor(EditorKind::Company));
+    QVERIFY(e && e->Dirty());
+    QPointer<QWidget> sub = e->parentWidget();
+    fx.env.prompts().answer(Answer::No);
+    if (how == QLatin1String("close")) {
+        QVERIFY(sub->close());
+        QTRY_VERIFY(sub.isNull());
+    } else if (how == QLatin1String("escape")) {
+        QTest::keyClick(e->txt(0), Qt::Key_Escape);
+        QTRY_VERIFY(sub.isNull());
+    } else if (how == QLatin1String("tree")) {
+        const auto items = fx.main()->leftPanel()->tree()->findItems(
+            QStringLiteral("Alpha"), Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(items.size(), 1);
+        fx.main()->leftPanel()->tree()->setCurrentItem(items.first());
+        QVERIFY(fx.main()->leftPanel()->MoveToSelectedItem());
+        QCOMPARE(e->txt(1)->text(), QStringLiteral("Alpha"));
+    } else {
+        e->MoveTo(EditorBase::Move::First);
+        QCOMPARE(e->txt(1)->text(), QStringLiteral("Alpha"));
+    }
+    QTest::qWait(50);
+    QCOMPARE(fx.env.prompts().texts(), QStringList{kCompanyQuestion});
 }
 
 QTEST_MAIN(TstEditorConventions)

@@ -1,3 +1,4 @@
+#include "company_editor.h"
 #include "currency.h"
 #include "database.h"
 #include "editor_fixture.h"
@@ -148,6 +149,8 @@ class TstEmployeeEditor : public QObject {
 private slots:
     void initTestCase();
     void loadsAndSavesEveryField();
+    void companySaveReachesTheWindow_data();
+    void companySaveReachesTheWindow();
     void newEmployee_data();
     void newEmployee();
     void quebecFiguresOnlyForQuebec();
@@ -949,6 +952,31 @@ void TstEmployeeEditor::vehicleWindowFollowsTheList() {
     QCOMPARE(fx.value(QStringLiteral("SELECT Description FROM Vehicle WHERE VehicleNumber = 1"))
                  .toString(),
              QStringLiteral("Sedan"));
+}
+
+void TstEmployeeEditor::companySaveReachesTheWindow_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("department");
+    QTest::newRow("no unsaved changes: shows what is stored") << false << "Sales";
+    QTest::newRow("unsaved changes: kept") << true << "TYPED";
+}
+
+// After the company is saved, an open employee window shows the stored employee,
+// unless it holds unsaved changes: those stay for its own save.
+void TstEmployeeEditor::companySaveReachesTheWindow() {
+    QFETCH(bool, edited);
+    QFETCH(QString, department);
+    EditorFixture fx({Company(false), Employee(QStringLiteral("Seller"))});
+    auto* company = fx.open<CompanyEditor>(EditorKind::Company);
+    QVERIFY(company);
+    EmployeeEditor* e = Open(fx);
+    QVERIFY(e);
+    if (edited) Type(Txt(e, 3), QStringLiteral("TYPED"));
+    fx.exec(QStringLiteral("UPDATE Employee SET Department = 'Sales'"));
+    company->txt(5)->setText(QStringLiteral("Montreal"));
+    QVERIFY(company->Save());
+    QCOMPARE(Txt(e, 3)->text(), department);
+    QCOMPARE(e->Dirty(), edited);
 }
 
 QTEST_MAIN(TstEmployeeEditor)

@@ -1,3 +1,4 @@
+#include "company_editor.h"
 #include "database.h"
 #include "editor_fixture.h"
 #include "provinces.h"
@@ -88,6 +89,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
     void newVehicleIsStoredAtOnce();
     void salespersonVehicleAtAverageCost();
+    void companySaveReachesTheWindow_data();
+    void companySaveReachesTheWindow();
     void datesFillTheDays_data();
     void datesFillTheDays();
     void daysBeyondTheDatesAreRefused();
@@ -251,7 +254,8 @@ void TstVehicleEditor::invalidRecordsAreRefused_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("focus");
     const QString example = QStringLiteral(
-        "For example, enter May 31, 1999 as 5-31-99, 5/31/99, 31-may-99 or 31/may/99.");
+        "For example, enter May 31, 1999 as 5-31-99, 5/31/99, 31-may-99, 31/may/99 or 1999-05-31 "
+        "(in figures, the month before the day).");
     QTest::newRow("date available not a date")
         << QStringList{"2=31/13/2015"} << QStringLiteral("Enter a valid date available. ") + example
         << "Invalid Date" << 2;
@@ -387,7 +391,7 @@ void TstVehicleEditor::fieldRanges_data() {
     QTest::newRow("date in the year 99")
         << 2 << "0099-12-31" << false << "DateAvailable" << QString()
         << "Enter a valid date available. For example, enter May 31, 1999 as 5-31-99, 5/31/99, "
-           "31-may-99 or 31/may/99."
+           "31-may-99, 31/may/99 or 1999-05-31 (in figures, the month before the day)."
         << "Invalid Date";
     QTest::newRow("date in the year 9999") << 3 << "9999-12-31" << false << "DateReturned"
                                            << "9999-12-31" << QString() << QString();
@@ -829,6 +833,41 @@ void TstVehicleEditor::frenchWindow() {
             "A basé la date de mise en disponibilité et la date de retour, le nombre maximum des "
             "jours de la disponibilité en 2015 est 292"));
     QCOMPARE(e->txt(7)->text(), QStringLiteral("292"));
+}
+
+void TstVehicleEditor::companySaveReachesTheWindow_data() {
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("no unsaved changes: shows the stored cost") << false;
+    QTest::newRow("unsaved changes: kept") << true;
+}
+
+// A salesperson's vehicle costs the company's average cost: saving a new average in
+// the company window shows in the open vehicle window, unless that window holds
+// unsaved changes (its save then reports that the record changed).
+void TstVehicleEditor::companySaveReachesTheWindow() {
+    QFETCH(bool, edited);
+    EditorFixture fx({kCompany, QStringLiteral("UPDATE Company SET Dealership = 1"),
+                      Employee(QStringLiteral("MB"), true), Vehicle(),
+                      QStringLiteral("UPDATE Vehicle SET Cost = 300000000")});
+    auto* company = fx.open<CompanyEditor>(EditorKind::Company);
+    QVERIFY(company);
+    VehicleEditor* e = Open(fx);
+    QVERIFY(e);
+    const QString before = e->txt(4)->text();
+    QVERIFY2(before.contains(QStringLiteral("30")), qPrintable(before));
+    if (edited) Enter(e->txt(0), QStringLiteral("Demo car"));
+    company->txt(8)->setText(QStringLiteral("32,000"));
+    QVERIFY(company->Save());
+    if (edited) {
+        QVERIFY(e->Dirty());
+        QCOMPARE(e->txt(0)->text(), QStringLiteral("Demo car"));
+        QCOMPARE(e->txt(4)->text(), before);
+    } else {
+        QVERIFY(!e->Dirty());
+        QCOMPARE(e->txt(0)->text(), QStringLiteral("Ford Escape"));
+        QCOMPARE(e->txt(4)->text(),
+                 QString(before).replace(QStringLiteral("30"), QStringLiteral("32")));
+    }
 }
 
 QTEST_MAIN(TstVehicleEditor)
