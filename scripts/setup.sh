@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev qt6-translations-l10n
   mdbtools-dev
   fonts-liberation2 sqlite3
-  xvfb xauth poppler-utils
+  xvfb xauth openbox poppler-utils
   cups printer-driver-cups-pdf
 )
 

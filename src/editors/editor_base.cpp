@@ -205,8 +205,11 @@ void EditorBase::Watch(QCheckBox* box) {
 }
 
 void EditorBase::Watch(QComboBox* combo) {
-    connect(combo, &QComboBox::currentIndexChanged, this, [this] { MarkChanged(); });
-    if (combo->isEditable()) {
+    if (!combo->isEditable()) {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { MarkChanged(); });
+    } else {
+        // Only a change of the text counts: leaving the box picks the item its
+        // text names, which changes the index but not the value.
         Watch(combo->lineEdit());
         // The box takes the focus for its text field, so it selects the text itself.
         combo->installEventFilter(this);

@@ -152,6 +152,8 @@ const std::vector<Caption>& ControlCaptions() {
              QStringLiteral("Montant par période de paie restante")},
             {QStringLiteral("Vehicles"), QStringLiteral("Véhicules")},
             {QStringLiteral("Serial number"), QStringLiteral("No. de série")},
+            // The vehicle window's own wording of the same field.
+            {QStringLiteral("Serial # or Unit #"), QStringLiteral("No. de série")},
             {QStringLiteral("Vehicle Cost"), QStringLiteral("Coût du véhicule")},
             {QStringLiteral("Monthly payment"), QStringLiteral("Paiment mensuel")},
             {QStringLiteral("Period payment"), QStringLiteral("Paiement périodique")},

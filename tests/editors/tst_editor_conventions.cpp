@@ -72,6 +72,7 @@ private slots:
     void typedKeysAreFiltered();
     void toolbarAndShortcuts();
     void movesAskToSaveFirst();
+    void leavingTheProvinceBoxIsNoChange();
     void noMoveAtTheEnds();
     void invalidRecordKeepsTheWindow();
     void closingAsks();
@@ -184,6 +185,23 @@ void TstEditorConventions::movesAskToSaveFirst() {
     QCOMPARE(e->txt(1)->text(), QStringLiteral("Beta"));
     QVERIFY(!e->Dirty());
     QVERIFY(fx.value(QStringLiteral("SELECT City FROM Company WHERE Name1 = 'Alpha'")).isNull());
+}
+
+// Leaving a typed-in box makes it pick the item its text names: the index
+// changes, the value does not, and the record stays clean.
+void TstEditorConventions::leavingTheProvinceBoxIsNoChange() {
+    EditorFixture fx(kTwoCompanies);
+    auto* e = fx.open<CompanyEditor>(EditorKind::Company);
+    auto* prov = e->findChild<QComboBox*>(QStringLiteral("comProv"));
+    QCOMPARE(prov->currentText(), QStringLiteral("ON"));
+    const int index = prov->currentIndex();
+    emit prov->lineEdit()->editingFinished();
+    QVERIFY(prov->currentIndex() != index);
+    QVERIFY(!e->Dirty());
+    // A province typed over it is a change.
+    prov->lineEdit()->selectAll();
+    QTest::keyClicks(prov->lineEdit(), QStringLiteral("QC"));
+    QVERIFY(e->Dirty());
 }
 
 void TstEditorConventions::noMoveAtTheEnds() {

@@ -224,6 +224,8 @@ void TstCaptions::controlCaptions_data() {
                                                     << "L'année prochaine\n2016";
     QTest::newRow("year on the same line") << "Current year 2015"
                                            << "Current year 2015";
+    QTest::newRow("vehicle window's serial number") << "Serial # or Unit #"
+                                                    << "No. de série";
     QTest::newRow("unknown") << "Odometer"
                              << "Odometer";
     QTest::newRow("blank padded") << " Name"
