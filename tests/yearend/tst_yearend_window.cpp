@@ -249,6 +249,9 @@ private slots:
         QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmPlan FROM Vehicle")).toInt(), 0);
         QCOMPARE(fx.value(QStringLiteral("SELECT PayPeriodsToDateCur FROM Company")).toInt(), 3);
         QVERIFY(!QFileInfo::exists(fx.env.path(QStringLiteral("Krb2015.mdb.new"))));
+        // No lock of a work file is left behind, only the open database's own.
+        QCOMPARE(QDir(fx.env.folder()).entryList({QStringLiteral("Krb2015*.lock")}, QDir::Files),
+                 QStringList{QStringLiteral("Krb2015.mdb.lock")});
 
         // The old file is kept whole; last year's file is only read.
         Database kept;
