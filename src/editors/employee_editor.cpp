@@ -1,5 +1,6 @@
 #include "employee_editor.h"
 
+#include "average_cost.h"
 #include "benefit.h"
 #include "captions.h"
 #include "conversions.h"
@@ -479,7 +480,7 @@ bool EmployeeEditor::AskFixVehicleRecords() {
 void EmployeeEditor::FixVehicleRecords() {
     ProgramState& s = State();
     if (!s.rsVehicle || s.rsVehicle->isEmpty()) return;
-    const Currency average = CCurX(s.rsCompany->value(QStringLiteral("AveCostCurr")));
+    const Currency average = AverageCostVehicleCost(s.rsCompany->row());
     std::unique_ptr<RecordSet> v = s.rsVehicle->Clone();
     for (v->MoveFirst(); !v->isEOF(); v->MoveNext()) {
         const QVariant from = v->value(QStringLiteral("DateAvailable")),

@@ -1,5 +1,6 @@
 #include "vehicle_editor.h"
 
+#include "average_cost.h"
 #include "captions.h"
 #include "conversions.h"
 #include "days.h"
@@ -396,9 +397,10 @@ bool VehicleEditor::LoadFields() {
             const bool leased = CB2Chk(field("Leased")) == 1;
             chkLeased->setChecked(leased);
             SetText(4, CStrX(field("Cost")));
-            SetText(22, Salesperson() && s.hasCompany()
-                            ? CStrX(s.rsCompany->value(QStringLiteral("AveCostPlan")))
-                            : CStrX(field("Cost")));
+            SetText(22,
+                    Salesperson() && s.hasCompany()
+                        ? CStrX(QVariant::fromValue(StoredAverageCost(s.rsCompany->row(), false)))
+                        : CStrX(field("Cost")));
             const struct {
                 int index;
                 const char* name;
@@ -700,9 +702,9 @@ bool VehicleEditor::EditsOK() {
         const struct {
             int field, yearDays, available;
             QString year, title;
-        } years[] = {{7, 365, DaysAvailCur(available, returned), kCurrentYear,
+        } years[] = {{7, YearDays(true), DaysAvailCur(available, returned), kCurrentYear,
                       QStringLiteral("Days Available Current Year")},
-                     {13, 366, DaysAvailNext(available, returned), kPlanningYear,
+                     {13, YearDays(false), DaysAvailNext(available, returned), kPlanningYear,
                       QStringLiteral("Days Available Next Year")}};
         for (const auto& y : years) {
             const int days = CIntX(txt_[y.field]->text());
@@ -852,9 +854,8 @@ void VehicleEditor::NewRecord() {
                 rs->setValue(QStringLiteral("Description"),
                              Tr(QStringLiteral("Vehicle at average cost"),
                                 QStringLiteral("Véhicule au coût moyen")));
-                rs->setValue(
-                    QStringLiteral("Cost"),
-                    QVariant::fromValue(CCurX(s.rsCompany->value(QStringLiteral("AveCostCurr")))));
+                rs->setValue(QStringLiteral("Cost"),
+                             QVariant::fromValue(AverageCostVehicleCost(s.rsCompany->row())));
             }
             rs->Update();
         } catch (...) {

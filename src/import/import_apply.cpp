@@ -1,5 +1,6 @@
 #include "import_apply.h"
 
+#include "average_cost.h"
 #include "conversions.h"
 #include "days.h"
 #include "error_reporter.h"
@@ -295,16 +296,16 @@ private:
                 values.set(QStringLiteral("Description"),
                            Tr(QStringLiteral("Vehicle at average cost"),
                               QStringLiteral("Véhicule au coût moyen")));
-                values.set(QStringLiteral("Cost"), c[QStringLiteral("AveCostCurr")]);
+                values.set(QStringLiteral("Cost"), QVariant::fromValue(AverageCostVehicleCost(c)));
             }
             values.set(key_.name, key);
             values.set(QStringLiteral("CompanyNumber"), company_);
             values.set(QStringLiteral("EmployeeNumber"), employee->number);
             values.set(QStringLiteral("CostType"), QStringLiteral("C"));
-            values.set(QStringLiteral("DateAvailable"), QDate(2015, 1, 1));
+            values.set(QStringLiteral("DateAvailable"), FirstDayOfYear(true));
             values.set(QStringLiteral("DateReturned"), EmptyDate());
-            values.set(QStringLiteral("DaysAvailableCur"), 365);
-            values.set(QStringLiteral("DaysAvailablePlan"), 366);
+            values.set(QStringLiteral("DaysAvailableCur"), YearDays(true));
+            values.set(QStringLiteral("DaysAvailablePlan"), YearDays(false));
         }
         for (qsizetype i = 0; i < lineValues.names().size(); ++i)
             values.set(lineValues.names()[i], lineValues.values()[i]);

@@ -1,5 +1,7 @@
 #include "detail_report.h"
 
+#include "average_cost.h"
+
 #include "company_frame.h"
 #include "conversions.h"
 #include "error_reporter.h"
@@ -48,9 +50,7 @@ QVariant YearField(const Row& row, bool bCurr, const char* cur, const char* plan
 Currency ShownCost(const Row& row, const Row& company, bool bCurr) {
     if (CIntX(row.value(QStringLiteral("Salesperson"))) == 0)
         return CCurX(row.value(QStringLiteral("Cost")));
-    const Currency plan = CCurX(company.value(QStringLiteral("AveCostPlan")));
-    if (!bCurr && plan > Currency()) return plan;
-    return CCurX(company.value(QStringLiteral("AveCostCurr")));
+    return SalespersonCost(company, bCurr);
 }
 
 // "Printed on 05-Mar-15 at 14:30" without the program's name, which stands at the right.

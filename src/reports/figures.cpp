@@ -1,5 +1,7 @@
 #include "figures.h"
 
+#include "average_cost.h"
+
 #include "conversions.h"
 #include "error_reporter.h"
 #include "failure.h"
@@ -20,12 +22,8 @@ ReportFigures CalcTBVars(const Row& row, const Row& company, bool bFed, bool bCu
 
         Currency base;
         if (salesperson) {
-            base = CCurX(company.value(QStringLiteral("AveCostCurr")));
-            if (!bCurr) {
-                const QVariant plan = company.value(QStringLiteral("AveCostPlan"));
-                if (plan.isNull()) throw Failure(94, QStringLiteral("Invalid use of Null"));
-                if (CCurX(plan) > Currency()) base = CCurX(plan);
-            }
+            if (!bCurr) RequireAverageCost(company, false);
+            base = SalespersonCost(company, bCurr);
         } else {
             base = CCurX(row.value(QStringLiteral("Cost"))) + CCurX(v("GST", "GSTPlan")) +
                    CCurX(v("PST", "PSTPlan"));

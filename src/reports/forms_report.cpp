@@ -1,5 +1,7 @@
 #include "forms_report.h"
 
+#include "average_cost.h"
+
 #include "conversions.h"
 #include "error_reporter.h"
 #include "print_primitives.h"
@@ -79,10 +81,7 @@ QVariant DateOr(PrintTarget& t, bool blank, const QVariant& value) {
 Currency ShownCost(const Row& r, const Row& company, bool bCurr) {
     if (CIntX(r.value(QStringLiteral("Salesperson"))) == 0)
         return CCurX(r.value(QStringLiteral("Cost")));
-    const Currency current = CCurX(company.value(QStringLiteral("AveCostCurr")));
-    if (bCurr) return current;
-    const Currency plan = CCurX(company.value(QStringLiteral("AveCostPlan")));
-    return plan > Currency() ? plan : current;
+    return SalespersonCost(company, bCurr);
 }
 
 void UnderlinedHeading(PrintTarget& t, double& y, const QString& text) {

@@ -1,5 +1,7 @@
 #include "lists_report.h"
 
+#include "average_cost.h"
+
 #include "company_frame.h"
 #include "conversions.h"
 #include "error_reporter.h"
@@ -32,17 +34,10 @@ QVariant YearValue(const Row& r, const char* stem, bool bCurr) {
     return r.value(YearField(stem, bCurr));
 }
 
-Currency AverageCost(const Row& company, bool bCurr) {
-    const Currency current = CCurX(company.value(QStringLiteral("AveCostCurr")));
-    if (bCurr) return current;
-    const Currency plan = CCurX(company.value(QStringLiteral("AveCostPlan")));
-    return plan > Currency() ? plan : current;
-}
-
 // A salesperson's vehicle counts at the company's average cost; paper adds the
 // year's taxes to the others' cost, the exports keep the bare cost.
 Currency CostFigure(const Row& r, const Row& company, bool bCurr, bool withTaxes) {
-    if (IsSalesperson(r)) return AverageCost(company, bCurr);
+    if (IsSalesperson(r)) return SalespersonCost(company, bCurr);
     Currency cost = CCurX(r.value(QStringLiteral("Cost")));
     if (withTaxes)
         cost += CCurX(r.value(QLatin1String(bCurr ? "GST" : "GSTPlan"))) +

@@ -1,5 +1,6 @@
 #include "selection.h"
 
+#include "average_cost.h"
 #include "conversions.h"
 #include "database.h"
 #include "days.h"
@@ -51,7 +52,7 @@ Row CombinedRow(const QVector<Row>& vehicles, const Row& employee, const Row& co
     const char* actualField = currentYear ? "ActualCostCur" : "ActualCostPlan";
     const char* gstField = currentYear ? "GST" : "GSTPlan";
     const char* pstField = currentYear ? "PST" : "PSTPlan";
-    const int cap = currentYear ? 365 : 366;
+    const int cap = YearDays(currentYear);
     const bool salesperson = B(employee, "Salesperson");
 
     int days = 0;
@@ -95,7 +96,7 @@ Row CombinedRow(const QVector<Row>& vehicles, const Row& employee, const Row& co
         const bool monthly =
             leased && CStrX(F(v, "CostType")).compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
         if (salesperson) {
-            costSum += CCurX(F(company, currentYear ? "AveCostCurr" : "AveCostPlan"));
+            costSum += SalespersonCombinedCost(company, currentYear);
             gstSum = pstSum = Currency();
         } else if (monthly) {
             const float months = 12.0f * static_cast<float>(own) / static_cast<float>(cap);

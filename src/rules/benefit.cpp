@@ -1,5 +1,6 @@
 #include "benefit.h"
 
+#include "average_cost.h"
 #include "conversions.h"
 #include "days.h"
 #include "error_reporter.h"
@@ -85,11 +86,7 @@ Currency CalcTB(const Row& vehicle, const Row& employee, const Row& company, boo
 
         Currency cost;
         if (salesperson) {
-            cost = CCurX(F(company, "AveCostCurr"));
-            if (!currentYear) {
-                const Currency plan = CCurX(F(company, "AveCostPlan"));
-                if (plan > Currency()) cost = plan;
-            }
+            cost = SalespersonCost(company, currentYear);
         } else {
             cost = CCurX(F(vehicle, "Cost")) + CCurX(F(vehicle, y.gst)) + CCurX(F(vehicle, y.pst));
         }
@@ -120,7 +117,7 @@ Currency CalcTBCombined(const QVector<Row>& vehicles, const Row& employee, const
                         bool currentYear) {
     try {
         const YearFields& y = currentYear ? kCurrent : kPlanning;
-        const int16_t yearDays = currentYear ? 365 : 366;
+        const int16_t yearDays = YearDays(currentYear);
         int16_t days = 0;
         int32_t totalKm = 0, personalKm = 0;
         Currency sbcReimb, opCostReimb, actualCost, costSum, gstSum, pstSum;
@@ -187,8 +184,10 @@ Currency CalcTBCombined(const QVector<Row>& vehicles, const Row& employee, const
 
         const bool salesperson = B(employee, "Salesperson");
         Currency cost = costSum + gstSum + pstSum;
-        if (salesperson)
-            cost = CCurX(NotNull(F(company, currentYear ? "AveCostCurr" : "AveCostPlan")));
+        if (salesperson) {
+            RequireAverageCost(company, currentYear);
+            cost = SalespersonCombinedCost(company, currentYear);
+        }
         return Benefit(cost, CStrX(F(first, "CostType")), salesperson,
                        B(employee, "UseOptionalCalc"), days, totalKm, personalKm, sbcReimb,
                        opCostReimb, actualCost, currentYear);

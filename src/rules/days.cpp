@@ -27,8 +27,7 @@ int16_t DaysIn(int year, const QVariant& available, const QVariant& returned) {
 
 int16_t DaysAvailCur(const QVariant& dateAvailable, const QVariant& dateReturned) {
     try {
-        return DaysIn(QString::fromLatin1(CoreState::CurrentYear).toInt(), dateAvailable,
-                      dateReturned);
+        return DaysIn(YearNumber(true), dateAvailable, dateReturned);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.DaysAvailCur"));
         return 0;
@@ -37,10 +36,22 @@ int16_t DaysAvailCur(const QVariant& dateAvailable, const QVariant& dateReturned
 
 int16_t DaysAvailNext(const QVariant& dateAvailable, const QVariant& dateReturned) {
     try {
-        return DaysIn(QString::fromLatin1(CoreState::PlanningYear).toInt(), dateAvailable,
-                      dateReturned);
+        return DaysIn(YearNumber(false), dateAvailable, dateReturned);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.DaysAvailNext"));
         return 0;
     }
+}
+
+int YearNumber(bool currentYear) {
+    return QString::fromLatin1(currentYear ? CoreState::CurrentYear : CoreState::PlanningYear)
+        .toInt();
+}
+
+int16_t YearDays(bool currentYear) {
+    return static_cast<int16_t>(FirstDayOfYear(currentYear).daysInYear());
+}
+
+QDate FirstDayOfYear(bool currentYear) {
+    return QDate(YearNumber(currentYear), 1, 1);
 }

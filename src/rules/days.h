@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QVariant>
 
 #include <cstdint>
@@ -8,3 +9,9 @@
 // counted. A missing date (null, unreadable, the empty date) takes the year's bound.
 int16_t DaysAvailCur(const QVariant& dateAvailable, const QVariant& dateReturned);
 int16_t DaysAvailNext(const QVariant& dateAvailable, const QVariant& dateReturned);
+
+// The current year (currentYear) or the planning year, from the year constants:
+// its number, its length in days and its first day.
+int YearNumber(bool currentYear);
+int16_t YearDays(bool currentYear);
+QDate FirstDayOfYear(bool currentYear);

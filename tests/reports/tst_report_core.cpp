@@ -117,6 +117,7 @@ private slots:
     void selectionFilters();
     void figures_data();
     void figures();
+    void salespersonAverageCosts();
     void rightAlignedAmounts();
     void summaryFrame();
     void summaryPageBreaks();
@@ -258,6 +259,36 @@ void TstReportCore::figures() {
     QCOMPARE(got, expected);
     // The Quebec figures are the federal ones.
     QCOMPARE(CalcTBVars(s.rows.first(), fx.company(), false, true).RptTotalTB, f.RptTotalTB);
+}
+
+// A salesperson is charged on the company's average cost of the year. One
+// vehicle at a time, the planning year falls back on the current average while
+// the company has no planning average; the combined line takes the year's own.
+void TstReportCore::salespersonAverageCosts() {
+    Fixture fx;
+    fx.exec(QStringLiteral("UPDATE Company SET AveCostCurr = ?, AveCostPlan = ?"),
+            {QVariant::fromValue(C("30000")), QVariant::fromValue(C("0"))});
+    const int e = fx.employee(QStringLiteral("Hall, Sam"), QStringLiteral("ON"));
+    fx.exec(QStringLiteral("UPDATE Employee SET Salesperson = 1"));
+    for (const QDate& from : {QDate(2015, 1, 1), QDate(2015, 1, 2)})
+        fx.vehicle(e, QStringLiteral("Demo ") + QString::number(from.day()), false,
+                   QStringLiteral("C"), "99999", "0", "0", from, {}, 365, 10000, 6000);
+    fx.exec(QStringLiteral("UPDATE Vehicle SET DaysAvailablePlan = 366, TotalKmPlan = 10000, "
+                           "PersonalKmPlan = 6000"));
+    ReportChoices planning;
+    planning.currentYear = false;
+    // 1.5% x 30,000 x 12, no reduction with personal driving over half.
+    const Row single = fx.select(planning).rows.first();
+    QCOMPARE(CalcTBVars(single, fx.company(), true, false).RptSBC, C("5400"));
+    fx.exec(QStringLiteral("UPDATE Company SET AveCostPlan = ?"),
+            {QVariant::fromValue(C("36600"))});
+    QCOMPARE(CalcTBVars(single, fx.company(), true, false).RptSBC, C("6588"));
+    // The combined line adds the planning average once per vehicle and divides
+    // by the days: 2 x 36,600 / 366.
+    planning.combined = true;
+    const Selection combined = fx.select(planning);
+    QCOMPARE(combined.rows.size(), 1);
+    QCOMPARE(combined.rows.first().value(QStringLiteral("Cost")).value<Currency>(), C("200"));
 }
 
 void TstReportCore::rightAlignedAmounts() {

@@ -83,6 +83,7 @@ private slots:
     void combinedLeases();
     void combinability();
     void combinedSalespersonPlanningYear();
+    void combinedPlanningYearHas366Days();
 };
 
 void TstBenefit::singleVehicle_data() {
@@ -259,6 +260,18 @@ void TstBenefit::combinedSalespersonPlanningYear() {
     QCOMPARE(fx.combined(false), Currency()); // no planning-year average cost
     fx.company(QStringLiteral("AveCostPlan = 300000000"));
     QCOMPARE(fx.combined(false), C("5400")); // 1.5% x 30,000 x 12
+}
+
+// Two cars side by side for 200 days each of the planning year: the days are
+// capped at the 366 of 2016, so the cost is (30,000 x 200 x 2) / 366 = 32,787,
+// and 2% x 32,787 x 12 = 7,869 plus 6,000 x 0.27 = 1,620.
+void TstBenefit::combinedPlanningYearHas366Days() {
+    Fixture fx;
+    const QString plan =
+        QStringLiteral("DaysAvailablePlan = 200, TotalKmPlan = 5000, PersonalKmPlan = 3000");
+    fx.vehicle(owned(QDate(2015, 1, 1), QVariant(), "30000", "0", "0", 365, 0, 0), plan);
+    fx.vehicle(owned(QDate(2015, 1, 2), QVariant(), "30000", "0", "0", 365, 0, 0), plan);
+    QCOMPARE(fx.combined(false), C("9489"));
 }
 
 QTEST_GUILESS_MAIN(TstBenefit)
