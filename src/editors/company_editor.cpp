@@ -1,6 +1,7 @@
 #include "company_editor.h"
 
 #include "captions.h"
+#include "company_records.h"
 #include "conversions.h"
 #include "error_reporter.h"
 #include "main_window.h"
@@ -317,13 +318,7 @@ void CompanyEditor::FixEmployeeRecords() {
     if (!(CB2Chk(s.rsCompany->value(QStringLiteral("Dealership"))) == 1 &&
           !chkDealership->isChecked()))
         return;
-    const int company = s.currentCompanyNumber();
-    if (s.Db.scalar(
-                QStringLiteral(
-                    "SELECT count(*) FROM Employee WHERE CompanyNumber = ? AND Salesperson <> 0"),
-                {company})
-            .toInt() == 0)
-        return;
+    if (!HasSalespersons(s.Db, s.currentCompanyNumber())) return;
     const QString text =
         Core().French
             ? QStringLiteral("Puisque cette compagnie n'est plus une concessionaire automobile, ") +
@@ -352,53 +347,27 @@ bool CompanyEditor::Update() {
         if (txt_[1]->text().isEmpty()) txt_[1]->setText(UnnamedCompany());
 
         // The questions first, so that nothing is held while the user decides.
-        const bool wasDealer = CB2Chk(rs.value(QStringLiteral("Dealership"))) == 1;
         FixEmployeeRecords();
-        const bool stopSelling = wasDealer && !chkDealership->isChecked();
-
-        const int company = s.currentCompanyNumber();
-        const QVariant storedAveCost = rs.value(QStringLiteral("AveCostCurr"));
-        const Currency aveCost = CCurX(txt_[8]->text());
-        const bool hasEmployees = s.rsEmployee && !s.rsEmployee->isEmpty();
-        const bool newAverage =
-            hasEmployees && !storedAveCost.isNull() && CCurX(storedAveCost) != aveCost;
         const bool nameChanged = CStrX(rs.value(QStringLiteral("Name1")))
                                      .compare(txt_[1]->text(), Qt::CaseInsensitive) != 0;
-
-        {
-            Database::Transaction tx(s.Db);
-            if (stopSelling)
-                s.Db.execute(
-                    QStringLiteral("UPDATE Employee SET Salesperson = 0 WHERE CompanyNumber = ? "
-                                   "AND Salesperson <> 0"),
-                    {company});
-            // A salesperson's vehicles always carry the company's average cost.
-            if (newAverage)
-                s.Db.execute(
-                    QStringLiteral("UPDATE Vehicle SET Cost = ? WHERE CompanyNumber = ? AND "
-                                   "EmployeeNumber IN (SELECT EmployeeNumber FROM Employee WHERE "
-                                   "CompanyNumber = ? AND Salesperson <> 0)"),
-                    {QVariant::fromValue(aveCost), company, company});
-            rs.Edit(Loaded());
-            rs.setValue(QStringLiteral("FileNumber"), txt_[0]->text());
-            rs.setValue(QStringLiteral("Name1"), txt_[1]->text());
-            rs.setValue(QStringLiteral("Name2"), txt_[2]->text());
-            rs.setValue(QStringLiteral("Address1"), txt_[3]->text());
-            rs.setValue(QStringLiteral("Address2"), txt_[4]->text());
-            rs.setValue(QStringLiteral("City"), txt_[5]->text());
-            rs.setValue(QStringLiteral("Prov"), comProv->currentText().trimmed().toUpper());
-            rs.setValue(QStringLiteral("Postal"), txt_[6]->text());
-            rs.setValue(QStringLiteral("Dealership"), chkDealership->isChecked());
-            rs.setValue(QStringLiteral("LargeBusiness"), chkLargeBusiness->isChecked());
-            rs.setValue(QStringLiteral("PayPeriods"), CIntX(txt_[7]->text()));
-            rs.setValue(QStringLiteral("AveCostCurr"), QVariant::fromValue(aveCost));
-            rs.setValue(QStringLiteral("AveCostPlan"), QVariant::fromValue(CCurX(txt_[9]->text())));
-            rs.setValue(QStringLiteral("PayPeriodsToDateCur"), CIntX(txt_[10]->text()));
-            rs.setValue(QStringLiteral("PayPeriodsToDatePlan"), CIntX(txt_[11]->text()));
-            rs.setValue(QStringLiteral("Language"), LanguageLetter());
-            rs.Update();
-            tx.commit();
-        }
+        Row values;
+        values.set(QStringLiteral("FileNumber"), txt_[0]->text());
+        values.set(QStringLiteral("Name1"), txt_[1]->text());
+        values.set(QStringLiteral("Name2"), txt_[2]->text());
+        values.set(QStringLiteral("Address1"), txt_[3]->text());
+        values.set(QStringLiteral("Address2"), txt_[4]->text());
+        values.set(QStringLiteral("City"), txt_[5]->text());
+        values.set(QStringLiteral("Prov"), comProv->currentText().trimmed().toUpper());
+        values.set(QStringLiteral("Postal"), txt_[6]->text());
+        values.set(QStringLiteral("Dealership"), chkDealership->isChecked());
+        values.set(QStringLiteral("LargeBusiness"), chkLargeBusiness->isChecked());
+        values.set(QStringLiteral("PayPeriods"), CIntX(txt_[7]->text()));
+        values.set(QStringLiteral("AveCostCurr"), QVariant::fromValue(CCurX(txt_[8]->text())));
+        values.set(QStringLiteral("AveCostPlan"), QVariant::fromValue(CCurX(txt_[9]->text())));
+        values.set(QStringLiteral("PayPeriodsToDateCur"), CIntX(txt_[10]->text()));
+        values.set(QStringLiteral("PayPeriodsToDatePlan"), CIntX(txt_[11]->text()));
+        values.set(QStringLiteral("Language"), LanguageLetter());
+        SaveCompany(rs, Loaded(), values);
         RememberLoaded();
         setDirty(false);
 
@@ -432,11 +401,7 @@ void CompanyEditor::NewRecord() {
             return;
         ProgramState& s = State();
         if (!s.rsCompany) return;
-        s.rsCompany->AddNew();
-        s.rsCompany->setValue(QStringLiteral("Language"),
-                              Core().French ? QStringLiteral("F") : QStringLiteral("E"));
-        s.rsCompany->Update();
-        s.rsCompany->setBookmark(s.rsCompany->LastModified());
+        AddCompany(*s.rsCompany, Core().French);
         LoadFields();
         ConfigureForm();
         FormatData();

@@ -1,11 +1,11 @@
 #include "employee_editor.h"
 
-#include "average_cost.h"
 #include "benefit.h"
 #include "captions.h"
 #include "conversions.h"
 #include "core_state.h"
 #include "days.h"
+#include "employee_records.h"
 #include "error_reporter.h"
 #include "main_window.h"
 #include "nav_panel.h"
@@ -14,6 +14,7 @@
 #include "prompts.h"
 #include "province_combo.h"
 #include "provinces.h"
+#include "record_lookup.h"
 #include "text_forms.h"
 
 #include <QApplication>
@@ -449,13 +450,7 @@ bool EmployeeEditor::AskFixVehicleRecords() {
     if (CIntX(s.rsEmployee->value(QStringLiteral("Salesperson"))) != 0 ||
         !chkSalesperson->isChecked())
         return false;
-    bool available = false;
-    for (const Row& v : VehicleRows()) {
-        const QVariant from = v.value(QStringLiteral("DateAvailable")),
-                       to = v.value(QStringLiteral("DateReturned"));
-        if (DaysAvailCur(from, to) > 0 || DaysAvailNext(from, to) > 0) available = true;
-    }
-    if (!available) return false;
+    if (!AnyAvailableInEitherYear(VehicleRows())) return false;
     const bool yes = ConfirmNo(
         Tr(QStringLiteral("You are changing this employee to a salesperson. ") +
                QStringLiteral("Vehicle costs and other vehicle information must be ") +
@@ -477,27 +472,6 @@ bool EmployeeEditor::AskFixVehicleRecords() {
     return yes;
 }
 
-void EmployeeEditor::FixVehicleRecords() {
-    ProgramState& s = State();
-    if (!s.rsVehicle || s.rsVehicle->isEmpty()) return;
-    const Currency average = AverageCostVehicleCost(s.rsCompany->row());
-    std::unique_ptr<RecordSet> v = s.rsVehicle->Clone();
-    for (v->MoveFirst(); !v->isEOF(); v->MoveNext()) {
-        const QVariant from = v->value(QStringLiteral("DateAvailable")),
-                       to = v->value(QStringLiteral("DateReturned"));
-        if (DaysAvailCur(from, to) <= 0 && DaysAvailNext(from, to) <= 0) continue;
-        v->Edit();
-        v->setValue(QStringLiteral("Description"), QStringLiteral("Vehicle at average cost"));
-        v->setValue(QStringLiteral("SerialNumber"), QString());
-        v->setValue(QStringLiteral("Leased"), false);
-        v->setValue(QStringLiteral("CostType"), QStringLiteral("C"));
-        v->setValue(QStringLiteral("Cost"), Money(average));
-        v->setValue(QStringLiteral("GST"), Money(Currency()));
-        v->setValue(QStringLiteral("PST"), Money(Currency()));
-        v->Update();
-    }
-}
-
 bool EmployeeEditor::Update() {
     ProgramState& s = State();
     RecordSet* rs = s.rsEmployee.get();
@@ -513,31 +487,27 @@ bool EmployeeEditor::Update() {
         const QVariant vehicleWas = s.rsVehicle && s.rsVehicle->AbsolutePosition() >= 0
                                         ? s.rsVehicle->value(QStringLiteral("VehicleNumber"))
                                         : QVariant();
+        Row values;
+        values.set(QStringLiteral("FileNumber"), txt[0]->text());
+        values.set(QStringLiteral("Name"), txt[1]->text());
+        values.set(QStringLiteral("Department"), txt[3]->text());
+        values.set(QStringLiteral("Prov"), comProv->currentText());
+        values.set(QStringLiteral("Salesperson"), chkSalesperson->isChecked());
+        values.set(QStringLiteral("UseOptionalCalc"), chkUseOptionalCalc->isChecked());
+        values.set(QStringLiteral("MultipleVehicle"), chkMultipleVehicle->isChecked());
+        values.set(QStringLiteral("PayPeriods"), CIntX(txt[2]->text()));
+        values.set(QStringLiteral("PayPeriodsToDateCur"), CIntX(txt[4]->text()));
+        values.set(QStringLiteral("PayPeriodsToDatePlan"), CIntX(txt[9]->text()));
+        values.set(QStringLiteral("TBIncludedCur"), Money(CCurX(txt[5]->text())));
+        values.set(QStringLiteral("TBIncludedQCur"), Money(CCurX(txt[6]->text())));
+        values.set(QStringLiteral("TBIncludedPlan"), Money(CCurX(txt[7]->text())));
+        values.set(QStringLiteral("TBIncludedQPlan"), Money(CCurX(txt[8]->text())));
+        values.set(QStringLiteral("Language"), LanguageLetter());
         try {
-            Database::Transaction tx(s.Db);
-            if (fixVehicles) FixVehicleRecords();
-            rs->Edit(Loaded());
-            rs->setValue(QStringLiteral("FileNumber"), txt[0]->text());
-            rs->setValue(QStringLiteral("Name"), txt[1]->text());
-            rs->setValue(QStringLiteral("Department"), txt[3]->text());
-            rs->setValue(QStringLiteral("Prov"), comProv->currentText());
-            rs->setValue(QStringLiteral("Salesperson"), chkSalesperson->isChecked());
-            rs->setValue(QStringLiteral("UseOptionalCalc"), chkUseOptionalCalc->isChecked());
-            rs->setValue(QStringLiteral("MultipleVehicle"), chkMultipleVehicle->isChecked());
-            rs->setValue(QStringLiteral("PayPeriods"), CIntX(txt[2]->text()));
-            rs->setValue(QStringLiteral("PayPeriodsToDateCur"), CIntX(txt[4]->text()));
-            rs->setValue(QStringLiteral("PayPeriodsToDatePlan"), CIntX(txt[9]->text()));
-            rs->setValue(QStringLiteral("TBIncludedCur"), Money(CCurX(txt[5]->text())));
-            rs->setValue(QStringLiteral("TBIncludedQCur"), Money(CCurX(txt[6]->text())));
-            rs->setValue(QStringLiteral("TBIncludedPlan"), Money(CCurX(txt[7]->text())));
-            rs->setValue(QStringLiteral("TBIncludedQPlan"), Money(CCurX(txt[8]->text())));
-            rs->setValue(QStringLiteral("Language"), LanguageLetter());
-            rs->Update();
-            tx.commit();
+            SaveEmployee(*rs, Loaded(), values, fixVehicles ? s.rsVehicle.get() : nullptr,
+                         s.rsCompany->row());
         } catch (...) {
-            // The transaction is rolled back: no vehicle changed, and the record
-            // set shows the stored records again.
-            if (rs->EditMode() != RecordSet::EditNone) rs->CancelUpdate();
+            // The record sets show the stored records again.
             if (s.rsVehicle && s.rsVehicle->AbsolutePosition() >= 0) s.rsVehicle->refresh();
             throw;
         }
@@ -546,8 +516,7 @@ bool EmployeeEditor::Update() {
 
         if (becomesSalesperson && s.rsVehicle && !s.rsVehicle->isEmpty()) {
             ShowVehicleList();
-            if (vehicleWas.isValid() &&
-                s.rsVehicle->FindFirst(QStringLiteral("VehicleNumber = ?"), {vehicleWas}))
+            if (vehicleWas.isValid() && FindVehicle(*s.rsVehicle, vehicleWas.toLongLong()))
                 MoveInVehicleList();
             RefreshVehicleForm();
         }
@@ -580,26 +549,7 @@ void EmployeeEditor::NewRecord() {
             return;
         }
         if (!s.hasCompany() || !s.rsEmployee) return;
-        const Row company = s.rsCompany->row();
-        RecordSet* rs = s.rsEmployee.get();
-        try {
-            Database::Transaction tx(s.Db);
-            rs->AddNew();
-            for (const char* field : {"CompanyNumber", "Prov", "PayPeriods", "PayPeriodsToDateCur",
-                                      "PayPeriodsToDatePlan", "Language"})
-                rs->setValue(QLatin1String(field), company.value(QLatin1String(field)));
-            // Every new employee of a dealership starts as a salesperson.
-            rs->setValue(QStringLiteral("Salesperson"),
-                         CIntX(company.value(QStringLiteral("Dealership"))) != 0);
-            rs->setValue(QStringLiteral("UseOptionalCalc"), true);
-            rs->setValue(QStringLiteral("MultipleVehicle"), false);
-            rs->Update();
-            tx.commit();
-        } catch (...) {
-            if (rs->EditMode() != RecordSet::EditNone) rs->CancelUpdate();
-            throw;
-        }
-        rs->setBookmark(rs->LastModified());
+        AddEmployee(*s.rsEmployee, NewEmployeeValues(s.rsCompany->row()));
 
         LoadFields();
         show();
@@ -821,7 +771,7 @@ void EmployeeEditor::VehicleSelected(int row) {
         // so the vehicle is found by its number, not by the line.
         RecordSet* rs = State().rsVehicle.get();
         if (!rs || rs->isEmpty()) return;
-        rs->FindFirst(QStringLiteral("VehicleNumber = ?"), {number});
+        FindVehicle(*rs, number.toLongLong());
         MoveInVehicleList();
         RefreshVehicleForm();
         ConfigureForm(1);

@@ -73,7 +73,6 @@ private:
     bool AskFixVehicleRecords();
     // Inside the save's transaction: the vehicles available in either year
     // become the company's average-cost vehicle.
-    void FixVehicleRecords();
     // The window's pay periods and amounts included over the stored employee.
     Row EmployeeForFigures() const;
     QVector<Row> VehicleRows() const;

@@ -10,8 +10,10 @@
 #include "program_state.h"
 #include "prompts.h"
 #include "provinces.h"
+#include "record_lookup.h"
 #include "sales_tax.h"
 #include "text_forms.h"
+#include "vehicle_records.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -757,66 +759,48 @@ bool VehicleEditor::Update() {
         RecordSet* rs = s.rsVehicle.get();
         RecordSet* employee = s.rsEmployee.get();
         if (!rs || !employee) return false;
-        int32_t number = 0;
-        {
-            // The vehicle and the employee's current vehicle are stored together or not at all.
-            Database::Transaction tx(s.Db);
-            try {
-                rs->Edit(Loaded());
-                auto set = [rs](const char* name, const QVariant& v) {
-                    rs->setValue(QLatin1String(name), v);
-                };
-                auto text = [this](int i) { return txt_[i]->text(); };
-                const bool leased = chkLeased->isChecked();
-                set("Description", text(0));
-                set("SerialNumber", text(1));
-                set("DateAvailable", DateOrEmpty(text(2)));
-                set("DateReturned", DateOrEmpty(text(3)));
-                set("Leased", leased);
-                set("Cost", Cur(text(4)));
-                set("CostType", !leased                       ? QStringLiteral("C")
-                                : optCostType[0]->isChecked() ? QStringLiteral("M")
-                                                              : QStringLiteral("P"));
-                set("PST", Cur(text(5)));
-                set("GST", Cur(text(6)));
-                set("PSTPlan", Cur(text(20)));
-                set("GSTPlan", Cur(text(21)));
-                set("DaysAvailableCur", int(CIntX(text(7))));
-                set("DaysAvailablePlan", int(CIntX(text(13))));
-                set("TotalKmCur", CLngX(text(8)));
-                set("TotalKmPlan", CLngX(text(14)));
-                set("PersonalKmCur", CLngX(text(9)));
-                set("PersonalKmPlan", CLngX(text(15)));
-                set("SBCReimbCur", Cur(text(10)));
-                set("SBCReimbPlan", Cur(text(16)));
-                set("OpCostReimbCur", Cur(text(11)));
-                set("OpCostReimbPlan", Cur(text(17)));
-                set("ActualCostCur", Cur(text(12)));
-                set("ActualCostPlan", Cur(text(18)));
-                set("GSTRate", QVariant::fromValue(StoredRate(text(19))));
-                set("PSTRate", QVariant::fromValue(StoredRate(text(23))));
-                rs->Update();
-                rs->setBookmark(rs->LastModified());
-                number = CLngX(rs->value(QStringLiteral("VehicleNumber")));
-
-                employee->Edit();
-                employee->setValue(QStringLiteral("CurrentVehicleNumber"), number);
-                employee->Update();
-                tx.commit();
-            } catch (...) {
-                // The records read again show what the rollback left stored.
-                for (RecordSet* r : {rs, employee})
-                    if (r->EditMode() != RecordSet::EditNone) r->CancelUpdate();
-                throw;
-            }
-        }
+        auto text = [this](int i) { return txt_[i]->text(); };
+        const bool leased = chkLeased->isChecked();
+        Row values;
+        auto set = [&values](const char* name, const QVariant& v) {
+            values.set(QLatin1String(name), v);
+        };
+        set("Description", text(0));
+        set("SerialNumber", text(1));
+        set("DateAvailable", DateOrEmpty(text(2)));
+        set("DateReturned", DateOrEmpty(text(3)));
+        set("Leased", leased);
+        set("Cost", Cur(text(4)));
+        set("CostType", !leased                       ? QStringLiteral("C")
+                        : optCostType[0]->isChecked() ? QStringLiteral("M")
+                                                      : QStringLiteral("P"));
+        set("PST", Cur(text(5)));
+        set("GST", Cur(text(6)));
+        set("PSTPlan", Cur(text(20)));
+        set("GSTPlan", Cur(text(21)));
+        set("DaysAvailableCur", int(CIntX(text(7))));
+        set("DaysAvailablePlan", int(CIntX(text(13))));
+        set("TotalKmCur", CLngX(text(8)));
+        set("TotalKmPlan", CLngX(text(14)));
+        set("PersonalKmCur", CLngX(text(9)));
+        set("PersonalKmPlan", CLngX(text(15)));
+        set("SBCReimbCur", Cur(text(10)));
+        set("SBCReimbPlan", Cur(text(16)));
+        set("OpCostReimbCur", Cur(text(11)));
+        set("OpCostReimbPlan", Cur(text(17)));
+        set("ActualCostCur", Cur(text(12)));
+        set("ActualCostPlan", Cur(text(18)));
+        set("GSTRate", QVariant::fromValue(StoredRate(text(19))));
+        set("PSTRate", QVariant::fromValue(StoredRate(text(23))));
+        // The vehicle and the employee's current vehicle are stored together or not at all.
+        const int32_t number = static_cast<int32_t>(SaveVehicle(*rs, *employee, Loaded(), values));
         RememberLoaded();
         setDirty(false);
 
         if (RecordEditor* e = MainWindow() ? MainWindow()->editor(EditorKind::Employee) : nullptr) {
             // The employee window's list and benefit figures follow the saved vehicle.
             OpenVehicleRecordset();
-            s.rsVehicle->FindFirst(QStringLiteral("VehicleNumber = ?"), {number});
+            FindVehicle(*s.rsVehicle, number);
             if (loadedNumber_ != number) LoadFields();
             e->ConfigureForm();
         }
@@ -837,32 +821,8 @@ void VehicleEditor::NewRecord() {
     GuardedVoid(QStringLiteral("Vehicle.NewVehicle"), [&] {
         if (AskSave() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel) return;
         ProgramState& s = State();
-        RecordSet* rs = s.rsVehicle.get();
-        const QDate firstDay(kCurrentYear.toInt(), 1, 1);
-        rs->AddNew();
-        try {
-            rs->setValue(QStringLiteral("CompanyNumber"), s.currentCompanyNumber());
-            rs->setValue(QStringLiteral("EmployeeNumber"), s.currentEmployeeNumber());
-            rs->setValue(QStringLiteral("CostType"), QStringLiteral("C"));
-            rs->setValue(QStringLiteral("DateAvailable"), firstDay);
-            rs->setValue(QStringLiteral("DateReturned"), EmptyDate());
-            rs->setValue(QStringLiteral("DaysAvailableCur"),
-                         int(DaysAvailCur(firstDay, EmptyDate())));
-            rs->setValue(QStringLiteral("DaysAvailablePlan"),
-                         int(DaysAvailNext(firstDay, EmptyDate())));
-            if (Salesperson()) {
-                rs->setValue(QStringLiteral("Description"),
-                             Tr(QStringLiteral("Vehicle at average cost"),
-                                QStringLiteral("Véhicule au coût moyen")));
-                rs->setValue(QStringLiteral("Cost"),
-                             QVariant::fromValue(AverageCostVehicleCost(s.rsCompany->row())));
-            }
-            rs->Update();
-        } catch (...) {
-            if (rs->EditMode() != RecordSet::EditNone) rs->CancelUpdate();
-            throw;
-        }
-        rs->setBookmark(rs->LastModified());
+        AddVehicle(*s.rsVehicle,
+                   NewVehicleValues(s.rsCompany->row(), s.currentEmployeeNumber(), Salesperson()));
 
         // Stored at once with its name and the province's rates, then shown as stored.
         LoadFields();

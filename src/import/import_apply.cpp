@@ -1,8 +1,8 @@
 #include "import_apply.h"
 
-#include "average_cost.h"
 #include "conversions.h"
 #include "days.h"
+#include "employee_records.h"
 #include "error_reporter.h"
 #include "failure.h"
 #include "import_index.h"
@@ -11,6 +11,7 @@
 #include "program_state.h"
 #include "prompts.h"
 #include "provinces.h"
+#include "vehicle_records.h"
 
 #include <QDate>
 #include <QHash>
@@ -271,19 +272,12 @@ private:
             const QStringList& given) {
         Values values;
         const Row& c = companyRow_;
+        auto setAll = [&values](const Row& row) {
+            for (int i = 0; i < row.count(); ++i)
+                values.set(row.name(i), row.at(i));
+        };
         if (!run_.vehicles) {
-            values.set(key_.name, key);
-            values.set(QStringLiteral("CompanyNumber"), company_);
-            values.set(QStringLiteral("Prov"), c[QStringLiteral("Prov")]);
-            values.set(QStringLiteral("PayPeriods"), c[QStringLiteral("PayPeriods")]);
-            values.set(QStringLiteral("PayPeriodsToDateCur"),
-                       c[QStringLiteral("PayPeriodsToDateCur")]);
-            values.set(QStringLiteral("PayPeriodsToDatePlan"),
-                       c[QStringLiteral("PayPeriodsToDatePlan")]);
-            values.set(QStringLiteral("Salesperson"), CIntX(c[QStringLiteral("Dealership")]) != 0);
-            values.set(QStringLiteral("UseOptionalCalc"), true);
-            values.set(QStringLiteral("MultipleVehicle"), false);
-            values.set(QStringLiteral("Language"), CStrX(c[QStringLiteral("Language")]));
+            setAll(NewEmployeeValues(c));
         } else {
             // What the steps read, at the values a new record starts with.
             values.set(QStringLiteral("Leased"), false);
@@ -292,21 +286,10 @@ private:
             values.set(QStringLiteral("GST"), QVariant::fromValue(Currency()));
             values.set(QStringLiteral("PST"), QVariant::fromValue(Currency()));
             values.set(QStringLiteral("Description"), QVariant(QMetaType::fromType<QString>()));
-            if (employee->salesperson) {
-                values.set(QStringLiteral("Description"),
-                           Tr(QStringLiteral("Vehicle at average cost"),
-                              QStringLiteral("Véhicule au coût moyen")));
-                values.set(QStringLiteral("Cost"), QVariant::fromValue(AverageCostVehicleCost(c)));
-            }
-            values.set(key_.name, key);
-            values.set(QStringLiteral("CompanyNumber"), company_);
-            values.set(QStringLiteral("EmployeeNumber"), employee->number);
-            values.set(QStringLiteral("CostType"), QStringLiteral("C"));
-            values.set(QStringLiteral("DateAvailable"), FirstDayOfYear(true));
-            values.set(QStringLiteral("DateReturned"), EmptyDate());
-            values.set(QStringLiteral("DaysAvailableCur"), YearDays(true));
-            values.set(QStringLiteral("DaysAvailablePlan"), YearDays(false));
+            setAll(NewVehicleValues(c, employee->number, employee->salesperson));
         }
+        values.set(QStringLiteral("CompanyNumber"), company_);
+        values.set(key_.name, key);
         for (qsizetype i = 0; i < lineValues.names().size(); ++i)
             values.set(lineValues.names()[i], lineValues.values()[i]);
 

@@ -1,11 +1,14 @@
 #include "deletion.h"
 
+#include "company_records.h"
 #include "conversions.h"
+#include "employee_records.h"
 #include "error_reporter.h"
 #include "main_window.h"
 #include "nav_panel.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "vehicle_records.h"
 
 namespace {
 
@@ -65,13 +68,7 @@ void CompanyDelete() {
                                   .arg(name))) {
             return;
         }
-        {
-            Database::Transaction tx(s.Db);
-            s.Db.execute(QStringLiteral("DELETE FROM Vehicle WHERE CompanyNumber = ?"), {company});
-            s.Db.execute(QStringLiteral("DELETE FROM Employee WHERE CompanyNumber = ?"), {company});
-            s.rsCompany->Delete();
-            tx.commit();
-        }
+        DeleteCompany(*s.rsCompany);
         MoveAfterDelete(*s.rsCompany);
         if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName();
         OpenEmployeeRecordset();
@@ -109,13 +106,7 @@ void EmployeeDelete() {
                     : Tr(QStringLiteral("OK to delete the current employee?"),
                          QStringLiteral("Voulez-vous supprimer le employé courant?"))))
             return;
-        {
-            Database::Transaction tx(s.Db);
-            s.Db.execute(QStringLiteral("DELETE FROM Vehicle WHERE EmployeeNumber = ?"),
-                         {employee});
-            s.rsEmployee->Delete();
-            tx.commit();
-        }
+        DeleteEmployee(*s.rsEmployee);
         MoveAfterDelete(*s.rsEmployee);
         if (MainScrn* m = MainWindow()) m->ShowCurrentEmployeeName();
         OpenVehicleRecordset();
@@ -145,7 +136,7 @@ void VehiclesDelete() {
             !ConfirmNo(Tr(QStringLiteral("OK to delete the current vehicle?"),
                           QStringLiteral("Voulez vouz supprimer le véhicule courant?"))))
             return;
-        s.rsVehicle->Delete();
+        DeleteVehicle(*s.rsVehicle);
         MoveAfterDelete(*s.rsVehicle);
         OpenVehicleRecordset();
         ReloadOrHide(EditorKind::Vehicle);

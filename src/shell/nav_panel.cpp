@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "record_lookup.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -120,29 +121,17 @@ void frmLeftPanel::LoadTreeView() {
         root->setData(0, Qt::UserRole, kRoot);
         root->setExpanded(true);
         if (s.Db.isOpen()) {
-            const QVector<Row> companies =
-                s.Db.select(QStringLiteral("SELECT Name1, CompanyNumber FROM Company ORDER BY ") +
-                            NameOrder(QStringLiteral("Name1")));
-            for (const Row& c : companies) {
-                const QString number =
-                    QString::number(CLngX(c.value(QStringLiteral("CompanyNumber"))));
-                auto* company =
-                    new QTreeWidgetItem(root, {CStrX(c.value(QStringLiteral("Name1")))});
+            for (const CompanyEntry& c : CompanyTree(s.Db)) {
+                const QString number = QString::number(c.number);
+                auto* company = new QTreeWidgetItem(root, {c.name});
                 company->setData(0, Qt::UserRole, QStringLiteral("C") + number);
                 company->setData(0, Qt::UserRole + 1, number);
-                const QVector<Row> employees =
-                    s.Db.select(QStringLiteral("SELECT EmployeeNumber, Name FROM Employee WHERE "
-                                               "CompanyNumber = ? ORDER BY ") +
-                                    NameOrder(QStringLiteral("Name")),
-                                {number.toInt()});
-                for (const Row& e : employees) {
-                    QString name = CStrX(e.value(QStringLiteral("Name")));
-                    if (name.isEmpty()) name = QStringLiteral("(Unnamed employee)");
+                for (const EmployeeEntry& e : c.employees) {
+                    const QString name =
+                        e.name.isEmpty() ? QStringLiteral("(Unnamed employee)") : e.name;
                     auto* employee = new QTreeWidgetItem(company, {name});
-                    employee->setData(
-                        0, Qt::UserRole,
-                        QStringLiteral("E") +
-                            QString::number(CLngX(e.value(QStringLiteral("EmployeeNumber")))));
+                    employee->setData(0, Qt::UserRole,
+                                      QStringLiteral("E") + QString::number(e.number));
                     employee->setData(0, Qt::UserRole + 1, number);
                 }
             }
@@ -217,8 +206,7 @@ bool frmLeftPanel::MoveToSelectedItem() {
         ProgramState& s = State();
         const int company = NodeCompany(node);
         if (company != s.currentCompanyNumber()) {
-            if (!s.rsCompany ||
-                !s.rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {company})) {
+            if (!s.rsCompany || !FindCompany(*s.rsCompany, company)) {
                 CannotLocateCompany();
                 return false;
             }
@@ -228,8 +216,7 @@ bool frmLeftPanel::MoveToSelectedItem() {
         }
         const int employee = NodeEmployee(node);
         if (employee >= 0 && employee != s.currentEmployeeNumber()) {
-            if (!s.rsEmployee ||
-                !s.rsEmployee->FindFirst(QStringLiteral("EmployeeNumber = ?"), {employee})) {
+            if (!s.rsEmployee || !FindEmployee(*s.rsEmployee, employee)) {
                 CannotLocateEmployee();
                 return false;
             }

@@ -6,6 +6,7 @@
 #include "nav_panel.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "record_lookup.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ bool RecordPicker::SelectNow() {
     if (number < 0) return false;
     MainScrn* main = MainWindow();
     if (kind_ == Kind::Company) {
-        if (!s.rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {number})) {
+        if (!FindCompany(*s.rsCompany, number)) {
             MsgBox(Tr(QStringLiteral(
                           "Cannot locate selected company. Exit Korimbo Ruva and try again."),
                       QStringLiteral("Incapable d'accéder à la compagnie choisie. Sortez Korimbo "
@@ -123,7 +124,7 @@ bool RecordPicker::SelectNow() {
         Align();
         return true;
     }
-    if (!s.rsEmployee->FindFirst(QStringLiteral("EmployeeNumber = ?"), {number})) {
+    if (!FindEmployee(*s.rsEmployee, number)) {
         MsgBox(
             Tr(QStringLiteral("Cannot locate selected employee. Exit Korimbo Ruva and try again."),
                QStringLiteral(

@@ -10,6 +10,7 @@
 #include "open_database.h"
 #include "program_state.h"
 #include "provinces.h"
+#include "record_lookup.h"
 #include "roll_forward.h"
 #include "settings_store.h"
 #include "status_window.h"
@@ -122,16 +123,8 @@ int Program::Start() {
         FixLanguageCaptions(main->leftPanel());
 
         // 16. Companies and employees without a language take the interface's.
-        if (s.Db.isOpen()) {
-            const QString lang = s.French ? QStringLiteral("F") : QStringLiteral("E");
-            s.Db.execute(QStringLiteral("UPDATE Company SET Language = ? WHERE Language IS NULL OR "
-                                        "Language = ''"),
-                         {lang});
-            s.Db.execute(
-                QStringLiteral("UPDATE Employee SET Language = ? WHERE Language IS NULL OR "
-                               "Language = ''"),
-                {lang});
-        }
+        if (s.Db.isOpen())
+            FillMissingLanguages(s.Db, s.French ? QStringLiteral("F") : QStringLiteral("E"));
     } catch (const std::exception& e) {
         // Start-up stops where it failed; the program keeps what was done so far.
         HandleError(e, QStringLiteral("KrbW.Main"));
