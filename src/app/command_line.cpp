@@ -286,7 +286,7 @@ int RunForCompanies(const QVector<int>& companies, RunOptions& o, PrintTarget* t
 
 int Export(const Args& a) {
     RunOptions o;
-    o.kind = 1;
+    o.kind = ReportKind::CompanySummaries;
     o.exportMode = true;
     if (!CommonOptions(a, &o)) return 1;
     const QStringList reports =
@@ -338,20 +338,22 @@ int Print(const Args& a) {
     RunOptions o;
     if (!CommonOptions(a, &o)) return 1;
     const QString report = a.value(QStringLiteral("report")).toLower();
-    static const QHash<QString, int> kinds = {{QStringLiteral("detail"), 2},
-                                              {QStringLiteral("dataentry"), 3},
-                                              {QStringLiteral("mileage"), 4}};
+    static const QHash<QString, ReportKind> kinds = {
+        {QStringLiteral("detail"), ReportKind::DetailedComputation},
+        {QStringLiteral("dataentry"), ReportKind::DataEntryForm},
+        {QStringLiteral("mileage"), ReportKind::MileageLog}};
     if (kinds.contains(report)) {
         o.kind = kinds.value(report);
         const ReportProcedures& p = Procedures();
-        if ((o.kind == 2 && !p.detail) || (o.kind == 3 && !p.dataEntry) ||
-            (o.kind == 4 && !p.mileage)) {
+        if ((o.kind == ReportKind::DetailedComputation && !p.detail) ||
+            (o.kind == ReportKind::DataEntryForm && !p.dataEntry) ||
+            (o.kind == ReportKind::MileageLog && !p.mileage)) {
             Err(QStringLiteral("The %1 report is not available yet.").arg(report));
             return 2;
         }
     } else if (ReportNames().contains(report) && report != QLatin1String("employees") &&
                report != QLatin1String("vehicles")) {
-        o.kind = 1;
+        o.kind = ReportKind::CompanySummaries;
         const int r = ReportNames().value(report);
         if (!Available(r, false)) {
             Err(QStringLiteral("The %1 report is not available yet.").arg(report));
@@ -374,11 +376,11 @@ int Print(const Args& a) {
         Err(QStringLiteral("--quebec takes both, federal or quebec."));
         return 1;
     }
-    if (o.kind >= 3) o.quebec = RunOptions::Quebec::FederalOnly;
-    o.blankForm =
-        a.has(o.kind == 2 ? QStringLiteral("election-forms") : QStringLiteral("blank-form"));
+    if (IsEmployeeForm(o.kind)) o.quebec = RunOptions::Quebec::FederalOnly;
+    o.blankForm = a.has(o.kind == ReportKind::DetailedComputation ? QStringLiteral("election-forms")
+                                                                  : QStringLiteral("blank-form"));
     const QString employee = a.value(QStringLiteral("employee"));
-    o.choices.currentEmployeeOnly = o.kind >= 2 && !employee.isEmpty();
+    o.choices.currentEmployeeOnly = o.kind != ReportKind::CompanySummaries && !employee.isEmpty();
 
     const QString pdf = a.value(QStringLiteral("pdf")),
                   printer = a.value(QStringLiteral("printer"));

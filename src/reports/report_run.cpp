@@ -136,11 +136,11 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
                                r = row.value(QStringLiteral("DateReturned"));
                 if ((bCurr ? DaysAvailCur(a, r) : DaysAvailNext(a, r)) <= 0) continue;
                 switch (o.kind) {
-                case 2:
+                case ReportKind::DetailedComputation:
                     if (!p.detail) return false;
                     p.detail(ctx, selection, i, bFed, bCurr, o);
                     break;
-                case 3:
+                case ReportKind::DataEntryForm:
                     if (!p.dataEntry) return false;
                     p.dataEntry(ctx, selection, i, bCurr, o);
                     break;
@@ -149,7 +149,7 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
                     p.mileage(ctx, selection, i, bCurr, o);
                     break;
                 }
-                if (core.CancelPrint || ((o.kind == 3 || o.kind == 4) && o.blankForm)) return true;
+                if (core.CancelPrint || (IsEmployeeForm(o.kind) && o.blankForm)) return true;
             }
             return true;
         };
@@ -157,8 +157,8 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
             NotAvailable();
             return RunResult::NotAvailable;
         }
-        if (core.CancelPrint || ((o.kind == 3 || o.kind == 4) && o.blankForm)) break;
-        if (o.kind == 2 && quebec &&
+        if (core.CancelPrint || (IsEmployeeForm(o.kind) && o.blankForm)) break;
+        if (o.kind == ReportKind::DetailedComputation && quebec &&
             UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC")) {
             if (!produce(false)) {
                 NotAvailable();
@@ -228,7 +228,7 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                                                         "combiné.");
             Info(english, french, QStringLiteral("Combined Vehicle Reports"));
         }
-        if (o.kind == 1) {
+        if (o.kind == ReportKind::CompanySummaries) {
             if (std::none_of(o.reports.begin(), o.reports.end(), [](bool b) { return b; })) {
                 MsgBox(Tr(QStringLiteral("At least one report must be selected."),
                           QStringLiteral("Vous devez choisir au moins un rapport.")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report_context.h"
+#include "report_kind.h"
 #include "selection.h"
 
 #include <QString>
@@ -22,15 +23,15 @@ struct RunOptions {
         Vehicles = 6
     };
 
-    int kind = 1; // 1 company summaries, 2 detailed computation, 3 data entry form, 4 mileage log
+    ReportKind kind = ReportKind::CompanySummaries;
     bool exportMode = false;
     bool previewMode = false;
     ReportChoices choices;   // filters, sort, combined; choices.currentYear is set per year
     bool currentYear = true; // the year boxes
     bool planningYear = false;
-    std::array<bool, 7> reports{};       // kind 1: the report boxes
-    Quebec quebec = Quebec::FederalOnly; // kind 2
-    bool blankForm = false;              // kind 2: election forms; kinds 3, 4: one blank form
+    std::array<bool, 7> reports{};       // company summaries: the report boxes
+    Quebec quebec = Quebec::FederalOnly; // detailed computation
+    bool blankForm = false;              // election forms (detail), or one blank employee form
     QString exportPath;
     bool keepDocumentOpen = false; // the caller ends the document (several runs in one job)
 };
@@ -48,9 +49,9 @@ struct ReportProcedures {
     std::array<Company, 7> print{}; // by RunOptions::Report (taxes through printTax)
     std::array<Company, 7> exportTo{};
     Tax printTax, exportTax;
-    Detail detail;  // kind 2
-    Form dataEntry; // kind 3
-    Form mileage;   // kind 4
+    Detail detail;  // ReportKind::DetailedComputation
+    Form dataEntry; // ReportKind::DataEntryForm
+    Form mileage;   // ReportKind::MileageLog
 };
 ReportProcedures& Procedures();
 

@@ -101,7 +101,7 @@ PrintReports* PrintReports::Instance() {
     return g_window;
 }
 
-PrintReports::PrintReports(int iReport, bool bIsExport) : kind_(iReport), isExport_(bIsExport) {
+PrintReports::PrintReports(ReportKind kind, bool bIsExport) : kind_(kind), isExport_(bIsExport) {
     setObjectName(QStringLiteral("PrintReports"));
     BuildControls();
     TimerPrintCalledFromPreview = new QTimer(this);
@@ -124,10 +124,10 @@ QMdiSubWindow* PrintReports::subWindow() const {
 }
 
 void PrintReports::BuildControls() {
-    auto option = [](int i, QWidget* parent, const QString& caption = {}) {
+    auto option = [this](Option which, QWidget* parent, const QString& caption = {}) {
         auto* o = new QRadioButton(caption, parent);
-        o->setObjectName(QStringLiteral("opt%1").arg(i));
-        return o;
+        o->setObjectName(QStringLiteral("opt%1").arg(static_cast<int>(which)));
+        optionButtons_[static_cast<size_t>(which)] = o;
     };
     auto frame = [this](const char* name, const QString& caption) {
         auto* f = new QGroupBox(caption, this);
@@ -135,11 +135,11 @@ void PrintReports::BuildControls() {
         return f;
     };
 
-    fraEmployees =
-        frame("fraEmployees", kind_ == 1 ? T("Selected Company", "Compagnie Sélectionnée")
-                                         : T("Employees", "Employés"));
-    opt[0] = option(0, fraEmployees);
-    opt[1] = option(1, fraEmployees, T("Entire company", "Tous les employés"));
+    fraEmployees = frame("fraEmployees", kind_ == ReportKind::CompanySummaries
+                                             ? T("Selected Company", "Compagnie Sélectionnée")
+                                             : T("Employees", "Employés"));
+    option(Option::CurrentEmployee, fraEmployees);
+    option(Option::EntireCompany, fraEmployees, T("Entire company", "Tous les employés"));
     lblCompanyName = new QLabel(fraEmployees);
     lblCompanyName->setObjectName(QStringLiteral("lblCompanyName"));
     QFont bold = lblCompanyName->font();
@@ -148,8 +148,8 @@ void PrintReports::BuildControls() {
     lblCompanyName->setMinimumWidth(250);
     {
         auto* l = new QVBoxLayout(fraEmployees);
-        l->addWidget(opt[0]);
-        l->addWidget(opt[1]);
+        l->addWidget(opt(Option::CurrentEmployee));
+        l->addWidget(opt(Option::EntireCompany));
         l->addWidget(lblCompanyName);
         l->addStretch(1);
     }
@@ -167,21 +167,22 @@ void PrintReports::BuildControls() {
     }
 
     fraSort = frame("fraSort", T("Sort Employees By", "Trier les employés par :"));
-    opt[2] = option(2, fraSort, T("Name", "Nom"));
-    opt[3] = option(3, fraSort, T("File number", "Numéro de dossier"));
-    opt[4] = option(4, fraSort, T("Province + name", "Province + nom"));
-    opt[5] = option(5, fraSort, T("Department + name", "Département + nom"));
-    opt[13] = option(13, fraSort, T("Purchase / lease cost", "Coût du véhicule / location"));
+    option(Option::SortName, fraSort, T("Name", "Nom"));
+    option(Option::SortFileNumber, fraSort, T("File number", "Numéro de dossier"));
+    option(Option::SortProvince, fraSort, T("Province + name", "Province + nom"));
+    option(Option::SortDepartment, fraSort, T("Department + name", "Département + nom"));
+    option(Option::SortCost, fraSort, T("Purchase / lease cost", "Coût du véhicule / location"));
     {
         auto* l = new QVBoxLayout(fraSort);
-        for (int i : {2, 3, 4, 5, 13})
-            l->addWidget(opt[i]);
+        for (Option o : {Option::SortName, Option::SortFileNumber, Option::SortProvince,
+                         Option::SortDepartment, Option::SortCost})
+            l->addWidget(opt(o));
         l->addStretch(1);
     }
 
     fraProv = frame("fraProv", QStringLiteral("Provinces"));
-    opt[6] = option(6, fraProv, T("All provinces", "Toutes les provinces"));
-    opt[7] = option(7, fraProv, T("Select:", "Choisir :"));
+    option(Option::AllProvinces, fraProv, T("All provinces", "Toutes les provinces"));
+    option(Option::ProvinceSelect, fraProv, T("Select:", "Choisir :"));
     comProv = new QComboBox(fraProv);
     comProv->setObjectName(QStringLiteral("comProv"));
     comProv->setEditable(true);
@@ -193,15 +194,15 @@ void PrintReports::BuildControls() {
     comProv->installEventFilter(this);
     {
         auto* l = new QGridLayout(fraProv);
-        l->addWidget(opt[6], 0, 0, 1, 3);
-        l->addWidget(opt[7], 1, 0);
+        l->addWidget(opt(Option::AllProvinces), 0, 0, 1, 3);
+        l->addWidget(opt(Option::ProvinceSelect), 1, 0);
         l->addWidget(comProv, 1, 1);
         l->setColumnStretch(2, 1);
     }
 
     fraDept = frame("fraDept", T("Departments", "Départements"));
-    opt[8] = option(8, fraDept, T("All departments", "Tous"));
-    opt[9] = option(9, fraDept, T("Enter:", "Enrg. :"));
+    option(Option::AllDepartments, fraDept, T("All departments", "Tous"));
+    option(Option::DepartmentEnter, fraDept, T("Enter:", "Enrg. :"));
     txt0 = new QLineEdit(fraDept);
     txt0->setObjectName(QStringLiteral("txt0"));
     txt0->setMaxLength(6);
@@ -209,20 +210,20 @@ void PrintReports::BuildControls() {
     UpperCase(txt0);
     {
         auto* l = new QGridLayout(fraDept);
-        l->addWidget(opt[8], 0, 0, 1, 3);
-        l->addWidget(opt[9], 1, 0);
+        l->addWidget(opt(Option::AllDepartments), 0, 0, 1, 3);
+        l->addWidget(opt(Option::DepartmentEnter), 1, 0);
         l->addWidget(txt0, 1, 1);
         l->setColumnStretch(2, 1);
     }
 
     fraQue = frame("fraQue", T("Quebec Employees", "Employés du Québec"));
-    opt[10] = option(10, fraQue, T("Both reports", "Les deux rapports"));
-    opt[11] = option(11, fraQue, T("Federal only", "Fédéral seulement"));
-    opt[12] = option(12, fraQue, T("Quebec only", "Québec seulement"));
+    option(Option::QuebecBoth, fraQue, T("Both reports", "Les deux rapports"));
+    option(Option::QuebecFederalOnly, fraQue, T("Federal only", "Fédéral seulement"));
+    option(Option::QuebecOnly, fraQue, T("Quebec only", "Québec seulement"));
     {
         auto* l = new QHBoxLayout(fraQue);
-        for (int i : {10, 11, 12})
-            l->addWidget(opt[i]);
+        for (Option o : {Option::QuebecBoth, Option::QuebecFederalOnly, Option::QuebecOnly})
+            l->addWidget(opt(o));
         l->addStretch(1);
     }
 
@@ -310,7 +311,7 @@ void PrintReports::BuildControls() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    for (QRadioButton* o : opt)
+    for (QRadioButton* o : optionButtons_)
         connect(o, &QRadioButton::toggled, this, [this](bool on) {
             if (on) ConfigureForm();
         });
@@ -338,17 +339,18 @@ void PrintReports::Load() {
         chkYear[1]->setText(T("Planning year (", "L'année prochaine (") +
                             QLatin1String(CoreState::PlanningYear) + QLatin1Char(')'));
 
-        if (kind_ != 1) {
+        if (kind_ != ReportKind::CompanySummaries) {
             const bool all = GetSettingBool(kSettings, QStringLiteral("ReportEmpAll"), false);
-            SetOption(opt[1], all);
-            SetOption(opt[0], !all);
-            SetOption(opt[10], GetSettingBool(kSettings, QStringLiteral("ReportQueBoth"), true));
-            SetOption(opt[12],
+            SetOption(opt(Option::EntireCompany), all);
+            SetOption(opt(Option::CurrentEmployee), !all);
+            SetOption(opt(Option::QuebecBoth),
+                      GetSettingBool(kSettings, QStringLiteral("ReportQueBoth"), true));
+            SetOption(opt(Option::QuebecOnly),
                       GetSettingBool(kSettings, QStringLiteral("ReportQueQueOnly"), false));
-            SetOption(opt[11],
+            SetOption(opt(Option::QuebecFederalOnly),
                       GetSettingBool(kSettings, QStringLiteral("ReportQueFedOnly"), false));
             // The forms have no Quebec version.
-            if (kind_ == 3 || kind_ == 4) SetOption(opt[11], true);
+            if (IsEmployeeForm(kind_)) SetOption(opt(Option::QuebecFederalOnly), true);
         } else {
             for (int i = 0; i < 5; ++i)
                 chkReports[i]->setChecked(
@@ -358,38 +360,40 @@ void PrintReports::Load() {
         // Each box's click rule applies: two stored ticks leave the planning year.
         chkYear[0]->setChecked(CheckSetting(QStringLiteral("ReportYearCurr"), QStringLiteral("1")));
         chkYear[1]->setChecked(CheckSetting(QStringLiteral("ReportYearPlan"), QStringLiteral("0")));
-        const std::pair<int, const char*> sorts[] = {{2, "ReportSortName"},
-                                                     {3, "ReportSortFile"},
-                                                     {4, "ReportSortProv"},
-                                                     {5, "ReportSortDept"},
-                                                     {13, "ReportSortCost"}};
-        for (const auto& [i, key] : sorts)
-            SetOption(opt[i], GetSettingBool(kSettings, QLatin1String(key), i == 2));
+        const std::pair<Option, const char*> sorts[] = {{Option::SortName, "ReportSortName"},
+                                                        {Option::SortFileNumber, "ReportSortFile"},
+                                                        {Option::SortProvince, "ReportSortProv"},
+                                                        {Option::SortDepartment, "ReportSortDept"},
+                                                        {Option::SortCost, "ReportSortCost"}};
+        for (const auto& [o, key] : sorts)
+            SetOption(opt(o), GetSettingBool(kSettings, QLatin1String(key), o == Option::SortName));
         const bool allProv = GetSettingBool(kSettings, QStringLiteral("ReportProvAll"), true);
-        SetOption(opt[6], allProv);
-        SetOption(opt[7], !allProv);
+        SetOption(opt(Option::AllProvinces), allProv);
+        SetOption(opt(Option::ProvinceSelect), !allProv);
         const bool allDept = GetSettingBool(kSettings, QStringLiteral("ReportDeptAll"), true);
-        SetOption(opt[8], allDept);
-        SetOption(opt[9], !allDept);
+        SetOption(opt(Option::AllDepartments), allDept);
+        SetOption(opt(Option::DepartmentEnter), !allDept);
         const QString prov = GetSetting(kSettings, QStringLiteral("ReportProvSelected"));
         comProv->setCurrentIndex(comProv->findText(prov, Qt::MatchFixedString));
         comProv->setEditText(prov);
         txt0->setText(GetSetting(kSettings, QStringLiteral("ReportDeptEntered")));
 
-        if (kind_ != 1) {
+        if (kind_ != ReportKind::CompanySummaries) {
             lblCompanyName->hide();
-            fraQue->setVisible(kind_ == 2);
+            fraQue->setVisible(kind_ == ReportKind::DetailedComputation);
             chkBlankForm->setText(
-                kind_ == 2 ? T("Print election forms", "Imprimer les formulaires choisis")
-                           : T("Print a single blank form", "Imprimer un formulaire blanc"));
+                kind_ == ReportKind::DetailedComputation
+                    ? T("Print election forms", "Imprimer les formulaires choisis")
+                    : T("Print a single blank form", "Imprimer un formulaire blanc"));
             fraReports->hide();
             cmdExport->hide();
             const ProgramState& s = State();
             if (s.hasEmployee())
-                opt[0]->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
+                opt(Option::CurrentEmployee)
+                    ->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
         } else {
-            opt[0]->hide();
-            opt[1]->hide();
+            opt(Option::CurrentEmployee)->hide();
+            opt(Option::EntireCompany)->hide();
             const ProgramState& s = State();
             if (s.hasCompany())
                 lblCompanyName->setText(CStrX(s.rsCompany->value(QStringLiteral("Name1"))));
@@ -411,7 +415,7 @@ void PrintReports::Load() {
     loading_ = false;
 }
 
-void PrintReports::Start(int iReport, bool bIsExport) {
+void PrintReports::Start(ReportKind kind, bool bIsExport) {
     try {
         if (AskSaveVehicle() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel ||
             AskSaveCompany() == Answer::Cancel)
@@ -428,7 +432,7 @@ void PrintReports::Start(int iReport, bool bIsExport) {
             return;
         }
 
-        QPointer<PrintReports> w = new PrintReports(iReport, bIsExport);
+        QPointer<PrintReports> w = new PrintReports(kind, bIsExport);
         g_window = w;
         if (Core().French) {
             w->setWindowTitle(bIsExport ? QStringLiteral("Exporter les données")
@@ -437,8 +441,9 @@ void PrintReports::Start(int iReport, bool bIsExport) {
             const char* captions[] = {"Print Company Summary Reports",
                                       "Print Employee Detail Report", "Print Data Entry Form",
                                       "Print Mileage Log"};
-            w->setWindowTitle(bIsExport ? QStringLiteral("Export Korimbo Ruva Data")
-                                        : QLatin1String(captions[qBound(1, iReport, 4) - 1]));
+            w->setWindowTitle(
+                bIsExport ? QStringLiteral("Export Korimbo Ruva Data")
+                          : QLatin1String(captions[qBound(1, static_cast<int>(kind), 4) - 1]));
         }
         if (bIsExport) {
             for (int i : {3, 4}) {
@@ -520,23 +525,25 @@ void PrintReports::ConfigureForm() {
         const ProgramState& s = State();
         const int company = s.currentCompanyNumber();
         auto quebecCount = [&] { return CountQuebecEmployees(State().Db, company); };
-        if (kind_ != 1) {
+        if (kind_ != ReportKind::CompanySummaries) {
             if (s.hasEmployee())
-                opt[0]->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
-            const bool onlyCurrent = opt[0]->isChecked();
+                opt(Option::CurrentEmployee)
+                    ->setText(CStrX(s.rsEmployee->value(QStringLiteral("Name"))));
+            const bool onlyCurrent = opt(Option::CurrentEmployee)->isChecked();
             for (QGroupBox* f : {fraSort, fraProv, fraDept})
                 f->setEnabled(!onlyCurrent);
-            if (kind_ == 2) {
+            if (kind_ == ReportKind::DetailedComputation) {
                 const bool quebec =
                     onlyCurrent ? s.hasEmployee() &&
                                       UpperAllTrim(s.rsEmployee->value(QStringLiteral("Prov"))) ==
                                           QLatin1String("QC")
                                 : quebecCount() > 0;
                 fraQue->setEnabled(quebec);
-                const bool both = opt[10]->isChecked(), federal = opt[11]->isChecked(),
-                           que = opt[12]->isChecked();
+                const bool both = opt(Option::QuebecBoth)->isChecked(),
+                           federal = opt(Option::QuebecFederalOnly)->isChecked(),
+                           que = opt(Option::QuebecOnly)->isChecked();
                 if ((quebec && !both && !federal && !que) || (!quebec && !both && !federal))
-                    SetOption(opt[11], true);
+                    SetOption(opt(Option::QuebecFederalOnly), true);
             }
         } else {
             if (s.hasCompany())
@@ -545,8 +552,8 @@ void PrintReports::ConfigureForm() {
             chkReports[4]->setEnabled(quebec);
             if (!quebec) chkReports[4]->setChecked(false);
         }
-        comProv->setEnabled(opt[7]->isChecked());
-        txt0->setEnabled(opt[9]->isChecked());
+        comProv->setEnabled(opt(Option::ProvinceSelect)->isChecked());
+        txt0->setEnabled(opt(Option::DepartmentEnter)->isChecked());
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.ConfigureForm"));
     }
@@ -571,26 +578,27 @@ RunOptions PrintReports::Options() const {
     o.previewMode = core.PreviewMode;
     ReportChoices& c = o.choices;
     c.kind = kind_;
-    c.currentEmployeeOnly = kind_ != 1 && opt[0]->isChecked();
-    c.provinceSelected = opt[7]->isChecked();
+    c.currentEmployeeOnly =
+        kind_ != ReportKind::CompanySummaries && opt(Option::CurrentEmployee)->isChecked();
+    c.provinceSelected = opt(Option::ProvinceSelect)->isChecked();
     c.province = comProv->currentText().trimmed();
-    c.departmentEntered = opt[9]->isChecked();
+    c.departmentEntered = opt(Option::DepartmentEnter)->isChecked();
     c.department = txt0->text();
     c.combined = chkCombined->isChecked();
-    c.sort = opt[3]->isChecked()    ? ReportChoices::Sort::FileNumber
-             : opt[4]->isChecked()  ? ReportChoices::Sort::ProvinceName
-             : opt[5]->isChecked()  ? ReportChoices::Sort::DepartmentName
-             : opt[13]->isChecked() ? ReportChoices::Sort::Cost
-                                    : ReportChoices::Sort::Name;
+    c.sort = opt(Option::SortFileNumber)->isChecked()   ? ReportChoices::Sort::FileNumber
+             : opt(Option::SortProvince)->isChecked()   ? ReportChoices::Sort::ProvinceName
+             : opt(Option::SortDepartment)->isChecked() ? ReportChoices::Sort::DepartmentName
+             : opt(Option::SortCost)->isChecked()       ? ReportChoices::Sort::Cost
+                                                        : ReportChoices::Sort::Name;
     o.currentYear = chkYear[0]->isChecked();
     o.planningYear = chkYear[1]->isChecked();
     c.currentYear = o.currentYear;
     for (int i = 0; i < 7; ++i)
-        o.reports[i] = kind_ == 1 && chkReports[i]->isChecked();
-    o.quebec = opt[10]->isChecked()   ? RunOptions::Quebec::Both
-               : opt[12]->isChecked() ? RunOptions::Quebec::QuebecOnly
-                                      : RunOptions::Quebec::FederalOnly;
-    o.blankForm = kind_ != 1 && chkBlankForm->isChecked();
+        o.reports[i] = kind_ == ReportKind::CompanySummaries && chkReports[i]->isChecked();
+    o.quebec = opt(Option::QuebecBoth)->isChecked()   ? RunOptions::Quebec::Both
+               : opt(Option::QuebecOnly)->isChecked() ? RunOptions::Quebec::QuebecOnly
+                                                      : RunOptions::Quebec::FederalOnly;
+    o.blankForm = kind_ != ReportKind::CompanySummaries && chkBlankForm->isChecked();
     o.exportPath = exportPath_;
     return o;
 }
@@ -791,27 +799,38 @@ void PrintReports::closeEvent(QCloseEvent* e) {
 
 void PrintReports::SaveChoices() {
     try {
-        if (kind_ != 1)
-            SaveSettingBool(kSettings, QStringLiteral("ReportEmpAll"), opt[1]->isChecked());
-        if (kind_ == 2) {
-            SaveSettingBool(kSettings, QStringLiteral("ReportQueBoth"), opt[10]->isChecked());
-            SaveSettingBool(kSettings, QStringLiteral("ReportQueFedOnly"), opt[11]->isChecked());
-            SaveSettingBool(kSettings, QStringLiteral("ReportQueQueOnly"), opt[12]->isChecked());
+        if (kind_ != ReportKind::CompanySummaries)
+            SaveSettingBool(kSettings, QStringLiteral("ReportEmpAll"),
+                            opt(Option::EntireCompany)->isChecked());
+        if (kind_ == ReportKind::DetailedComputation) {
+            SaveSettingBool(kSettings, QStringLiteral("ReportQueBoth"),
+                            opt(Option::QuebecBoth)->isChecked());
+            SaveSettingBool(kSettings, QStringLiteral("ReportQueFedOnly"),
+                            opt(Option::QuebecFederalOnly)->isChecked());
+            SaveSettingBool(kSettings, QStringLiteral("ReportQueQueOnly"),
+                            opt(Option::QuebecOnly)->isChecked());
         }
-        if (kind_ == 1)
+        if (kind_ == ReportKind::CompanySummaries)
             for (int i = 0; i < 5; ++i)
                 SaveCheck(QStringLiteral("Report%1").arg(i), chkReports[i]);
         SaveCheck(QStringLiteral("Combined"), chkCombined);
         SaveCheck(QStringLiteral("ReportYearCurr"), chkYear[0]);
         SaveCheck(QStringLiteral("ReportYearPlan"), chkYear[1]);
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortName"), opt[2]->isChecked());
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortFile"), opt[3]->isChecked());
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortProv"), opt[4]->isChecked());
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortDept"), opt[5]->isChecked());
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortCost"), opt[13]->isChecked());
-        SaveSettingBool(kSettings, QStringLiteral("ReportProvAll"), opt[6]->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortName"),
+                        opt(Option::SortName)->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortFile"),
+                        opt(Option::SortFileNumber)->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortProv"),
+                        opt(Option::SortProvince)->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortDept"),
+                        opt(Option::SortDepartment)->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportSortCost"),
+                        opt(Option::SortCost)->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportProvAll"),
+                        opt(Option::AllProvinces)->isChecked());
         SaveSetting(kSettings, QStringLiteral("ReportProvSelected"), comProv->currentText());
-        SaveSettingBool(kSettings, QStringLiteral("ReportDeptAll"), opt[8]->isChecked());
+        SaveSettingBool(kSettings, QStringLiteral("ReportDeptAll"),
+                        opt(Option::AllDepartments)->isChecked());
         SaveSetting(kSettings, QStringLiteral("ReportDeptEntered"), txt0->text());
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.Form_Unload"));
@@ -841,13 +860,15 @@ bool PrintReports::eventFilter(QObject* watched, QEvent* event) {
 void RegisterReportCommands(MainScrn* main) {
     if (!main) return;
     main->setCommand(QStringLiteral("mnuReportsCompanySummaries"),
-                     [] { PrintReports::Start(1, false); });
-    main->setCommand(QStringLiteral("mnuFileExport"), [] { PrintReports::Start(1, true); });
+                     [] { PrintReports::Start(ReportKind::CompanySummaries, false); });
+    main->setCommand(QStringLiteral("mnuFileExport"),
+                     [] { PrintReports::Start(ReportKind::CompanySummaries, true); });
     main->setCommand(QStringLiteral("mnuReportsEmployeeDetail"),
-                     [] { PrintReports::Start(2, false); });
+                     [] { PrintReports::Start(ReportKind::DetailedComputation, false); });
     main->setCommand(QStringLiteral("mnuReportsDataEntryForm"),
-                     [] { PrintReports::Start(3, false); });
-    main->setCommand(QStringLiteral("mnuReportsMileageLog"), [] { PrintReports::Start(4, false); });
+                     [] { PrintReports::Start(ReportKind::DataEntryForm, false); });
+    main->setCommand(QStringLiteral("mnuReportsMileageLog"),
+                     [] { PrintReports::Start(ReportKind::MileageLog, false); });
     // The printer set-up keeps its choices for the printed runs of the session.
     main->setCommand(QStringLiteral("mnuFilePrinterSetup"), [main] {
         PrinterSetup(main);

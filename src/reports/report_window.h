@@ -28,9 +28,8 @@ class QTimer;
 class PrintReports : public QWidget {
     Q_OBJECT
 public:
-    // Opens the window for a report kind (1 company summaries, 2 employee detail,
-    // 3 data entry form, 4 mileage log); bIsExport: opened by "Export Data".
-    static void Start(int iReport, bool bIsExport);
+    // Opens the window for a report kind; bIsExport: opened by "Export Data".
+    static void Start(ReportKind kind, bool bIsExport);
     // The open window, or null.
     static PrintReports* Instance();
 
@@ -40,7 +39,7 @@ public:
 
     ~PrintReports() override;
 
-    int kind() const { return kind_; }
+    ReportKind kind() const { return kind_; }
     bool isExport() const { return isExport_; }
     bool running() const { return running_; }
     Preview* preview() const { return preview_; }
@@ -67,8 +66,27 @@ protected:
 
 private:
     enum class Output { Printer, Preview, Export };
+    // The option buttons; each one's object name is "opt" and its number.
+    enum class Option {
+        CurrentEmployee = 0, // captioned with the current employee's name
+        EntireCompany = 1,
+        SortName = 2,
+        SortFileNumber = 3,
+        SortProvince = 4,
+        SortDepartment = 5,
+        AllProvinces = 6,
+        ProvinceSelect = 7, // "Select:" the province in the list
+        AllDepartments = 8,
+        DepartmentEnter = 9, // "Enter:" the department in the field
+        QuebecBoth = 10,
+        QuebecFederalOnly = 11,
+        QuebecOnly = 12,
+        SortCost = 13,
+        Count
+    };
 
-    PrintReports(int iReport, bool bIsExport);
+    PrintReports(ReportKind kind, bool bIsExport);
+    QRadioButton* opt(Option o) const { return optionButtons_[static_cast<size_t>(o)]; }
     void BuildControls();
     void Load();
     void SaveChoices();
@@ -81,7 +99,7 @@ private:
     void ClosePreview();
     void ClearPageMarker();
 
-    int kind_;
+    ReportKind kind_;
     bool isExport_;
     bool loading_ = false;
     bool configuring_ = false;
@@ -92,7 +110,7 @@ private:
     QTimer* TimerPrintCalledFromPreview;
 
     QGroupBox *fraEmployees, *fraYear, *fraSort, *fraProv, *fraDept, *fraQue, *fraReports;
-    std::array<QRadioButton*, 14> opt{};
+    std::array<QRadioButton*, static_cast<size_t>(Option::Count)> optionButtons_{};
     std::array<QCheckBox*, 2> chkYear{};
     std::array<QCheckBox*, 7> chkReports{};
     QLabel* lblCompanyName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report_kind.h"
 #include "row.h"
 
 #include <QString>
@@ -11,8 +12,8 @@ class Database;
 struct ReportChoices {
     enum class Sort { Name, FileNumber, ProvinceName, DepartmentName, Cost };
 
-    int kind = 1;                     // 1 company summaries, 2 detail, 3 data entry, 4 mileage
-    bool currentEmployeeOnly = false; // kinds 2 to 4, "only the current employee"
+    ReportKind kind = ReportKind::CompanySummaries;
+    bool currentEmployeeOnly = false; // the employee reports' "only the current employee"
     bool provinceSelected = false;    // "Select:" and the province code
     QString province;
     bool departmentEntered = false; // "Enter:" and the department

@@ -71,7 +71,7 @@ struct Fixture {
     Row company() { return state.Db.select(QStringLiteral("SELECT * FROM Company")).first(); }
     Selection select(bool bCurr = true) {
         ReportChoices c;
-        c.kind = 2;
+        c.kind = ReportKind::DetailedComputation;
         c.currentYear = bCurr;
         return SelectRecords(state.Db, c, 1, -9999);
     }
@@ -86,7 +86,7 @@ struct Run {
         ctx.target = &t;
         ctx.company = fx.company();
         ctx.printedAt = QDateTime(QDate(2015, 3, 5), QTime(14, 30));
-        options.kind = 2;
+        options.kind = ReportKind::DetailedComputation;
         options.blankForm = blankForm;
     }
     void print(Fixture& fx, bool bFed = true, bool bCurr = true) {
@@ -466,7 +466,7 @@ void TstDetailReport::pdf() {
         ctx.target = &t;
         ctx.company = fx.company();
         RunOptions options;
-        options.kind = 2;
+        options.kind = ReportKind::DetailedComputation;
         options.blankForm = true;
         PrintDetailReport(ctx, fx.select(), 0, true, true, options);
         t.EndDoc();

@@ -205,7 +205,7 @@ void TstReportCore::selectionFilters() {
     QCOMPARE(Names(fx.select(byCost)).last(), QStringLiteral("Dubois, Anne/Leased van"));
     // Only the current employee.
     ReportChoices one;
-    one.kind = 2;
+    one.kind = ReportKind::DetailedComputation;
     one.currentEmployeeOnly = true;
     one.provinceSelected = true;
     one.province = QStringLiteral("QC");

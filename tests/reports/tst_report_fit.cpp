@@ -77,7 +77,7 @@ struct Fixture {
                   Cur("200"), Cur("6000")});
     }
     void exec(const QString& sql, const QVariantList& p = {}) { state.Db.execute(sql, p); }
-    Selection select(int kind, const QString& province = {}) {
+    Selection select(ReportKind kind, const QString& province = {}) {
         ReportChoices c;
         c.kind = kind;
         return SelectRecords(state.Db, c, 1, -9999, province);
@@ -96,19 +96,22 @@ void Print(Fixture& fx, Report report, RecordingTarget& t) {
     o.blankForm = report == Report::Detail; // with the election forms
     switch (report) {
     case Report::Summary:
-        return PrintTBSummaryReport(ctx, fx.select(1), true);
+        return PrintTBSummaryReport(ctx, fx.select(ReportKind::CompanySummaries), true);
     case Report::PayPeriod:
-        return PrintPayPeriodReport(ctx, fx.select(1), true);
+        return PrintPayPeriodReport(ctx, fx.select(ReportKind::CompanySummaries), true);
     case Report::Gst:
-        return PrintTaxReport(ctx, fx.select(1), true, true);
+        return PrintTaxReport(ctx, fx.select(ReportKind::CompanySummaries), true, true);
     case Report::Qst:
-        return PrintTaxReport(ctx, fx.select(1, QStringLiteral("QC")), true, false);
+        return PrintTaxReport(ctx, fx.select(ReportKind::CompanySummaries, QStringLiteral("QC")),
+                              true, false);
     case Report::List:
-        return PrintEmployeeVehicleList(ctx, fx.select(1), true);
+        return PrintEmployeeVehicleList(ctx, fx.select(ReportKind::CompanySummaries), true);
     default:
         break;
     }
-    const int kind = report == Report::Detail ? 2 : report == Report::DataEntry ? 3 : 4;
+    const ReportKind kind = report == Report::Detail      ? ReportKind::DetailedComputation
+                            : report == Report::DataEntry ? ReportKind::DataEntryForm
+                                                          : ReportKind::MileageLog;
     o.kind = kind;
     const Selection s = fx.select(kind);
     for (int row = 0; row < s.rows.size(); ++row) {

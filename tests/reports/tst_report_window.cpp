@@ -367,7 +367,7 @@ void TstReportWindow::secondWindowRefused() {
     QCOMPARE(Open(fx, "mnuReportsMileageLog"), w);
     QCOMPARE(fx.env.prompts().texts(),
              QStringList{"Close current report selection window before starting another report."});
-    QCOMPARE(w->kind(), 1);
+    QCOMPARE(w->kind(), ReportKind::CompanySummaries);
     QCOMPARE(fx.main()->mdiArea()->activeSubWindow(), w->subWindow());
 }
 
