@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "company_records.h"
 #include "conversions.h"
 #include "copy_to_planning.h"
 #include "core_state.h"
@@ -11,6 +12,7 @@
 #include "program_state.h"
 #include "prompts.h"
 #include "provinces.h"
+#include "record_lookup.h"
 #include "repair.h"
 #include "report_run.h"
 #include "roll_forward.h"
@@ -101,24 +103,11 @@ bool OpenForCommand(const Args& a) {
 QVector<int> FindCompanies(const QString& which, QString* error) {
     ProgramState& s = State();
     QVector<int> out;
-    if (which.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0) {
-        for (const Row& r : s.Db.select(
-                 QStringLiteral("SELECT CompanyNumber FROM Company ORDER BY Name1 COLLATE KRNAME")))
-            out << CLngX(r.at(0));
-        return out;
-    }
+    if (which.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+        return AllCompanyNumbers(s.Db);
     bool isNumber = false;
     const int number = which.toInt(&isNumber);
-    const QVector<Row> rows =
-        isNumber
-            ? s.Db.select(
-                  QStringLiteral("SELECT CompanyNumber FROM Company WHERE CompanyNumber = ?"),
-                  {number})
-            : s.Db.select(QStringLiteral(
-                              "SELECT CompanyNumber FROM Company WHERE Name1 = ? COLLATE KRNAME"),
-                          {which});
-    for (const Row& r : rows)
-        out << CLngX(r.at(0));
+    out = isNumber ? CompanyNumbered(s.Db, number) : CompaniesNamed(s.Db, which);
     if (out.isEmpty()) *error = QStringLiteral("No company '%1'.").arg(which);
     return out;
 }
@@ -163,18 +152,20 @@ int CompanyAdd(const Args& a) {
         return 1;
     ProgramState& s = State();
     try {
-        Database::Transaction tx(s.Db);
-        s.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Name2, FileNumber, Prov, "
-                                    "PayPeriods, PayPeriodsToDateCur, "
-                                    "PayPeriodsToDatePlan, Dealership, LargeBusiness, AveCostCurr, "
-                                    "AveCostPlan, Language) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {name, a.value(QStringLiteral("name2")),
-                      a.value(QStringLiteral("file-number")), prov, periods, toDateCur, toDatePlan,
-                      a.has(QStringLiteral("dealership")), a.has(QStringLiteral("large-business")),
-                      QVariant::fromValue(aveCur), QVariant::fromValue(avePlan), language});
-        const qint64 number = s.Db.lastInsertId();
-        tx.commit();
+        Row values;
+        values.set(QStringLiteral("Name1"), name);
+        values.set(QStringLiteral("Name2"), a.value(QStringLiteral("name2")));
+        values.set(QStringLiteral("FileNumber"), a.value(QStringLiteral("file-number")));
+        values.set(QStringLiteral("Prov"), prov);
+        values.set(QStringLiteral("PayPeriods"), periods);
+        values.set(QStringLiteral("PayPeriodsToDateCur"), toDateCur);
+        values.set(QStringLiteral("PayPeriodsToDatePlan"), toDatePlan);
+        values.set(QStringLiteral("Dealership"), a.has(QStringLiteral("dealership")));
+        values.set(QStringLiteral("LargeBusiness"), a.has(QStringLiteral("large-business")));
+        values.set(QStringLiteral("AveCostCurr"), QVariant::fromValue(aveCur));
+        values.set(QStringLiteral("AveCostPlan"), QVariant::fromValue(avePlan));
+        values.set(QStringLiteral("Language"), language);
+        const qint64 number = InsertCompany(s.Db, values);
         Out(QStringLiteral("Company %1 added: %2").arg(number).arg(name));
         return 0;
     } catch (const std::exception& e) {
@@ -184,14 +175,11 @@ int CompanyAdd(const Args& a) {
 }
 
 int CompanyList(const Args&) {
-    for (const Row& r : State().Db.select(QStringLiteral(
-             "SELECT CompanyNumber, Name1, Prov, (SELECT count(*) FROM Employee e WHERE "
-             "e.CompanyNumber = "
-             "c.CompanyNumber) AS Employees FROM Company c ORDER BY Name1 COLLATE KRNAME")))
+    for (const CompanySummary& c : CompanySummaries(State().Db))
         Out(QStringLiteral("%1\t%2\t%3\t%4 employees")
-                .arg(CLngX(r.at(0)))
-                .arg(CStrX(r.at(1)), CStrX(r.at(2)))
-                .arg(CLngX(r.at(3))));
+                .arg(c.number)
+                .arg(c.name, c.prov)
+                .arg(c.employees));
     return 0;
 }
 
@@ -259,12 +247,11 @@ int RunForCompanies(const QVector<int>& companies, RunOptions& o, PrintTarget* t
     ProgramState& s = State();
     int status = 0;
     for (int company : companies) {
-        s.rsCompany->FindFirst(QStringLiteral("CompanyNumber = ?"), {company});
+        FindCompany(*s.rsCompany, company);
         OpenEmployeeRecordset();
         int employee = s.currentEmployeeNumber();
         if (!employeeName.isEmpty()) {
-            if (!s.rsEmployee->FindFirst(QStringLiteral("Name = ? COLLATE KRNAME"),
-                                         {employeeName})) {
+            if (!FindEmployeeByName(*s.rsEmployee, employeeName)) {
                 Err(QStringLiteral("No employee '%1' in %2.")
                         .arg(employeeName, CStrX(s.rsCompany->value(QStringLiteral("Name1")))));
                 return 1;

@@ -6,6 +6,7 @@
 #include "error_reporter.h"
 #include "failure.h"
 #include "import_index.h"
+#include "import_store.h"
 #include "import_values.h"
 #include "open_database.h"
 #include "program_state.h"
@@ -163,27 +164,15 @@ template <typename F> void Step(const char* procedure, F&& body) {
     }
 }
 
-QString Placeholders(qsizetype n) {
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(u',');
-}
-
 class Importer {
 public:
     Importer(const ImportData& data, const ImportRun& run, ImportOutcome& out)
-        : data_(data), run_(run), out_(out), s_(State()), db_(s_.Db),
-          fields_(ImportableFields(run.vehicles)), key_(fields_.value(data.keyField)),
-          table_(run.vehicles ? QStringLiteral("Vehicle") : QStringLiteral("Employee")),
-          numberField_(run.vehicles ? QStringLiteral("VehicleNumber")
-                                    : QStringLiteral("EmployeeNumber")) {
+        : data_(data), run_(run), out_(out), s_(State()), db_(s_.Db), store_(db_, run.vehicles),
+          fields_(ImportableFields(run.vehicles)), key_(fields_.value(data.keyField)) {
         company_ = run.companyNumber;
-        const QVector<Row> rows =
-            db_.select(QStringLiteral("SELECT * FROM Company WHERE CompanyNumber = ?"), {company_});
-        if (rows.isEmpty())
+        companyRow_ = store_.company(company_);
+        if (companyRow_.isEmpty())
             throw Failure(FailureNo::NoCurrentRecord, QStringLiteral("No current record."));
-        companyRow_ = rows.first();
         index_ = std::make_unique<ImportIndex>(db_, company_, run.vehicles, key_.name);
         for (const QString& heading : data_.headings)
             columnFields_ << fields_.value(heading);
@@ -233,39 +222,14 @@ public:
             ++out_.imported;
             return;
         }
-        if (!records.isEmpty() && !values.isEmpty()) {
-            // Every record the key names takes the line's values.
-            const QString& sql = statement(update_, values.names(), [&] {
-                return QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET ") +
-                       values.names().join(QStringLiteral(" = ?, ")) +
-                       QStringLiteral(" = ? WHERE ") + numberField_ + QStringLiteral(" = ?");
-            });
-            for (const int number : records) {
-                QVariantList params = values.values();
-                params << number;
-                db_.execute(sql, params);
-            }
-        }
+        // Every record the key names takes the line's values.
+        if (!records.isEmpty() && !values.isEmpty())
+            store_.update(records, values.names(), values.values());
         if (run_.vehicles && !records.isEmpty()) vehicleSteps(records.first(), *employee, given);
         ++out_.imported;
     }
 
 private:
-    // The text of a statement for a list of fields. Most lines of a file fill the
-    // same fields, so the last text is kept and used again while they match.
-    struct LastStatement {
-        QStringList names;
-        QString sql;
-    };
-    template <typename Build>
-    const QString& statement(LastStatement& last, const QStringList& names, Build&& build) {
-        if (last.sql.isEmpty() || last.names != names) {
-            last.names = names;
-            last.sql = build();
-        }
-        return last.sql;
-    }
-
     // A new record with the company's defaults, the line's values written over
     // them; a vehicle's steps are worked out before it is written.
     int add(const Values& lineValues, const QString& key, const ImportIndex::Employee* employee,
@@ -301,21 +265,11 @@ private:
             for (qsizetype i = 0; i < changes.names().size(); ++i)
                 values.set(changes.names()[i], changes.values()[i]);
         }
-        db_.execute(statement(insert_, values.names(),
-                              [&] {
-                                  return QStringLiteral("INSERT INTO ") + table_ +
-                                         QStringLiteral(" (") +
-                                         values.names().join(QStringLiteral(", ")) +
-                                         QStringLiteral(") VALUES (") +
-                                         Placeholders(values.names().size()) + u')';
-                              }),
-                    values.values());
-        const int number = static_cast<int>(db_.lastInsertId());
+        const int number = store_.insert(values.names(), values.values());
         if (steps && steps->NeedsName())
             Step("Import.UpdateVehicleRequiredFields", [&] {
-                db_.execute(
-                    QStringLiteral("UPDATE Vehicle SET Description = ? WHERE VehicleNumber = ?"),
-                    {QStringLiteral("Vehicle ") + QString::number(number), number});
+                store_.setVehicleDescription(number,
+                                             QStringLiteral("Vehicle ") + QString::number(number));
             });
         return number;
     }
@@ -356,25 +310,16 @@ private:
 
     // A stored vehicle the line updated: the steps on it as it now stands.
     void vehicleSteps(int number, const ImportIndex::Employee& employee, const QStringList& given) {
-        const QVector<Row> rows =
-            db_.select(QStringLiteral("SELECT VehicleNumber, Leased, GSTRate, Cost, GST, PST, "
-                                      "DateAvailable, DateReturned, "
-                                      "Description FROM Vehicle WHERE VehicleNumber = ?"),
-                       {number});
-        if (rows.isEmpty()) return;
+        const Row row = store_.vehicleForSteps(number);
+        if (row.isEmpty()) return;
         Values stored;
-        for (int i = 0; i < rows.first().count(); ++i)
-            stored.set(rows.first().name(i), rows.first().at(i));
+        for (int i = 0; i < row.count(); ++i)
+            stored.set(row.name(i), row.at(i));
         VehicleSteps steps(stored, ratesFor(employee.prov));
         runSteps(steps, given, false, number);
         const Values& changes = steps.changes();
         if (changes.isEmpty()) return;
-        QVariantList params = changes.values();
-        params << number;
-        db_.execute(QStringLiteral("UPDATE Vehicle SET ") +
-                        changes.names().join(QStringLiteral(" = ?, ")) +
-                        QStringLiteral(" = ? WHERE VehicleNumber = ?"),
-                    params);
+        store_.updateVehicle(number, changes.names(), changes.values());
     }
 
     const ImportData& data_;
@@ -382,12 +327,10 @@ private:
     ImportOutcome& out_;
     ProgramState& s_;
     Database& db_;
+    ImportStore store_; // the records the file goes into
     QHash<QString, FieldDef> fields_;
     QVector<FieldDef> columnFields_; // the field of each column of the file
-    LastStatement insert_, update_;
     FieldDef key_;
-    QString table_;
-    QString numberField_;
     int company_ = 0;
     Row companyRow_;
     std::unique_ptr<ImportIndex> index_;

@@ -2,16 +2,15 @@
 
 #include "conversions.h"
 #include "database.h"
+#include "import_store.h"
 
 ImportIndex::ImportIndex(Database& db, int companyNumber, bool vehicles, const QString& keyField)
     : vehicles_(vehicles) {
+    const ImportStore store(db, vehicles);
     // "The first" employee matching is the first the employee list shows, in name
     // order. Sorting by the collation in the query would compare names
     // n log n times; only names or file numbers that repeat need comparing.
-    const QVector<Row> people = db.select(
-        QStringLiteral("SELECT EmployeeNumber, FileNumber, Name, Prov, Salesperson FROM Employee "
-                       "WHERE CompanyNumber = ? ORDER BY EmployeeNumber"),
-        {companyNumber}, false);
+    const QVector<Row> people = store.employees(companyNumber);
     employees_.reserve(people.size());
     QVector<QString> names;
     names.reserve(people.size());
@@ -37,16 +36,7 @@ ImportIndex::ImportIndex(Database& db, int companyNumber, bool vehicles, const Q
     }
 
     // keyField is one of the table's own field names, never text from the file.
-    const QString sql =
-        vehicles
-            ? QStringLiteral(
-                  "SELECT VehicleNumber, %1, EmployeeNumber FROM Vehicle WHERE CompanyNumber = ? "
-                  "ORDER BY VehicleNumber")
-                  .arg(keyField)
-            : QStringLiteral("SELECT EmployeeNumber, %1, 0 FROM Employee WHERE CompanyNumber = ? "
-                             "ORDER BY EmployeeNumber")
-                  .arg(keyField);
-    for (const Row& r : db.select(sql, {companyNumber}, false)) {
+    for (const Row& r : store.keys(companyNumber, keyField)) {
         if (r.at(1).isNull()) continue; // a missing key matches nothing
         records_[slot(r.at(1).toString(), r.at(2).toInt())].append(r.at(0).toInt());
     }

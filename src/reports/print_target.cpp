@@ -152,7 +152,12 @@ void PainterTarget::DrawLine(double x1, double y1, double x2, double y2) {
 }
 
 PrinterTarget::PrinterTarget(const QString& printerName, const QString& pdfPath)
-    : PrinterTarget(PrinterSettings{printerName, pdfPath}) {}
+    : PrinterTarget([&] {
+          PrinterSettings settings;
+          settings.printerName = printerName;
+          settings.pdfPath = pdfPath;
+          return settings;
+      }()) {}
 
 PrinterTarget::PrinterTarget(const PrinterSettings& settings) {
     if (!settings.pdfPath.isEmpty()) {

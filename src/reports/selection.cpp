@@ -7,9 +7,7 @@
 #include "error_reporter.h"
 #include "failure.h"
 #include "formulas.h"
-#include "table_defs.h"
-
-#include <QHash>
+#include "report_records.h"
 
 #include <algorithm>
 
@@ -173,75 +171,19 @@ Row CombinedRow(const QVector<Row>& vehicles, const Row& employee, const Row& co
     return row;
 }
 
-QString SortColumns(ReportChoices::Sort sort) {
-    const QString name = QStringLiteral("Employee.Name COLLATE KRNAME");
-    switch (sort) {
-    case ReportChoices::Sort::Name:
-        return name;
-    case ReportChoices::Sort::FileNumber:
-        return QStringLiteral("Employee.FileNumber COLLATE KRNAME");
-    case ReportChoices::Sort::ProvinceName:
-        return QStringLiteral("Employee.Prov COLLATE KRNAME, ") + name;
-    case ReportChoices::Sort::DepartmentName:
-        return QStringLiteral("Employee.Department COLLATE KRNAME, ") + name;
-    case ReportChoices::Sort::Cost:
-        return QStringLiteral("CVehicle.CostType COLLATE KRNAME, CVehicle.Cost, ") + name;
-    }
-    return name;
-}
-
 } // namespace
 
 void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
               int currentEmployeeNumber, int* mixedEmployees, bool provinceGiven) {
     *mixedEmployees = 0;
     try {
-        // A table of this connection alone: workstations reporting at the same
-        // moment never replace each other's rows.
-        if (db.hasTable(QStringLiteral("CVehicle")))
-            db.execute(QStringLiteral("DROP TABLE temp.CVehicle"));
-        db.createTable(QStringLiteral("CVehicle"), TblStruct(QStringLiteral("CVehicle")), QString(),
-                       true);
-
-        const Row company = [&] {
-            const QVector<Row> r = db.select(
-                QStringLiteral("SELECT * FROM Company WHERE CompanyNumber = ?"), {companyNumber});
-            return r.isEmpty() ? Row() : r.first();
-        }();
-        const QVector<Row> employees =
-            db.select(QStringLiteral("SELECT * FROM Employee WHERE CompanyNumber = ? ORDER BY Name "
-                                     "COLLATE KRNAME, rowid"),
-                      {companyNumber});
-        // Every vehicle of the company in one pass, each employee's in the order stored.
-        QHash<int, QVector<Row>> byEmployee;
-        for (const Row& v :
-             db.select(QStringLiteral("SELECT * FROM Vehicle WHERE CompanyNumber = ? ORDER BY "
-                                      "EmployeeNumber, rowid"),
-                       {companyNumber}))
-            byEmployee[CLngX(F(v, "EmployeeNumber"))].append(v);
-
-        const FieldList fields = TblStruct(QStringLiteral("CVehicle"));
-        QStringList cols, marks;
-        for (const FieldDef& f : fields.fields()) {
-            cols << f.name;
-            marks << QStringLiteral("?");
-        }
-        const QString insert =
-            QStringLiteral("INSERT INTO temp.CVehicle (%1) VALUES (%2)")
-                .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        auto add = [&](const Row& row) {
-            QVariantList values;
-            values.reserve(fields.count());
-            for (const FieldDef& f : fields.fields())
-                values << row.value(f.name);
-            db.execute(insert, values);
-        };
-
-        // The run's table only: nothing of the file is locked while it fills.
-        db.execute(QStringLiteral("SAVEPOINT cvehicle"));
-        try {
-            QStringList copied; // employees whose vehicles are copied as they are
-            for (const Row& e : employees) {
+        ReportTable table(db);
+        const CompanyRecords records = ReadCompanyRecords(db, companyNumber);
+        // The run's table only: nothing of the file is locked while it fills;
+        // what was added before a failure stays and the selection goes on with it.
+        table.fill([&] {
+            QVector<int> copied; // employees whose vehicles are copied as they are
+            for (const Row& e : records.employees) {
                 const int number = CLngX(F(e, "EmployeeNumber"));
                 if (choices.currentEmployeeOnly) {
                     if (number != currentEmployeeNumber) continue;
@@ -255,41 +197,21 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
                                 .compare(choices.department.trimmed(), Qt::CaseInsensitive) != 0)
                         continue;
                 }
-                const QVector<Row> vehicles = byEmployee.value(number);
+                const QVector<Row> vehicles = records.vehiclesByEmployee.value(number);
                 const bool combine =
                     choices.combined && !vehicles.isEmpty() &&
                     IsCombinedForYear(vehicles, choices.currentYear, mixedEmployees);
                 if (combine)
-                    add(CombinedRow(vehicles, e, company, choices.currentYear));
+                    table.add(CombinedRow(vehicles, e, records.company, choices.currentYear));
                 else if (!vehicles.isEmpty())
-                    copied << QString::number(number);
+                    copied << number;
             }
             // Exact copies in one statement, each employee's in the order stored.
-            if (!copied.isEmpty())
-                db.execute(QStringLiteral(
-                               "INSERT INTO temp.CVehicle (%1) SELECT %1 FROM Vehicle WHERE "
-                               "CompanyNumber = ? "
-                               "AND EmployeeNumber IN (SELECT value FROM json_each(?)) ORDER BY "
-                               "EmployeeNumber, rowid")
-                               .arg(cols.join(QStringLiteral(", "))),
-                           {companyNumber,
-                            QLatin1Char('[') + copied.join(QLatin1Char(',')) + QLatin1Char(']')});
-            db.execute(QStringLiteral("RELEASE cvehicle"));
-        } catch (...) {
-            // What was added so far stays; the selection goes on with it.
-            db.execute(QStringLiteral("RELEASE cvehicle"));
-            throw;
-        }
+            table.copyVehicles(companyNumber, copied);
+        });
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.CreateCV"));
     }
-}
-
-int CountQuebecEmployees(Database& db, int companyNumber) {
-    return CLngX(
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE CompanyNumber = ? AND "
-                                 "Prov = 'QC' COLLATE KRNAME"),
-                  {companyNumber}));
 }
 
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
@@ -298,45 +220,22 @@ Selection SelectRecords(Database& db, const ReportChoices& choices, int companyN
     CreateCV(db, choices, companyNumber, currentEmployeeNumber, &s.mixedEmployees,
              !province.isEmpty());
     try {
-        QStringList cols;
-        const FieldList employee = TblStruct(QStringLiteral("Employee"));
-        const FieldList vehicle = TblStruct(QStringLiteral("CVehicle"));
-        for (const FieldDef& f : employee.fields())
-            cols << (f.name == QLatin1String("CompanyNumber") ||
-                             f.name == QLatin1String("EmployeeNumber")
-                         ? QStringLiteral("Employee.%1 AS \"Employee.%1\"").arg(f.name)
-                         : QStringLiteral("Employee.") + f.name);
-        for (const FieldDef& f : vehicle.fields())
-            cols << (f.name == QLatin1String("CompanyNumber") ||
-                             f.name == QLatin1String("EmployeeNumber")
-                         ? QStringLiteral("CVehicle.%1 AS \"CVehicle.%1\"").arg(f.name)
-                         : QStringLiteral("CVehicle.") + f.name);
-        QString sql =
-            QStringLiteral("SELECT %1 FROM Employee INNER JOIN temp.CVehicle AS CVehicle ON "
-                           "Employee.EmployeeNumber = CVehicle.EmployeeNumber WHERE "
-                           "Employee.CompanyNumber = ?")
-                .arg(cols.join(QStringLiteral(", ")));
-        QVariantList params{companyNumber};
-        if (choices.currentEmployeeOnly) {
-            sql += QStringLiteral(" AND Employee.EmployeeNumber = ?");
-            params << currentEmployeeNumber;
-        }
-        sql += choices.currentYear ? QStringLiteral(" AND CVehicle.DaysAvailableCur > 0")
-                                   : QStringLiteral(" AND CVehicle.DaysAvailablePlan > 0");
+        ReportRowFilter filter;
+        filter.companyNumber = companyNumber;
+        filter.currentYear = choices.currentYear;
+        filter.oneEmployee = choices.currentEmployeeOnly;
+        filter.employeeNumber = currentEmployeeNumber;
         if (!province.isEmpty()) {
-            sql += QStringLiteral(" AND Employee.Prov = ? COLLATE KRNAME");
-            params << province;
+            filter.byProvince = true;
+            filter.province = province;
         } else if (choices.provinceSelected && !choices.currentEmployeeOnly) {
-            sql += QStringLiteral(" AND Employee.Prov = ? COLLATE KRNAME");
-            params << choices.province;
+            filter.byProvince = true;
+            filter.province = choices.province;
         }
-        if (choices.departmentEntered && !choices.currentEmployeeOnly) {
-            sql += QStringLiteral(" AND trim(Employee.Department) = ? COLLATE KRNAME");
-            params << choices.department.trimmed();
-        }
-        sql += QStringLiteral(" ORDER BY ") + SortColumns(choices.sort) +
-               QStringLiteral(", Employee.EmployeeNumber, CVehicle.rowid");
-        s.rows = db.select(sql, params);
+        filter.byDepartment = choices.departmentEntered && !choices.currentEmployeeOnly;
+        filter.department = choices.department;
+        filter.sort = choices.sort;
+        s.rows = SelectReportRows(db, filter);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.SelectRecords"));
         s.ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report_kind.h"
+#include "report_records.h"
 #include "row.h"
 
 #include <QString>
@@ -10,7 +11,7 @@ class Database;
 
 // The choices of the report window that decide which rows a report shows.
 struct ReportChoices {
-    enum class Sort { Name, FileNumber, ProvinceName, DepartmentName, Cost };
+    using Sort = ReportSort;
 
     ReportKind kind = ReportKind::CompanySummaries;
     bool currentEmployeeOnly = false; // the employee reports' "only the current employee"
@@ -37,9 +38,6 @@ struct Selection {
 // province: "QC" for the remittable QST report (the province choice is then ignored).
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
                         int currentEmployeeNumber, const QString& province = {});
-
-// The number of a company's employees who work in Quebec.
-int CountQuebecEmployees(Database& db, int companyNumber);
 
 // The run's copy of the vehicles, private to this connection. provinceGiven: the
 // selection names its province itself, so the province choice plays no part.

@@ -75,3 +75,58 @@ void DeleteCompany(RecordSet& companies) {
     companies.Delete();
     tx.commit();
 }
+
+qint64 InsertCompany(Database& db, const Row& values) {
+    QStringList names;
+    QVariantList params;
+    for (int i = 0; i < values.count(); ++i) {
+        names << values.name(i);
+        params << values.at(i);
+    }
+    Database::Transaction tx(db);
+    db.execute(QStringLiteral("INSERT INTO Company (") + names.join(QStringLiteral(", ")) +
+                   QStringLiteral(") VALUES (") +
+                   QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                   QLatin1Char(')'),
+               params);
+    const qint64 number = db.lastInsertId();
+    tx.commit();
+    return number;
+}
+
+namespace {
+QVector<int> Numbers(const QVector<Row>& rows) {
+    QVector<int> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out << CLngX(r.at(0));
+    return out;
+}
+} // namespace
+
+QVector<int> AllCompanyNumbers(Database& db) {
+    return Numbers(db.select(
+        QStringLiteral("SELECT CompanyNumber FROM Company ORDER BY Name1 COLLATE KRNAME")));
+}
+
+QVector<int> CompanyNumbered(Database& db, int companyNumber) {
+    return Numbers(
+        db.select(QStringLiteral("SELECT CompanyNumber FROM Company WHERE CompanyNumber = ?"),
+                  {companyNumber}));
+}
+
+QVector<int> CompaniesNamed(Database& db, const QString& name) {
+    return Numbers(db.select(
+        QStringLiteral("SELECT CompanyNumber FROM Company WHERE Name1 = ? COLLATE KRNAME"),
+        {name}));
+}
+
+QVector<CompanySummary> CompanySummaries(Database& db) {
+    QVector<CompanySummary> out;
+    for (const Row& r : db.select(QStringLiteral(
+             "SELECT CompanyNumber, Name1, Prov, (SELECT count(*) FROM Employee e WHERE "
+             "e.CompanyNumber = c.CompanyNumber) AS Employees FROM Company c ORDER BY Name1 "
+             "COLLATE KRNAME")))
+        out.append({CLngX(r.at(0)), CStrX(r.at(1)), CStrX(r.at(2)), CLngX(r.at(3))});
+    return out;
+}

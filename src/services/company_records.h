@@ -2,6 +2,9 @@
 
 #include "row.h"
 
+#include <QString>
+#include <QVector>
+
 class Database;
 class RecordSet;
 
@@ -23,3 +26,23 @@ void SaveCompany(RecordSet& companies, const Row& loaded, const Row& values);
 
 // Deletes the current company with its employees and their vehicles.
 void DeleteCompany(RecordSet& companies);
+
+// Adds a company with the given field values (a command-line add) and returns
+// its number.
+qint64 InsertCompany(Database& db, const Row& values);
+
+// Company numbers: of every company in name order; of the company with that
+// number (none when there is no such company); of the companies with that name,
+// compared as names are (without regard to case and accents).
+QVector<int> AllCompanyNumbers(Database& db);
+QVector<int> CompanyNumbered(Database& db, int companyNumber);
+QVector<int> CompaniesNamed(Database& db, const QString& name);
+
+// Each company with its province and its number of employees, in name order.
+struct CompanySummary {
+    int number = 0;
+    QString name;
+    QString prov;
+    int employees = 0;
+};
+QVector<CompanySummary> CompanySummaries(Database& db);

@@ -43,7 +43,6 @@ void CompanyDelete() {
                       QStringLiteral("Il n'y a aucune compagnie.")));
             return;
         }
-        const int company = s.currentCompanyNumber();
         const QString name = CStrX(s.rsCompany->value(QStringLiteral("Name1")));
         const int employees = s.rsEmployee ? s.rsEmployee->RecordCount() : 0;
         if (employees > 0) {
@@ -94,7 +93,6 @@ void EmployeeDelete() {
                       QStringLiteral("Il n'y a aucune employé pour la compagnie courante.")));
             return;
         }
-        const int employee = s.currentEmployeeNumber();
         const bool hasVehicles = s.rsVehicle && !s.rsVehicle->isEmpty();
         if (!s.DeleteWithoutAsking &&
             !ConfirmNo(

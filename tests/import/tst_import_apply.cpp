@@ -119,6 +119,8 @@ private slots:
     void employees();
     void vehicles_data();
     void vehicles();
+    void storedVehicleSteps_data();
+    void storedVehicleSteps();
     void taxesAndPlanningCopy_data();
     void taxesAndPlanningCopy();
     void unmatchedEmployees();
@@ -172,6 +174,12 @@ void TstImportApply::employees_data() {
         << QByteArray(
                "FILENUMBER,PAYPERIODS,PAYPERIODSTODATECUR,TBINCLUDEDCUR\nX,26.5,15,1.23456\n")
         << "FILENUMBER" << true << 1 << 1 << QStringList{"null|X|ON|26|15|1|1|0|F"};
+    QTest::newRow("lines filling different fields each set only their own")
+        << QStringList{Emp(7, 1, "Brown, Bo", "A-9"), Emp(8, 1, "Cole, Cy", "B-1")}
+        << QByteArray("FILENUMBER,NAME,PROV\nA-9,\"Adams, Al\",QC\nB-1,,MB\nC-2,Cruz,\nD-3,,SK\n")
+        << "FILENUMBER" << true << 4 << 2
+        << QStringList{"Adams, Al|A-9|QC|26|0|0|0|0|null", "Cole, Cy|B-1|MB|26|0|0|0|0|null",
+                       "Cruz|C-2|ON|26|5|1|1|0|F", "null|D-3|SK|26|5|1|1|0|F"};
 }
 
 void TstImportApply::employees() {
@@ -245,6 +253,51 @@ void TstImportApply::vehicles() {
                  "SELECT EmployeeNumber, Description, SerialNumber, CostType, Cost, DateAvailable, "
                  "DateReturned, DaysAvailableCur, DaysAvailablePlan FROM Vehicle "
                  "WHERE CompanyNumber = 1 ORDER BY EmployeeNumber, VehicleNumber")),
+             rows);
+}
+
+// A line that updates a stored vehicle works out what it calls for on the
+// vehicle as it is then stored, and stores only that vehicle's changes.
+void TstImportApply::storedVehicleSteps_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("calcTaxes");
+    QTest::addColumn<bool>("calcDays");
+    // Company 1's vehicles:
+    // Description|Cost|GSTRate|GST|PST|GSTPlan|PSTPlan|DaysAvailableCur|DaysAvailablePlan
+    QTest::addColumn<QStringList>("rows");
+
+    const QString blank = QStringLiteral("|200000000|0|10000000|0|7770000|0|0|0");
+    QTest::newRow("new cost, taxes worked out at the 5 % rate it then takes")
+        << QByteArray("SERIALNUMBER,NAME,COST\nOLD,Dupuis,30000\n") << true << false
+        << QStringList{"Old car|300000000|500|15000000|29925000|15000000|29925000|0|0", blank};
+    QTest::newRow("new date available, days of both years worked out")
+        << QByteArray("SERIALNUMBER,NAME,DATEAVAILABLE\nOLD,Dupuis,2015-03-15\n") << false << true
+        << QStringList{"Old car|200000000|0|10000000|0|7770000|0|292|366", blank};
+    QTest::newRow("current-year taxes given: the planning year's follow")
+        << QByteArray("SERIALNUMBER,NAME,GST,PST\nOLD,Dupuis,100,200\n") << false << false
+        << QStringList{"Old car|200000000|0|1000000|2000000|1000000|2000000|0|0", blank};
+    QTest::newRow("a stored vehicle without a description is named by its number")
+        << QByteArray("SERIALNUMBER,NAME,TOTALKMCUR\nBLANK,Dupuis,100\n") << false << false
+        << QStringList{"Old car|200000000|0|10000000|0|7770000|0|0|0",
+                       "Vehicle 11|200000000|0|10000000|0|7770000|0|0|0"};
+}
+
+void TstImportApply::storedVehicleSteps() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, calcTaxes);
+    QFETCH(bool, calcDays);
+    QFETCH(QStringList, rows);
+    Fixture fx({Emp(2, 1, "Dupuis", "D-200", "QC"), Veh(10, 1, 2, "OLD", "Old car"),
+                Veh(11, 1, 2, "BLANK", "")});
+    ImportCalculations calc;
+    calc.taxes = calcTaxes;
+    calc.daysCur = calc.daysPlan = calcDays;
+    QVERIFY(fx.import(file, true, QStringLiteral("SERIALNUMBER"), true, calc));
+    QCOMPARE(fx.outcome.imported, 1);
+    QCOMPARE(fx.outcome.added, 0);
+    QCOMPARE(fx.dump(QStringLiteral(
+                 "SELECT Description, Cost, GSTRate, GST, PST, GSTPlan, PSTPlan, DaysAvailableCur, "
+                 "DaysAvailablePlan FROM Vehicle WHERE CompanyNumber = 1 ORDER BY VehicleNumber")),
              rows);
 }
 

@@ -1,0 +1,133 @@
+#include "report_records.h"
+
+#include "conversions.h"
+#include "database.h"
+#include "table_defs.h"
+
+CompanyRecords ReadCompanyRecords(Database& db, int companyNumber) {
+    CompanyRecords r;
+    const QVector<Row> company =
+        db.select(QStringLiteral("SELECT * FROM Company WHERE CompanyNumber = ?"), {companyNumber});
+    if (!company.isEmpty()) r.company = company.first();
+    r.employees = db.select(QStringLiteral("SELECT * FROM Employee WHERE CompanyNumber = ? ORDER "
+                                           "BY Name COLLATE KRNAME, rowid"),
+                            {companyNumber});
+    // Every vehicle of the company in one pass, each employee's in the order stored.
+    for (const Row& v :
+         db.select(QStringLiteral("SELECT * FROM Vehicle WHERE CompanyNumber = ? ORDER BY "
+                                  "EmployeeNumber, rowid"),
+                   {companyNumber}))
+        r.vehiclesByEmployee[CLngX(v.value(QStringLiteral("EmployeeNumber")))].append(v);
+    return r;
+}
+
+ReportTable::ReportTable(Database& db) : db_(db) {
+    // A table of this connection alone: workstations reporting at the same
+    // moment never replace each other's rows.
+    if (db_.hasTable(QStringLiteral("CVehicle")))
+        db_.execute(QStringLiteral("DROP TABLE temp.CVehicle"));
+    const FieldList fields = TblStruct(QStringLiteral("CVehicle"));
+    db_.createTable(QStringLiteral("CVehicle"), fields, QString(), true);
+    QStringList marks;
+    for (const FieldDef& f : fields.fields()) {
+        columns_ << f.name;
+        marks << QStringLiteral("?");
+    }
+    insert_ = QStringLiteral("INSERT INTO temp.CVehicle (%1) VALUES (%2)")
+                  .arg(columns_.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+void ReportTable::add(const Row& row) {
+    QVariantList values;
+    values.reserve(columns_.size());
+    for (const QString& c : columns_)
+        values << row.value(c);
+    db_.execute(insert_, values);
+}
+
+void ReportTable::copyVehicles(int companyNumber, const QVector<int>& employees) {
+    if (employees.isEmpty()) return;
+    QStringList numbers;
+    for (int e : employees)
+        numbers << QString::number(e);
+    db_.execute(
+        QStringLiteral("INSERT INTO temp.CVehicle (%1) SELECT %1 FROM Vehicle WHERE "
+                       "CompanyNumber = ? AND EmployeeNumber IN (SELECT value FROM "
+                       "json_each(?)) ORDER BY EmployeeNumber, rowid")
+            .arg(columns_.join(QStringLiteral(", "))),
+        {companyNumber, QLatin1Char('[') + numbers.join(QLatin1Char(',')) + QLatin1Char(']')});
+}
+
+void ReportTable::begin() {
+    db_.execute(QStringLiteral("SAVEPOINT cvehicle"));
+}
+
+void ReportTable::end() {
+    db_.execute(QStringLiteral("RELEASE cvehicle"));
+}
+
+namespace {
+
+QString SortColumns(ReportSort sort) {
+    const QString name = QStringLiteral("Employee.Name COLLATE KRNAME");
+    switch (sort) {
+    case ReportSort::Name:
+        return name;
+    case ReportSort::FileNumber:
+        return QStringLiteral("Employee.FileNumber COLLATE KRNAME");
+    case ReportSort::ProvinceName:
+        return QStringLiteral("Employee.Prov COLLATE KRNAME, ") + name;
+    case ReportSort::DepartmentName:
+        return QStringLiteral("Employee.Department COLLATE KRNAME, ") + name;
+    case ReportSort::Cost:
+        return QStringLiteral("CVehicle.CostType COLLATE KRNAME, CVehicle.Cost, ") + name;
+    }
+    return name;
+}
+
+} // namespace
+
+QVector<Row> SelectReportRows(Database& db, const ReportRowFilter& filter) {
+    QStringList cols;
+    const FieldList employee = TblStruct(QStringLiteral("Employee"));
+    const FieldList vehicle = TblStruct(QStringLiteral("CVehicle"));
+    for (const FieldDef& f : employee.fields())
+        cols << (f.name == QLatin1String("CompanyNumber") ||
+                         f.name == QLatin1String("EmployeeNumber")
+                     ? QStringLiteral("Employee.%1 AS \"Employee.%1\"").arg(f.name)
+                     : QStringLiteral("Employee.") + f.name);
+    for (const FieldDef& f : vehicle.fields())
+        cols << (f.name == QLatin1String("CompanyNumber") ||
+                         f.name == QLatin1String("EmployeeNumber")
+                     ? QStringLiteral("CVehicle.%1 AS \"CVehicle.%1\"").arg(f.name)
+                     : QStringLiteral("CVehicle.") + f.name);
+    QString sql = QStringLiteral("SELECT %1 FROM Employee INNER JOIN temp.CVehicle AS CVehicle ON "
+                                 "Employee.EmployeeNumber = CVehicle.EmployeeNumber WHERE "
+                                 "Employee.CompanyNumber = ?")
+                      .arg(cols.join(QStringLiteral(", ")));
+    QVariantList params{filter.companyNumber};
+    if (filter.oneEmployee) {
+        sql += QStringLiteral(" AND Employee.EmployeeNumber = ?");
+        params << filter.employeeNumber;
+    }
+    sql += filter.currentYear ? QStringLiteral(" AND CVehicle.DaysAvailableCur > 0")
+                              : QStringLiteral(" AND CVehicle.DaysAvailablePlan > 0");
+    if (filter.byProvince) {
+        sql += QStringLiteral(" AND Employee.Prov = ? COLLATE KRNAME");
+        params << filter.province;
+    }
+    if (filter.byDepartment) {
+        sql += QStringLiteral(" AND trim(Employee.Department) = ? COLLATE KRNAME");
+        params << filter.department.trimmed();
+    }
+    sql += QStringLiteral(" ORDER BY ") + SortColumns(filter.sort) +
+           QStringLiteral(", Employee.EmployeeNumber, CVehicle.rowid");
+    return db.select(sql, params);
+}
+
+int CountQuebecEmployees(Database& db, int companyNumber) {
+    return CLngX(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE CompanyNumber = ? AND "
+                                 "Prov = 'QC' COLLATE KRNAME"),
+                  {companyNumber}));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "row.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class Database;
+
+// What the reports read and the table of one report run: a copy of the
+// company's vehicles (temp.CVehicle, this connection's alone) in which an
+// employee's vehicles may be combined into one row.
+
+// The company, its employees in name order and each employee's vehicles in the
+// order stored, read in three queries.
+struct CompanyRecords {
+    Row company; // empty when there is no such company
+    QVector<Row> employees;
+    QHash<int, QVector<Row>> vehiclesByEmployee;
+};
+CompanyRecords ReadCompanyRecords(Database& db, int companyNumber);
+
+// The run's vehicle table, made afresh (empty) when constructed. Rows are added
+// inside a savepoint of its own (Fill): nothing of the file is locked while it
+// fills, and what was added before a failure stays.
+class ReportTable {
+public:
+    explicit ReportTable(Database& db);
+    // Runs fill with the savepoint open; rethrows fill's failure.
+    template <typename Fill> void fill(Fill&& f) {
+        begin();
+        try {
+            f();
+        } catch (...) {
+            end();
+            throw;
+        }
+        end();
+    }
+    // Adds one row (a combined vehicle); fields the row lacks stay null.
+    void add(const Row& row);
+    // Copies the stored vehicles of the employees as they are, each
+    // employee's in the order stored.
+    void copyVehicles(int companyNumber, const QVector<int>& employees);
+
+private:
+    void begin();
+    void end();
+    Database& db_;
+    QStringList columns_;
+    QString insert_;
+};
+
+// The order of a report's rows.
+enum class ReportSort { Name, FileNumber, ProvinceName, DepartmentName, Cost };
+
+// Which rows of the run's table a report shows: the company's employees with a
+// vehicle available in the year, optionally one employee, one province (compared
+// as names are), one department (trimmed).
+struct ReportRowFilter {
+    int companyNumber = 0;
+    bool currentYear = true;
+    bool oneEmployee = false;
+    int employeeNumber = 0;
+    bool byProvince = false;
+    QString province;
+    bool byDepartment = false;
+    QString department;
+    ReportSort sort = ReportSort::Name;
+};
+
+// The rows: every employee field, then every field of the run's table; the
+// fields both have are named "Employee.<field>" and "CVehicle.<field>".
+QVector<Row> SelectReportRows(Database& db, const ReportRowFilter& filter);
+
+// The number of the company's employees who work in Quebec.
+int CountQuebecEmployees(Database& db, int companyNumber);
