@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
@@ -274,7 +276,12 @@ int FailureNumberFor(const QString& nativeCode, const QString& text) {
     }
 }
 
-Database::Database() = default;
+struct Database::Connection {
+    QSqlDatabase db;
+    QHash<QString, QSqlQuery> cache;
+};
+
+Database::Database() : conn_(std::make_unique<Connection>()) {}
 
 Database::~Database() {
     try {
@@ -368,12 +375,12 @@ void Database::open(const QString& path, Mode mode, bool acceptForeign) {
     }
 
     connName_ = QStringLiteral("kr-%1").arg(g_connectionSerial.fetchAndAddRelaxed(1));
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName_);
-    db_.setDatabaseName(path);
-    db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
-    if (!db_.open()) {
-        const QString err = db_.lastError().text();
-        db_ = QSqlDatabase();
+    conn_->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName_);
+    conn_->db.setDatabaseName(path);
+    conn_->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    if (!conn_->db.open()) {
+        const QString err = conn_->db.lastError().text();
+        conn_->db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connName_);
         throw Failure(3051,
                       QStringLiteral("The database '%1' cannot be opened: %2").arg(native, err));
@@ -460,7 +467,7 @@ int Database::CompareNames(const QString& a, const QString& b) {
 }
 
 void Database::registerCollation() {
-    QVariant v = db_.driver()->handle();
+    QVariant v = conn_->db.driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
         sqlite3* handle = *static_cast<sqlite3**>(v.data());
         if (handle && sqlite3_create_collation(handle, NameCollation, SQLITE_UTF8, nullptr,
@@ -479,10 +486,10 @@ void Database::close() {
             depth_ = 0;
         }
     }
-    cache_.clear();
+    conn_->cache.clear();
     clearStatements();
-    if (db_.isValid()) db_.close();
-    db_ = QSqlDatabase();
+    if (conn_->db.isValid()) conn_->db.close();
+    conn_->db = QSqlDatabase();
     if (!connName_.isEmpty()) QSqlDatabase::removeDatabase(connName_);
     connName_.clear();
     if (lock_) lock_->unlock();
@@ -502,7 +509,7 @@ void Database::restoreShared() {
 }
 
 QString Database::errorText() const {
-    return db_.lastError().text();
+    return conn_->db.lastError().text();
 }
 
 void Database::fail(const QSqlError& e, const QString& sql) const {
@@ -544,13 +551,13 @@ QSqlQuery& Database::prepared(const QString& sql) {
     if (!open_)
         throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
                                            "is not open."));
-    auto it = cache_.find(sql);
-    if (it == cache_.end()) {
-        QSqlQuery q(db_);
+    auto it = conn_->cache.find(sql);
+    if (it == conn_->cache.end()) {
+        QSqlQuery q(conn_->db);
         q.setForwardOnly(true);
         if (!q.prepare(sql)) fail(q.lastError(), sql);
-        if (cache_.size() > 200) cache_.clear();
-        it = cache_.insert(sql, q);
+        if (conn_->cache.size() > 200) conn_->cache.clear();
+        it = conn_->cache.insert(sql, q);
     }
     return it.value();
 }
@@ -662,7 +669,7 @@ int Database::execute(const QString& sql, const QVariantList& params) {
 }
 
 sqlite3* Database::rawHandle() const {
-    const QVariant v = db_.driver()->handle();
+    const QVariant v = conn_->db.driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
         sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
         if (handle) return handle;
@@ -752,7 +759,7 @@ void Database::rollback() {
 
 QStringList Database::tableNames() const {
     QStringList out;
-    QSqlQuery q(db_);
+    QSqlQuery q(conn_->db);
     if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
                               "LIKE 'sqlite%' ORDER BY rowid")))
         while (q.next())
@@ -764,7 +771,7 @@ QString Database::storedTableName(const QString& name) const {
     for (const QString& t : tableNames())
         if (t.compare(name, Qt::CaseInsensitive) == 0) return t;
     // Tables private to the connection.
-    QSqlQuery q(db_);
+    QSqlQuery q(conn_->db);
     if (q.exec(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type='table'")))
         while (q.next())
             if (q.value(0).toString().compare(name, Qt::CaseInsensitive) == 0)
@@ -780,7 +787,7 @@ QVector<FieldDef> Database::tableFields(const QString& name) const {
     QVector<FieldDef> out;
     const QString stored = storedTableName(name);
     if (stored.isEmpty()) return out;
-    QSqlQuery q(db_);
+    QSqlQuery q(conn_->db);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(stored)))) return out;
     while (q.next()) {
         FieldDef f;
@@ -814,7 +821,7 @@ void Database::renameTable(const QString& from, const QString& to) {
     if (stored.isEmpty())
         throw Failure(FailureNo::ItemNotFound,
                       QStringLiteral("Item not found in this collection."));
-    cache_.clear();
+    conn_->cache.clear();
     clearStatements();
     execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(stored), quoted(to)));
 }
@@ -824,7 +831,7 @@ void Database::dropTable(const QString& name) {
     if (stored.isEmpty())
         throw Failure(FailureNo::ItemNotFound,
                       QStringLiteral("Item not found in this collection."));
-    cache_.clear();
+    conn_->cache.clear();
     clearStatements();
     execute(QStringLiteral("DROP TABLE %1").arg(quoted(stored)));
 }

@@ -5,9 +5,6 @@
 #include "table_defs.h"
 
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -15,6 +12,8 @@
 #include <memory>
 
 struct sqlite3;
+class QSqlError;
+class QSqlQuery;
 
 // What a file on disk is, told by its first bytes.
 enum class DbFileKind { Missing, Ours, Jet3, Jet4, NotADatabase };
@@ -116,7 +115,6 @@ public:
     // The collation's order of two names: -1, 0 or 1.
     static int CompareNames(const QString& a, const QString& b);
 
-    QSqlDatabase& connection() { return db_; }
     // Set once a copy of the file was kept before a structure change.
     bool upgradeCopyKept = false;
     QString errorText() const;
@@ -129,13 +127,15 @@ private:
 
     QString path_;
     QString connName_;
-    QSqlDatabase db_;
+    // The engine's connection and its prepared statements, kept out of this
+    // header so that only the data layer sees the SQL library.
+    struct Connection;
+    std::unique_ptr<Connection> conn_;
     std::unique_ptr<DbLock> lock_;
     Mode mode_ = Mode::Shared;
     bool open_ = false;
     int depth_ = 0;
     qint64 lastInsertId_ = 0;
-    QHash<QString, QSqlQuery> cache_;
     QHash<QString, void*> rawCache_; // sqlite3_stmt* by statement text
     sqlite3* rawHandle() const;
     void clearStatements();
