@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 const QString kYearCur = QLatin1String(CoreState::CurrentYear);
@@ -36,6 +37,34 @@ QString UnnamedCompany() {
 
 // What an average cost field lets the user type.
 constexpr int kAveCostLength = 12;
+
+// The company's text boxes in the order of txt_: the field each shows, how many
+// characters it takes, what it holds, the keys it lets through (a template for
+// FilterKeys; none: every key) and whether it shows capitals only. Loading,
+// saving, checking and formatting walk this table.
+struct CompanyField {
+    enum class Kind { Text, PayPeriods, Amount };
+    const char* field;
+    int length;
+    Kind kind;
+    const char* keys;
+    bool upper;
+};
+constexpr CompanyField kFields[] = {
+    {"FileNumber", 15, CompanyField::Kind::Text, nullptr, false},
+    {"Name1", 40, CompanyField::Kind::Text, nullptr, false},
+    {"Name2", 40, CompanyField::Kind::Text, nullptr, false},
+    {"Address1", 30, CompanyField::Kind::Text, nullptr, false},
+    {"Address2", 30, CompanyField::Kind::Text, nullptr, false},
+    {"City", 30, CompanyField::Kind::Text, nullptr, false},
+    {"Postal", 10, CompanyField::Kind::Text, nullptr, true},
+    {"PayPeriods", 2, CompanyField::Kind::PayPeriods, "NZ+", false},
+    {"AveCostCurr", kAveCostLength, CompanyField::Kind::Amount, "N", false},
+    {"AveCostPlan", kAveCostLength, CompanyField::Kind::Amount, "N", false},
+    {"PayPeriodsToDateCur", 2, CompanyField::Kind::PayPeriods, nullptr, false},
+    {"PayPeriodsToDatePlan", 2, CompanyField::Kind::PayPeriods, nullptr, false},
+};
+static_assert(std::size(kFields) == 12, "one entry per text box");
 
 // An average cost in whole dollars may be longer than what can be typed
 // ("(999,999,999)"); it is shown whole, not cut.
@@ -66,19 +95,16 @@ CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, 
     setWindowTitle(QStringLiteral("Company Information"));
     BuildToolBar();
 
-    const int lengths[12] = {15, 40, 40, 30, 30, 30, 10, 2, kAveCostLength, kAveCostLength, 2, 2};
     for (int i = 0; i < 12; ++i) {
+        const CompanyField& f = kFields[i];
         txt_[i] = new QLineEdit(this);
         txt_[i]->setObjectName(QStringLiteral("txt%1").arg(i));
-        txt_[i]->setMaxLength(lengths[i]);
+        txt_[i]->setMaxLength(f.length);
         Watch(txt_[i]);
+        if (f.kind != CompanyField::Kind::Text) txt_[i]->setAlignment(Qt::AlignRight);
+        if (f.keys) FilterKeys(txt_[i], QLatin1String(f.keys));
+        if (f.upper) UpperCase(txt_[i]);
     }
-    for (int i : {7, 8, 9, 10, 11})
-        txt_[i]->setAlignment(Qt::AlignRight);
-    FilterKeys(txt_[7], QStringLiteral("NZ+"));
-    FilterKeys(txt_[8], QStringLiteral("N"));
-    FilterKeys(txt_[9], QStringLiteral("N"));
-    UpperCase(txt_[6]);
 
     comProv = MakeProvinceBox();
     comProv->installEventFilter(this);
@@ -187,20 +213,8 @@ bool CompanyEditor::LoadFields() {
         RecordSet& rs = *s.rsCompany;
         {
             Loading guard(this);
-            static const char* const fields[12] = {"FileNumber",
-                                                   "Name1",
-                                                   "Name2",
-                                                   "Address1",
-                                                   "Address2",
-                                                   "City",
-                                                   "Postal",
-                                                   "PayPeriods",
-                                                   "AveCostCurr",
-                                                   "AveCostPlan",
-                                                   "PayPeriodsToDateCur",
-                                                   "PayPeriodsToDatePlan"};
             for (int i = 0; i < 12; ++i)
-                txt_[i]->setText(CStrX(rs.value(QLatin1String(fields[i]))));
+                txt_[i]->setText(CStrX(rs.value(QLatin1String(kFields[i].field))));
             comProv->setCurrentIndex(-1);
             comProv->setEditText(CStrX(rs.value(QStringLiteral("Prov"))));
             chkDealership->setChecked(CB2Chk(rs.value(QStringLiteral("Dealership"))) == 1);
@@ -249,8 +263,9 @@ void CompanyEditor::ConfigureForm() {
 
 void CompanyEditor::FormatData() {
     Formatting guard(this);
-    for (int i : {8, 9})
-        SetAmountText(txt_[i], FormatCur0(txt_[i]->text()));
+    for (int i = 0; i < 12; ++i)
+        if (kFields[i].kind == CompanyField::Kind::Amount)
+            SetAmountText(txt_[i], FormatCur0(txt_[i]->text()));
 }
 
 bool CompanyEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -269,28 +284,39 @@ bool CompanyEditor::eventFilter(QObject* watched, QEvent* event) {
 bool CompanyEditor::FieldLeft(QObject* field) {
     if (field == txt_[1]) {
         if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
-    } else if (field == txt_[7] || field == txt_[10] || field == txt_[11]) {
-        return WholeInRange(CIntX(static_cast<QLineEdit*>(field)->text()), FieldRanges::PayPeriods,
-                            QStringLiteral("Pay periods"), QStringLiteral("Les périodes de paie"));
-    } else if (field == txt_[8] || field == txt_[9]) {
-        auto* f = static_cast<QLineEdit*>(field);
-        if (!IsValidCur(f->text())) return false;
-        Formatting guard(this);
-        SetAmountText(f, FormatCur0(f->text()));
+    } else if (const int i = TextBoxIndex(field); i >= 0) {
+        switch (kFields[i].kind) {
+        case CompanyField::Kind::PayPeriods:
+            return WholeInRange(CIntX(txt_[i]->text()), FieldRanges::PayPeriods,
+                                QStringLiteral("Pay periods"),
+                                QStringLiteral("Les périodes de paie"));
+        case CompanyField::Kind::Amount: {
+            if (!IsValidCur(txt_[i]->text())) return false;
+            Formatting guard(this);
+            SetAmountText(txt_[i], FormatCur0(txt_[i]->text()));
+            break;
+        }
+        case CompanyField::Kind::Text:
+            break;
+        }
     } else if (field == comProv) {
         if (!IsProv(comProv->currentText())) comProv->setFocus();
     }
     return true;
 }
 
+int CompanyEditor::TextBoxIndex(const QObject* field) const {
+    for (int i = 0; i < 12; ++i)
+        if (field == txt_[i]) return i;
+    return -1;
+}
+
 bool CompanyEditor::FinishEdit() {
     QWidget* focus = QApplication::focusWidget();
-    for (int i : {7, 8, 9, 10, 11})
-        if (focus == txt_[i]) {
-            QScopedValueRollback<bool> busy(leaving_, true);
-            return FieldLeft(focus);
-        }
-    return true;
+    const int i = TextBoxIndex(focus);
+    if (i < 0 || kFields[i].kind == CompanyField::Kind::Text) return true;
+    QScopedValueRollback<bool> busy(leaving_, true);
+    return FieldLeft(focus);
 }
 
 bool CompanyEditor::EditsOK() {
@@ -351,21 +377,24 @@ bool CompanyEditor::Update() {
         const bool nameChanged = CStrX(rs.value(QStringLiteral("Name1")))
                                      .compare(txt_[1]->text(), Qt::CaseInsensitive) != 0;
         Row values;
-        values.set(QStringLiteral("FileNumber"), txt_[0]->text());
-        values.set(QStringLiteral("Name1"), txt_[1]->text());
-        values.set(QStringLiteral("Name2"), txt_[2]->text());
-        values.set(QStringLiteral("Address1"), txt_[3]->text());
-        values.set(QStringLiteral("Address2"), txt_[4]->text());
-        values.set(QStringLiteral("City"), txt_[5]->text());
+        for (int i = 0; i < 12; ++i) {
+            const QString text = txt_[i]->text();
+            const QString field = QLatin1String(kFields[i].field);
+            switch (kFields[i].kind) {
+            case CompanyField::Kind::Text:
+                values.set(field, text);
+                break;
+            case CompanyField::Kind::PayPeriods:
+                values.set(field, CIntX(text));
+                break;
+            case CompanyField::Kind::Amount:
+                values.set(field, QVariant::fromValue(CCurX(text)));
+                break;
+            }
+        }
         values.set(QStringLiteral("Prov"), comProv->currentText().trimmed().toUpper());
-        values.set(QStringLiteral("Postal"), txt_[6]->text());
         values.set(QStringLiteral("Dealership"), chkDealership->isChecked());
         values.set(QStringLiteral("LargeBusiness"), chkLargeBusiness->isChecked());
-        values.set(QStringLiteral("PayPeriods"), CIntX(txt_[7]->text()));
-        values.set(QStringLiteral("AveCostCurr"), QVariant::fromValue(CCurX(txt_[8]->text())));
-        values.set(QStringLiteral("AveCostPlan"), QVariant::fromValue(CCurX(txt_[9]->text())));
-        values.set(QStringLiteral("PayPeriodsToDateCur"), CIntX(txt_[10]->text()));
-        values.set(QStringLiteral("PayPeriodsToDatePlan"), CIntX(txt_[11]->text()));
         values.set(QStringLiteral("Language"), LanguageLetter());
         SaveCompany(rs, Loaded(), values);
         RememberLoaded();
