@@ -38,31 +38,21 @@ QString UnnamedCompany() {
 // What an average cost field lets the user type.
 constexpr int kAveCostLength = 12;
 
-// The company's text boxes in the order of txt_: the field each shows, how many
-// characters it takes, what it holds, the keys it lets through (a template for
-// FilterKeys; none: every key) and whether it shows capitals only. Loading,
-// saving, checking and formatting walk this table.
-struct CompanyField {
-    enum class Kind { Text, PayPeriods, Amount };
-    const char* field;
-    int length;
-    Kind kind;
-    const char* keys;
-    bool upper;
-};
-constexpr CompanyField kFields[] = {
-    {"FileNumber", 15, CompanyField::Kind::Text, nullptr, false},
-    {"Name1", 40, CompanyField::Kind::Text, nullptr, false},
-    {"Name2", 40, CompanyField::Kind::Text, nullptr, false},
-    {"Address1", 30, CompanyField::Kind::Text, nullptr, false},
-    {"Address2", 30, CompanyField::Kind::Text, nullptr, false},
-    {"City", 30, CompanyField::Kind::Text, nullptr, false},
-    {"Postal", 10, CompanyField::Kind::Text, nullptr, true},
-    {"PayPeriods", 2, CompanyField::Kind::PayPeriods, "NZ+", false},
-    {"AveCostCurr", kAveCostLength, CompanyField::Kind::Amount, "N", false},
-    {"AveCostPlan", kAveCostLength, CompanyField::Kind::Amount, "N", false},
-    {"PayPeriodsToDateCur", 2, CompanyField::Kind::PayPeriods, nullptr, false},
-    {"PayPeriodsToDatePlan", 2, CompanyField::Kind::PayPeriods, nullptr, false},
+// The company's text boxes in the order of txt_.
+using Kind = TextBoxField::Kind;
+constexpr TextBoxField kFields[] = {
+    {"FileNumber", 15, Kind::Text, nullptr, false},
+    {"Name1", 40, Kind::Text, nullptr, false},
+    {"Name2", 40, Kind::Text, nullptr, false},
+    {"Address1", 30, Kind::Text, nullptr, false},
+    {"Address2", 30, Kind::Text, nullptr, false},
+    {"City", 30, Kind::Text, nullptr, false},
+    {"Postal", 10, Kind::Text, nullptr, true},
+    {"PayPeriods", 2, Kind::PayPeriods, "NZ+", false},
+    {"AveCostCurr", kAveCostLength, Kind::Amount, "N", false},
+    {"AveCostPlan", kAveCostLength, Kind::Amount, "N", false},
+    {"PayPeriodsToDateCur", 2, Kind::PayPeriods, nullptr, false},
+    {"PayPeriodsToDatePlan", 2, Kind::PayPeriods, nullptr, false},
 };
 static_assert(std::size(kFields) == 12, "one entry per text box");
 
@@ -96,12 +86,12 @@ CompanyEditor::CompanyEditor(QWidget* parent) : EditorBase(EditorKind::Company, 
     BuildToolBar();
 
     for (int i = 0; i < 12; ++i) {
-        const CompanyField& f = kFields[i];
+        const TextBoxField& f = kFields[i];
         txt_[i] = new QLineEdit(this);
         txt_[i]->setObjectName(QStringLiteral("txt%1").arg(i));
         txt_[i]->setMaxLength(f.length);
         Watch(txt_[i]);
-        if (f.kind != CompanyField::Kind::Text) txt_[i]->setAlignment(Qt::AlignRight);
+        if (f.kind != Kind::Text) txt_[i]->setAlignment(Qt::AlignRight);
         if (f.keys) FilterKeys(txt_[i], QLatin1String(f.keys));
         if (f.upper) UpperCase(txt_[i]);
     }
@@ -264,8 +254,7 @@ void CompanyEditor::ConfigureForm() {
 void CompanyEditor::FormatData() {
     Formatting guard(this);
     for (int i = 0; i < 12; ++i)
-        if (kFields[i].kind == CompanyField::Kind::Amount)
-            SetAmountText(txt_[i], FormatCur0(txt_[i]->text()));
+        if (kFields[i].kind == Kind::Amount) SetAmountText(txt_[i], FormatCur0(txt_[i]->text()));
 }
 
 bool CompanyEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -286,17 +275,17 @@ bool CompanyEditor::FieldLeft(QObject* field) {
         if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
     } else if (const int i = TextBoxIndex(field); i >= 0) {
         switch (kFields[i].kind) {
-        case CompanyField::Kind::PayPeriods:
+        case Kind::PayPeriods:
             return WholeInRange(CIntX(txt_[i]->text()), FieldRanges::PayPeriods,
                                 QStringLiteral("Pay periods"),
                                 QStringLiteral("Les périodes de paie"));
-        case CompanyField::Kind::Amount: {
+        case Kind::Amount: {
             if (!IsValidCur(txt_[i]->text())) return false;
             Formatting guard(this);
             SetAmountText(txt_[i], FormatCur0(txt_[i]->text()));
             break;
         }
-        case CompanyField::Kind::Text:
+        case Kind::Text:
             break;
         }
     } else if (field == comProv) {
@@ -314,7 +303,7 @@ int CompanyEditor::TextBoxIndex(const QObject* field) const {
 bool CompanyEditor::FinishEdit() {
     QWidget* focus = QApplication::focusWidget();
     const int i = TextBoxIndex(focus);
-    if (i < 0 || kFields[i].kind == CompanyField::Kind::Text) return true;
+    if (i < 0 || kFields[i].kind == Kind::Text) return true;
     QScopedValueRollback<bool> busy(leaving_, true);
     return FieldLeft(focus);
 }
@@ -377,21 +366,9 @@ bool CompanyEditor::Update() {
         const bool nameChanged = CStrX(rs.value(QStringLiteral("Name1")))
                                      .compare(txt_[1]->text(), Qt::CaseInsensitive) != 0;
         Row values;
-        for (int i = 0; i < 12; ++i) {
-            const QString text = txt_[i]->text();
-            const QString field = QLatin1String(kFields[i].field);
-            switch (kFields[i].kind) {
-            case CompanyField::Kind::Text:
-                values.set(field, text);
-                break;
-            case CompanyField::Kind::PayPeriods:
-                values.set(field, CIntX(text));
-                break;
-            case CompanyField::Kind::Amount:
-                values.set(field, QVariant::fromValue(CCurX(text)));
-                break;
-            }
-        }
+        for (int i = 0; i < 12; ++i)
+            values.set(QLatin1String(kFields[i].field),
+                       StoredValue(kFields[i].kind, txt_[i]->text()));
         values.set(QStringLiteral("Prov"), comProv->currentText().trimmed().toUpper());
         values.set(QStringLiteral("Dealership"), chkDealership->isChecked());
         values.set(QStringLiteral("LargeBusiness"), chkLargeBusiness->isChecked());

@@ -392,3 +392,15 @@ void EditorBase::closeEvent(QCloseEvent* e) {
     }
     e->accept();
 }
+
+QVariant StoredValue(TextBoxField::Kind kind, const QString& text) {
+    switch (kind) {
+    case TextBoxField::Kind::PayPeriods:
+        return int(CIntX(text));
+    case TextBoxField::Kind::Amount:
+        return QVariant::fromValue(CCurX(text));
+    case TextBoxField::Kind::Text:
+        break;
+    }
+    return text;
+}

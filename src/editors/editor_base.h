@@ -19,6 +19,24 @@ class QRadioButton;
 class QToolBar;
 class RecordSet;
 
+// One text box of a record window: the field it shows, how many characters it
+// takes, what it holds, the keys it lets through (a template for FilterKeys;
+// none: every key) and whether it shows capitals only. Each window keeps a
+// table of these in the order of its boxes; loading, saving, checking and
+// formatting walk the table.
+struct TextBoxField {
+    enum class Kind { Text, PayPeriods, Amount };
+    const char* field;
+    int length;
+    Kind kind;
+    const char* keys;
+    bool upper;
+};
+
+// The value a box's text is stored as: the text, a whole number of pay
+// periods, or an amount.
+QVariant StoredValue(TextBoxField::Kind kind, const QString& text);
+
 // What the company, employee and vehicle windows share: the toolbar and its
 // shortcut keys, the unsaved-changes flag with its loading and formatting guards,
 // the save question, the moves, the keystroke filter, whole-text selection on

@@ -62,6 +62,22 @@ QVariant Money(Currency c) {
     return QVariant::fromValue(c);
 }
 
+// The employee's text boxes in the order of txt.
+using Kind = TextBoxField::Kind;
+constexpr TextBoxField kFields[] = {
+    {"FileNumber", 15, Kind::Text, nullptr, false},
+    {"Name", 30, Kind::Text, nullptr, false},
+    {"PayPeriods", 2, Kind::PayPeriods, "NZ+", false},
+    {"Department", 6, Kind::Text, nullptr, true},
+    {"PayPeriodsToDateCur", 2, Kind::PayPeriods, "NZ+", false},
+    {"TBIncludedCur", 9, Kind::Amount, "NZ+", false},
+    {"TBIncludedQCur", 9, Kind::Amount, "NZ+", false},
+    {"TBIncludedPlan", 9, Kind::Amount, "NZ+", false},
+    {"TBIncludedQPlan", 9, Kind::Amount, "NZ+", false},
+    {"PayPeriodsToDatePlan", 2, Kind::PayPeriods, "NZ+", false},
+};
+static_assert(std::size(kFields) == 10, "one entry per text box");
+
 // Above the vehicle list, in its columns.
 QString VehicleHeading() {
     return Core().French ? PadR(QStringLiteral("Véhicules"), 35) +
@@ -114,21 +130,19 @@ void EmployeeEditor::BuildForm() {
         txt[i] = new QLineEdit(this);
         txt[i]->setObjectName(QStringLiteral("txt%1").arg(i));
     }
-    const int lengths[10] = {15, 30, 2, 6, 2, 9, 9, 9, 9, 2};
     for (int i = 0; i < 10; ++i) {
-        txt[i]->setMaxLength(lengths[i]);
-        txt[i]->setProperty(kTypingLength, lengths[i]);
+        const TextBoxField& f = kFields[i];
+        txt[i]->setMaxLength(f.length);
+        txt[i]->setProperty(kTypingLength, f.length);
         // A text the window widened the field for narrows it again once edited.
         connect(txt[i], &QLineEdit::textEdited, txt[i], [field = txt[i]](const QString& text) {
             const int typing = field->property(kTypingLength).toInt();
             if (field->maxLength() > typing && text.length() <= typing) field->setMaxLength(typing);
         });
         Watch(txt[i]);
-    }
-    UpperCase(txt[3]);
-    for (int i : {2, 4, 9, 5, 6, 7, 8}) {
-        FilterKeys(txt[i], QStringLiteral("NZ+"));
-        txt[i]->setAlignment(Qt::AlignRight);
+        if (f.upper) UpperCase(txt[i]);
+        if (f.keys) FilterKeys(txt[i], QLatin1String(f.keys));
+        if (f.kind != Kind::Text) txt[i]->setAlignment(Qt::AlignRight);
     }
     txt[0]->setFixedWidth(charWidth * 10 + 12);
     txt[1]->setFixedWidth(charWidth * 17 + 12);
@@ -378,16 +392,8 @@ bool EmployeeEditor::LoadFields() {
             const Row r = s.rsEmployee->row();
             RememberLoaded();
             auto text = [&](const char* field) { return CStrX(r.value(QLatin1String(field))); };
-            SetFieldText(txt[0], text("FileNumber"));
-            SetFieldText(txt[1], text("Name"));
-            SetFieldText(txt[2], text("PayPeriods"));
-            SetFieldText(txt[3], text("Department"));
-            SetFieldText(txt[4], text("PayPeriodsToDateCur"));
-            SetFieldText(txt[5], text("TBIncludedCur"));
-            SetFieldText(txt[6], text("TBIncludedQCur"));
-            SetFieldText(txt[7], text("TBIncludedPlan"));
-            SetFieldText(txt[8], text("TBIncludedQPlan"));
-            SetFieldText(txt[9], text("PayPeriodsToDatePlan"));
+            for (int i = 0; i < 10; ++i)
+                SetFieldText(txt[i], text(kFields[i].field));
             const QString prov = text("Prov");
             comProv->setCurrentIndex(comProv->findText(prov, Qt::MatchFixedString));
             comProv->setEditText(prov);
@@ -424,8 +430,8 @@ bool EmployeeEditor::LoadFields() {
 void EmployeeEditor::FormatData() {
     try {
         Formatting formatting(this);
-        for (int i : {5, 6, 7, 8})
-            SetFieldText(txt[i], FormatCur0(txt[i]->text()));
+        for (int i = 0; i < 10; ++i)
+            if (kFields[i].kind == Kind::Amount) SetFieldText(txt[i], FormatCur0(txt[i]->text()));
     } catch (const std::exception& e) {
         HandleError(e, kProc + QStringLiteral("FormatData"));
     }
@@ -488,20 +494,13 @@ bool EmployeeEditor::Update() {
                                         ? s.rsVehicle->value(QStringLiteral("VehicleNumber"))
                                         : QVariant();
         Row values;
-        values.set(QStringLiteral("FileNumber"), txt[0]->text());
-        values.set(QStringLiteral("Name"), txt[1]->text());
-        values.set(QStringLiteral("Department"), txt[3]->text());
+        for (int i = 0; i < 10; ++i)
+            values.set(QLatin1String(kFields[i].field),
+                       StoredValue(kFields[i].kind, txt[i]->text()));
         values.set(QStringLiteral("Prov"), comProv->currentText());
         values.set(QStringLiteral("Salesperson"), chkSalesperson->isChecked());
         values.set(QStringLiteral("UseOptionalCalc"), chkUseOptionalCalc->isChecked());
         values.set(QStringLiteral("MultipleVehicle"), chkMultipleVehicle->isChecked());
-        values.set(QStringLiteral("PayPeriods"), CIntX(txt[2]->text()));
-        values.set(QStringLiteral("PayPeriodsToDateCur"), CIntX(txt[4]->text()));
-        values.set(QStringLiteral("PayPeriodsToDatePlan"), CIntX(txt[9]->text()));
-        values.set(QStringLiteral("TBIncludedCur"), Money(CCurX(txt[5]->text())));
-        values.set(QStringLiteral("TBIncludedQCur"), Money(CCurX(txt[6]->text())));
-        values.set(QStringLiteral("TBIncludedPlan"), Money(CCurX(txt[7]->text())));
-        values.set(QStringLiteral("TBIncludedQPlan"), Money(CCurX(txt[8]->text())));
         values.set(QStringLiteral("Language"), LanguageLetter());
         try {
             SaveEmployee(*rs, Loaded(), values, fixVehicles ? s.rsVehicle.get() : nullptr,
@@ -616,13 +615,9 @@ Row EmployeeEditor::EmployeeForFigures() const {
     // Salesperson and the optional calculation count as stored; the pay periods
     // and the amounts included count as they stand in the window.
     Row r = State().rsEmployee->row();
-    r.set(QStringLiteral("PayPeriods"), CIntX(txt[2]->text()));
-    r.set(QStringLiteral("PayPeriodsToDateCur"), CIntX(txt[4]->text()));
-    r.set(QStringLiteral("PayPeriodsToDatePlan"), CIntX(txt[9]->text()));
-    r.set(QStringLiteral("TBIncludedCur"), Money(CCurX(txt[5]->text())));
-    r.set(QStringLiteral("TBIncludedQCur"), Money(CCurX(txt[6]->text())));
-    r.set(QStringLiteral("TBIncludedPlan"), Money(CCurX(txt[7]->text())));
-    r.set(QStringLiteral("TBIncludedQPlan"), Money(CCurX(txt[8]->text())));
+    for (int i = 0; i < 10; ++i)
+        if (kFields[i].kind != Kind::Text)
+            r.set(QLatin1String(kFields[i].field), StoredValue(kFields[i].kind, txt[i]->text()));
     return r;
 }
 
@@ -788,14 +783,15 @@ void EmployeeEditor::CheckBoxChanged() {
 }
 
 bool EmployeeEditor::IsFigureField(const QObject* field) const {
-    for (int i : {2, 4, 9, 5, 6, 7, 8})
-        if (field == txt[i]) return true;
+    for (int i = 0; i < 10; ++i)
+        if (field == txt[i]) return kFields[i].kind != Kind::Text;
     return false;
 }
 
 bool EmployeeEditor::LeaveField(QLineEdit* field) {
     if (loading()) return true;
-    if (field == txt[2] || field == txt[4] || field == txt[9]) {
+    const auto box = std::find(std::begin(txt), std::end(txt), field);
+    if (box != std::end(txt) && kFields[box - std::begin(txt)].kind == Kind::PayPeriods) {
         if (!WholeInRange(CIntX(field->text()), FieldRanges::PayPeriods,
                           QStringLiteral("Pay periods"), QStringLiteral("Les périodes de paie")))
             return false;
