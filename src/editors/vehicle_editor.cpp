@@ -134,21 +134,40 @@ QLineEdit* VehicleEditor::AddField(int index, Kind kind, int maxLength) {
     return field;
 }
 
+// The vehicle's text boxes in the order of txt_ (the indexes the rest of the
+// program knows them by): the field each shows, what it holds and how many
+// characters it takes. Loading and saving walk this table; the planning-year
+// cost (22) only shows a cost and has no field of its own.
+const VehicleEditor::Field VehicleEditor::kFields[24] = {
+    {"Description", Kind::Text, 40},
+    {"SerialNumber", Kind::Text, 20},
+    {"DateAvailable", Kind::Date, 32767},
+    {"DateReturned", Kind::Date, 32767},
+    {"Cost", Kind::Money, 10},
+    {"PST", Kind::Money, 10},
+    {"GST", Kind::Money, 10},
+    {"DaysAvailableCur", Kind::Days, 3},
+    {"TotalKmCur", Kind::Km, 9},
+    {"PersonalKmCur", Kind::Km, 9},
+    {"SBCReimbCur", Kind::Money, 10},
+    {"OpCostReimbCur", Kind::Money, 10},
+    {"ActualCostCur", Kind::Money, 10},
+    {"DaysAvailablePlan", Kind::Days, 3},
+    {"TotalKmPlan", Kind::Km, 9},
+    {"PersonalKmPlan", Kind::Km, 9},
+    {"SBCReimbPlan", Kind::Money, 10},
+    {"OpCostReimbPlan", Kind::Money, 10},
+    {"ActualCostPlan", Kind::Money, 10},
+    {"GSTRate", Kind::Rate, 10},
+    {"PSTPlan", Kind::Money, 10},
+    {"GSTPlan", Kind::Money, 10},
+    {nullptr, Kind::Display, 10},
+    {"PSTRate", Kind::Rate, 10},
+};
+
 void VehicleEditor::BuildForm() {
-    // Fields by index, as the rest of the program knows them.
-    AddField(0, Kind::Text, 40);
-    AddField(1, Kind::Text, 20);
-    AddField(2, Kind::Date, 32767);
-    AddField(3, Kind::Date, 32767);
-    for (int i : {4, 5, 6, 10, 11, 12, 16, 17, 18, 20, 21})
-        AddField(i, Kind::Money, 10);
-    AddField(22, Kind::Display, 10);
-    for (int i : {7, 13})
-        AddField(i, Kind::Days, 3);
-    for (int i : {8, 9, 14, 15})
-        AddField(i, Kind::Km, 9);
-    for (int i : {19, 23})
-        AddField(i, Kind::Rate, 10);
+    for (int i = 0; i < 24; ++i)
+        AddField(i, kFields[i].kind, kFields[i].length);
     txt_[0]->setMinimumWidth(QFontMetrics(txt_[0]->font()).averageCharWidth() * 40);
     txt_[1]->setMinimumWidth(QFontMetrics(txt_[1]->font()).horizontalAdvance(QString(20, u'8')) +
                              16);
@@ -392,38 +411,19 @@ bool VehicleEditor::LoadFields() {
         {
             Loading mark(this);
             auto field = [rs](const char* name) { return rs->value(QLatin1String(name)); };
-            SetText(0, CStrX(field("Description")));
-            SetText(1, CStrX(field("SerialNumber")));
-            SetText(2, FormatDate(field("DateAvailable")));
-            SetText(3, FormatDate(field("DateReturned")));
             const bool leased = CB2Chk(field("Leased")) == 1;
             chkLeased->setChecked(leased);
-            SetText(4, CStrX(field("Cost")));
+            for (int i = 0; i < 24; ++i) {
+                const Field& f = kFields[i];
+                if (f.kind == Kind::Date)
+                    SetText(i, FormatDate(field(f.name)));
+                else if (f.kind != Kind::Rate && f.kind != Kind::Display)
+                    SetText(i, CStrX(field(f.name)));
+            }
             SetText(22,
                     Salesperson() && s.hasCompany()
                         ? CStrX(QVariant::fromValue(StoredAverageCost(s.rsCompany->row(), false)))
                         : CStrX(field("Cost")));
-            const struct {
-                int index;
-                const char* name;
-            } plain[] = {{6, "GST"},
-                         {5, "PST"},
-                         {21, "GSTPlan"},
-                         {20, "PSTPlan"},
-                         {7, "DaysAvailableCur"},
-                         {13, "DaysAvailablePlan"},
-                         {8, "TotalKmCur"},
-                         {14, "TotalKmPlan"},
-                         {9, "PersonalKmCur"},
-                         {15, "PersonalKmPlan"},
-                         {10, "SBCReimbCur"},
-                         {16, "SBCReimbPlan"},
-                         {11, "OpCostReimbCur"},
-                         {17, "OpCostReimbPlan"},
-                         {12, "ActualCostCur"},
-                         {18, "ActualCostPlan"}};
-            for (const auto& p : plain)
-                SetText(p.index, CStrX(field(p.name)));
 
             // A vehicle that is not leased has neither way of paying chosen.
             const QString costType = CStrX(field("CostType")).trimmed().toUpper();
@@ -765,33 +765,35 @@ bool VehicleEditor::Update() {
         auto set = [&values](const char* name, const QVariant& v) {
             values.set(QLatin1String(name), v);
         };
-        set("Description", text(0));
-        set("SerialNumber", text(1));
-        set("DateAvailable", DateOrEmpty(text(2)));
-        set("DateReturned", DateOrEmpty(text(3)));
+        for (int i = 0; i < 24; ++i) {
+            const Field& f = kFields[i];
+            switch (f.kind) {
+            case Kind::Text:
+                set(f.name, text(i));
+                break;
+            case Kind::Date:
+                set(f.name, DateOrEmpty(text(i)));
+                break;
+            case Kind::Money:
+                set(f.name, Cur(text(i)));
+                break;
+            case Kind::Days:
+                set(f.name, int(CIntX(text(i))));
+                break;
+            case Kind::Km:
+                set(f.name, CLngX(text(i)));
+                break;
+            case Kind::Rate:
+                set(f.name, QVariant::fromValue(StoredRate(text(i))));
+                break;
+            case Kind::Display:
+                break;
+            }
+        }
         set("Leased", leased);
-        set("Cost", Cur(text(4)));
         set("CostType", !leased                       ? QStringLiteral("C")
                         : optCostType[0]->isChecked() ? QStringLiteral("M")
                                                       : QStringLiteral("P"));
-        set("PST", Cur(text(5)));
-        set("GST", Cur(text(6)));
-        set("PSTPlan", Cur(text(20)));
-        set("GSTPlan", Cur(text(21)));
-        set("DaysAvailableCur", int(CIntX(text(7))));
-        set("DaysAvailablePlan", int(CIntX(text(13))));
-        set("TotalKmCur", CLngX(text(8)));
-        set("TotalKmPlan", CLngX(text(14)));
-        set("PersonalKmCur", CLngX(text(9)));
-        set("PersonalKmPlan", CLngX(text(15)));
-        set("SBCReimbCur", Cur(text(10)));
-        set("SBCReimbPlan", Cur(text(16)));
-        set("OpCostReimbCur", Cur(text(11)));
-        set("OpCostReimbPlan", Cur(text(17)));
-        set("ActualCostCur", Cur(text(12)));
-        set("ActualCostPlan", Cur(text(18)));
-        set("GSTRate", QVariant::fromValue(StoredRate(text(19))));
-        set("PSTRate", QVariant::fromValue(StoredRate(text(23))));
         // The vehicle and the employee's current vehicle are stored together or not at all.
         const int32_t number = static_cast<int32_t>(SaveVehicle(*rs, *employee, Loaded(), values));
         RememberLoaded();

@@ -38,6 +38,12 @@ protected:
 
 private:
     enum class Kind { Text, Date, Money, Rate, Km, Days, Display };
+    struct Field {
+        const char* name; // null: a box that shows a value and stores none
+        Kind kind;
+        int length;
+    };
+    static const Field kFields[24];
 
     void BuildForm();
     QLineEdit* AddField(int index, Kind kind, int maxLength);

@@ -109,6 +109,7 @@ private slots:
     void calculateTax();
     void leasingUsesTheProvinceRates();
     void savesWhatIsShown();
+    void keysEachBoxTakes();
     void declinedEditsKeepTheStoredVehicle();
     void failedSaveChangesNothing();
     void averageCostChangedElsewhereIsNotOverwritten();
@@ -686,6 +687,29 @@ void TstVehicleEditor::savesWhatIsShown() {
     QCOMPARE(e->txt(8)->text(), QStringLiteral("24,000"));
     QCOMPARE(e->txt(7)->text(), QStringLiteral("334"));
     QVERIFY(!e->Dirty());
+}
+
+// Descriptions and dates take any key; amounts, days, kilometres and rates take
+// digits only, and every box but the descriptions stands to the right.
+void TstVehicleEditor::keysEachBoxTakes() {
+    EditorFixture fx({kCompany, Employee(QStringLiteral("MB")), Vehicle()});
+    VehicleEditor* e = Open(fx);
+    int checked = 0;
+    for (int i = 0; i < 24; ++i) {
+        QLineEdit* box = e->txt(i);
+        if (!box->isEnabled()) continue;
+        const QString before = box->text();
+        Type(box, QStringLiteral("x7"));
+        const bool anyKey = i <= 3;
+        QVERIFY2(box->text() == (anyKey ? QStringLiteral("x7") : QStringLiteral("7")),
+                 qPrintable(QStringLiteral("box %1: %2").arg(i).arg(box->text())));
+        QVERIFY2(bool(box->alignment() & Qt::AlignRight) == (i > 1),
+                 qPrintable(QString::number(i)));
+        box->setText(before); // leaves nothing to refuse
+        ++checked;
+    }
+    QCOMPARE(checked, 21); // all but the planning-year cost and the actual costs
+    QVERIFY(fx.env.prompts().shown.isEmpty());
 }
 
 void TstVehicleEditor::declinedEditsKeepTheStoredVehicle() {
