@@ -563,20 +563,101 @@ QSqlQuery& Database::prepared(const QString& sql) {
 }
 
 namespace {
-QVariant bindable(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return QVariant();
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return qlonglong(v.value<Currency>().raw());
+// One value as the engine stores it: the one place that says how each of the
+// program's types is bound. Booleans 0/1, money as integer ten-thousandths,
+// dates as ISO text, whole numbers as integers, other numbers as reals, bytes
+// as a blob, anything else as its text.
+struct Bound {
+    enum class Kind { Null, Integer, Real, Text, Blob } kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QString text;
+    QByteArray blob;
+};
+
+Bound ToBound(const QVariant& v) {
+    Bound b;
+    if (!v.isValid() || v.isNull()) return b;
+    if (v.metaType() == QMetaType::fromType<Currency>()) {
+        b.kind = Bound::Kind::Integer;
+        b.integer = v.value<Currency>().raw();
+        return b;
+    }
     switch (v.typeId()) {
     case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
+        b.kind = Bound::Kind::Integer;
+        b.integer = v.toBool() ? 1 : 0;
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+        b.kind = Bound::Kind::Integer;
+        b.integer = v.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        b.kind = Bound::Kind::Real;
+        b.real = v.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        b.kind = Bound::Kind::Blob;
+        b.blob = v.toByteArray();
+        break;
     case QMetaType::QDate:
-        return isoDate(v.toDate());
+        b.kind = Bound::Kind::Text;
+        b.text = isoDate(v.toDate());
+        break;
     case QMetaType::QDateTime:
-        return isoDate(v.toDateTime().date());
+        b.kind = Bound::Kind::Text;
+        b.text = isoDate(v.toDateTime().date());
+        break;
     default:
-        return v;
+        b.kind = Bound::Kind::Text;
+        b.text = v.toString();
+        break;
     }
+    return b;
+}
+
+// The same value for the Qt driver's binding.
+QVariant bindable(const QVariant& v) {
+    const Bound b = ToBound(v);
+    switch (b.kind) {
+    case Bound::Kind::Null:
+        return QVariant();
+    case Bound::Kind::Integer:
+        return b.integer;
+    case Bound::Kind::Real:
+        return b.real;
+    case Bound::Kind::Text:
+        return b.text;
+    case Bound::Kind::Blob:
+        return b.blob;
+    }
+    return QVariant();
+}
+
+// The same value bound to a statement of the engine.
+int BindTo(sqlite3_stmt* st, int index, const QVariant& v) {
+    const Bound b = ToBound(v);
+    switch (b.kind) {
+    case Bound::Kind::Null:
+        return sqlite3_bind_null(st, index);
+    case Bound::Kind::Integer:
+        return sqlite3_bind_int64(st, index, b.integer);
+    case Bound::Kind::Real:
+        return sqlite3_bind_double(st, index, b.real);
+    case Bound::Kind::Text:
+        return sqlite3_bind_text16(st, index, b.text.utf16(), int(b.text.size() * sizeof(char16_t)),
+                                   SQLITE_TRANSIENT);
+    case Bound::Kind::Blob:
+        return sqlite3_bind_blob(st, index, b.blob.constData(), int(b.blob.size()),
+                                 SQLITE_TRANSIENT);
+    }
+    return SQLITE_MISUSE;
 }
 } // namespace
 
@@ -604,45 +685,8 @@ int Database::execute(const QString& sql, const QVariantList& params) {
         if (rawCache_.size() > 200) clearStatements();
         rawCache_.insert(sql, st);
     }
-    static const QMetaType currencyType = QMetaType::fromType<Currency>();
     for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params[i];
-        int rc;
-        if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(st, i + 1);
-        } else if (v.metaType() == currencyType) {
-            rc = sqlite3_bind_int64(st, i + 1, v.value<Currency>().raw());
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(st, i + 1, v.toBool() ? 1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::Long:
-            case QMetaType::UInt:
-            case QMetaType::UShort:
-                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                // Dates as ISO text, everything else as its text.
-                const QString t = bindable(v).toString();
-                rc = sqlite3_bind_text16(st, i + 1, t.utf16(), int(t.size() * sizeof(char16_t)),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
+        const int rc = BindTo(st, i + 1, params[i]);
         if (rc != SQLITE_OK) {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
