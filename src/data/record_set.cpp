@@ -218,6 +218,11 @@ void RecordSet::Edit(const Row& loaded) {
     fromLoaded_ = true;
 }
 
+void RecordSet::setValues(const Row& values) {
+    for (int i = 0; i < values.count(); ++i)
+        setValue(values.name(i), values.at(i));
+}
+
 void RecordSet::setValue(const QString& name, const QVariant& v) {
     if (editMode_ == EditNone)
         throw Failure(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));

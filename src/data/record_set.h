@@ -67,6 +67,8 @@ public:
     // During AddNew or Edit: sets a field of the edit buffer (throws Failure 3265
     // for a field the table lacks, 3163/6/13 for a value it cannot hold).
     void setValue(const QString& field, const QVariant& value);
+    // setValue for every field of the row, in its order.
+    void setValues(const Row& values);
     // Writes the edit buffer. A failure leaves the stored record unchanged and the
     // edit in progress.
     void Update();

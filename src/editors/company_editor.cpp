@@ -273,7 +273,7 @@ bool CompanyEditor::eventFilter(QObject* watched, QEvent* event) {
 bool CompanyEditor::FieldLeft(QObject* field) {
     if (field == txt_[1]) {
         if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
-    } else if (const int i = TextBoxIndex(field); i >= 0) {
+    } else if (const int i = BoxIndex(txt_, field); i >= 0) {
         switch (kFields[i].kind) {
         case Kind::PayPeriods:
             return WholeInRange(CIntX(txt_[i]->text()), FieldRanges::PayPeriods,
@@ -294,15 +294,9 @@ bool CompanyEditor::FieldLeft(QObject* field) {
     return true;
 }
 
-int CompanyEditor::TextBoxIndex(const QObject* field) const {
-    for (int i = 0; i < 12; ++i)
-        if (field == txt_[i]) return i;
-    return -1;
-}
-
 bool CompanyEditor::FinishEdit() {
     QWidget* focus = QApplication::focusWidget();
-    const int i = TextBoxIndex(focus);
+    const int i = BoxIndex(txt_, focus);
     if (i < 0 || kFields[i].kind == Kind::Text) return true;
     QScopedValueRollback<bool> busy(leaving_, true);
     return FieldLeft(focus);

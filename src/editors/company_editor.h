@@ -38,8 +38,6 @@ private:
     // longer a dealership; No ticks the box again.
     void FixEmployeeRecords();
     QString LanguageLetter() const;
-    // The position of a text box in txt_; -1 for any other control.
-    int TextBoxIndex(const QObject* field) const;
 
     QLineEdit* txt_[12] = {};
     QComboBox* comProv;

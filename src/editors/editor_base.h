@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,13 @@ struct TextBoxField {
     const char* keys;
     bool upper;
 };
+
+// The position of a control among a window's text boxes; -1 for any other.
+template <std::size_t N> int BoxIndex(QLineEdit* const (&boxes)[N], const QObject* control) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (boxes[i] == control) return static_cast<int>(i);
+    return -1;
+}
 
 // The value a box's text is stored as: the text, a whole number of pay
 // periods, or an amount.

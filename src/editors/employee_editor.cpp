@@ -783,15 +783,13 @@ void EmployeeEditor::CheckBoxChanged() {
 }
 
 bool EmployeeEditor::IsFigureField(const QObject* field) const {
-    for (int i = 0; i < 10; ++i)
-        if (field == txt[i]) return kFields[i].kind != Kind::Text;
-    return false;
+    const int i = BoxIndex(txt, field);
+    return i >= 0 && kFields[i].kind != Kind::Text;
 }
 
 bool EmployeeEditor::LeaveField(QLineEdit* field) {
     if (loading()) return true;
-    const auto box = std::find(std::begin(txt), std::end(txt), field);
-    if (box != std::end(txt) && kFields[box - std::begin(txt)].kind == Kind::PayPeriods) {
+    if (const int i = BoxIndex(txt, field); i >= 0 && kFields[i].kind == Kind::PayPeriods) {
         if (!WholeInRange(CIntX(field->text()), FieldRanges::PayPeriods,
                           QStringLiteral("Pay periods"), QStringLiteral("Les périodes de paie")))
             return false;

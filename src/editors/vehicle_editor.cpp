@@ -376,9 +376,7 @@ void VehicleEditor::SetText(int index, const QString& text) {
 }
 
 int VehicleEditor::IndexOf(const QObject* field) const {
-    for (int i = 0; i < 24; ++i)
-        if (txt_[i] == field) return i;
-    return -1;
+    return BoxIndex(txt_, field);
 }
 
 // --- The current employee --------------------------------------------------

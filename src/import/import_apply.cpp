@@ -49,6 +49,15 @@ public:
         const qsizetype at = names_.indexOf(field);
         return at < 0 ? QVariant() : values_[at];
     }
+    // Sets every field of the row (or of other values), in its order.
+    void setAll(const Row& row) {
+        for (int i = 0; i < row.count(); ++i)
+            set(row.name(i), row.at(i));
+    }
+    void setAll(const Values& other) {
+        for (qsizetype i = 0; i < other.names_.size(); ++i)
+            set(other.names_[i], other.values_[i]);
+    }
     bool isEmpty() const { return names_.isEmpty(); }
     const QStringList& names() const { return names_; }
     const QVariantList& values() const { return values_; }
@@ -236,12 +245,8 @@ private:
             const QStringList& given) {
         Values values;
         const Row& c = companyRow_;
-        auto setAll = [&values](const Row& row) {
-            for (int i = 0; i < row.count(); ++i)
-                values.set(row.name(i), row.at(i));
-        };
         if (!run_.vehicles) {
-            setAll(NewEmployeeValues(c));
+            values.setAll(NewEmployeeValues(c));
         } else {
             // What the steps read, at the values a new record starts with.
             values.set(QStringLiteral("Leased"), false);
@@ -250,20 +255,17 @@ private:
             values.set(QStringLiteral("GST"), QVariant::fromValue(Currency()));
             values.set(QStringLiteral("PST"), QVariant::fromValue(Currency()));
             values.set(QStringLiteral("Description"), QVariant(QMetaType::fromType<QString>()));
-            setAll(NewVehicleValues(c, employee->number, employee->salesperson));
+            values.setAll(NewVehicleValues(c, employee->number, employee->salesperson));
         }
         values.set(QStringLiteral("CompanyNumber"), company_);
         values.set(key_.name, key);
-        for (qsizetype i = 0; i < lineValues.names().size(); ++i)
-            values.set(lineValues.names()[i], lineValues.values()[i]);
+        values.setAll(lineValues);
 
         std::unique_ptr<VehicleSteps> steps;
         if (run_.vehicles) {
             steps = std::make_unique<VehicleSteps>(values, ratesFor(employee->prov));
             runSteps(*steps, given, true, 0);
-            const Values& changes = steps->changes();
-            for (qsizetype i = 0; i < changes.names().size(); ++i)
-                values.set(changes.names()[i], changes.values()[i]);
+            values.setAll(steps->changes());
         }
         const int number = store_.insert(values.names(), values.values());
         if (steps && steps->NeedsName())
@@ -313,8 +315,7 @@ private:
         const Row row = store_.vehicleForSteps(number);
         if (row.isEmpty()) return;
         Values stored;
-        for (int i = 0; i < row.count(); ++i)
-            stored.set(row.name(i), row.at(i));
+        stored.setAll(row);
         VehicleSteps steps(stored, ratesFor(employee.prov));
         runSteps(steps, given, false, number);
         const Values& changes = steps.changes();

@@ -330,6 +330,14 @@ void PrintReports::BuildControls() {
     handler(cmdClose, "PrintReports.cmdClose_Click", &PrintReports::CloseClicked);
 }
 
+// The sort buttons and the settings that remember them.
+const std::pair<PrintReports::Option, const char*> PrintReports::kSortSettings[5] = {
+    {Option::SortName, "ReportSortName"},
+    {Option::SortFileNumber, "ReportSortFile"},
+    {Option::SortProvince, "ReportSortProv"},
+    {Option::SortDepartment, "ReportSortDept"},
+    {Option::SortCost, "ReportSortCost"}};
+
 void PrintReports::Load() {
     loading_ = true;
     try {
@@ -360,12 +368,7 @@ void PrintReports::Load() {
         // Each box's click rule applies: two stored ticks leave the planning year.
         chkYear[0]->setChecked(CheckSetting(QStringLiteral("ReportYearCurr"), QStringLiteral("1")));
         chkYear[1]->setChecked(CheckSetting(QStringLiteral("ReportYearPlan"), QStringLiteral("0")));
-        const std::pair<Option, const char*> sorts[] = {{Option::SortName, "ReportSortName"},
-                                                        {Option::SortFileNumber, "ReportSortFile"},
-                                                        {Option::SortProvince, "ReportSortProv"},
-                                                        {Option::SortDepartment, "ReportSortDept"},
-                                                        {Option::SortCost, "ReportSortCost"}};
-        for (const auto& [o, key] : sorts)
+        for (const auto& [o, key] : kSortSettings)
             SetOption(opt(o), GetSettingBool(kSettings, QLatin1String(key), o == Option::SortName));
         const bool allProv = GetSettingBool(kSettings, QStringLiteral("ReportProvAll"), true);
         SetOption(opt(Option::AllProvinces), allProv);
@@ -816,16 +819,8 @@ void PrintReports::SaveChoices() {
         SaveCheck(QStringLiteral("Combined"), chkCombined);
         SaveCheck(QStringLiteral("ReportYearCurr"), chkYear[0]);
         SaveCheck(QStringLiteral("ReportYearPlan"), chkYear[1]);
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortName"),
-                        opt(Option::SortName)->isChecked());
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortFile"),
-                        opt(Option::SortFileNumber)->isChecked());
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortProv"),
-                        opt(Option::SortProvince)->isChecked());
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortDept"),
-                        opt(Option::SortDepartment)->isChecked());
-        SaveSettingBool(kSettings, QStringLiteral("ReportSortCost"),
-                        opt(Option::SortCost)->isChecked());
+        for (const auto& [o, key] : kSortSettings)
+            SaveSettingBool(kSettings, QLatin1String(key), opt(o)->isChecked());
         SaveSettingBool(kSettings, QStringLiteral("ReportProvAll"),
                         opt(Option::AllProvinces)->isChecked());
         SaveSetting(kSettings, QStringLiteral("ReportProvSelected"), comProv->currentText());

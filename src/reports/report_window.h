@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class MainScrn;
 class Preview;
@@ -84,6 +85,7 @@ private:
         SortCost = 13,
         Count
     };
+    static const std::pair<Option, const char*> kSortSettings[5];
 
     PrintReports(ReportKind kind, bool bIsExport);
     QRadioButton* opt(Option o) const { return optionButtons_[static_cast<size_t>(o)]; }

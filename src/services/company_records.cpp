@@ -56,8 +56,7 @@ void SaveCompany(RecordSet& companies, const Row& loaded, const Row& values) {
                 {QVariant::fromValue(CCurX(values.value(QStringLiteral("AveCostCurr")))), company,
                  company});
         companies.Edit(loaded);
-        for (int i = 0; i < values.count(); ++i)
-            companies.setValue(values.name(i), values.at(i));
+        companies.setValues(values);
         companies.Update();
     } catch (...) {
         if (companies.EditMode() != RecordSet::EditNone) companies.CancelUpdate();

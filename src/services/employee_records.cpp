@@ -26,8 +26,7 @@ void AddEmployee(RecordSet& employees, const Row& values) {
     Database::Transaction tx(employees.database());
     try {
         employees.AddNew();
-        for (int i = 0; i < values.count(); ++i)
-            employees.setValue(values.name(i), values.at(i));
+        employees.setValues(values);
         employees.Update();
     } catch (...) {
         if (employees.EditMode() != RecordSet::EditNone) employees.CancelUpdate();
@@ -73,8 +72,7 @@ void SaveEmployee(RecordSet& employees, const Row& loaded, const Row& values,
         Database::Transaction tx(employees.database());
         if (averageCost) MakeAverageCostVehicles(*averageCost, company);
         employees.Edit(loaded);
-        for (int i = 0; i < values.count(); ++i)
-            employees.setValue(values.name(i), values.at(i));
+        employees.setValues(values);
         employees.Update();
         tx.commit();
     } catch (...) {

@@ -28,8 +28,7 @@ Row NewVehicleValues(const Row& company, int employeeNumber, bool salesperson) {
 void AddVehicle(RecordSet& vehicles, const Row& values) {
     vehicles.AddNew();
     try {
-        for (int i = 0; i < values.count(); ++i)
-            vehicles.setValue(values.name(i), values.at(i));
+        vehicles.setValues(values);
         vehicles.Update();
     } catch (...) {
         if (vehicles.EditMode() != RecordSet::EditNone) vehicles.CancelUpdate();
@@ -44,8 +43,7 @@ qint64 SaveVehicle(RecordSet& vehicles, RecordSet& employees, const Row& loaded,
     qint64 number = 0;
     try {
         vehicles.Edit(loaded);
-        for (int i = 0; i < values.count(); ++i)
-            vehicles.setValue(values.name(i), values.at(i));
+        vehicles.setValues(values);
         vehicles.Update();
         vehicles.setBookmark(vehicles.LastModified());
         number = CLngX(vehicles.value(QStringLiteral("VehicleNumber")));
