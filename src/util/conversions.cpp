@@ -42,26 +42,37 @@ bool IsGroupMark(QChar c, const QString& group) {
 // A number typed by the user: blanks around it, a sign or parentheses for a
 // negative amount (as FormatCur writes one), the locale's group and decimal marks
 // and an optional exponent. Read exactly, never through a double.
-// The marks of the user's locale, kept while it stays the same: a file of many
-// thousand numbers would otherwise ask the locale for them every time.
+// What fill works out from the user's locale, kept while the locale stays the
+// same: a file of many thousand values would otherwise ask the locale every time.
+// One cache per type T.
+template <typename T, typename Fill> const T& ForLocale(Fill&& fill) {
+    thread_local struct {
+        bool known = false;
+        QLocale locale;
+        T value;
+    } cache;
+    const QLocale loc;
+    if (!cache.known || loc != cache.locale) {
+        cache.known = true;
+        cache.locale = loc;
+        cache.value = T();
+        fill(loc, cache.value);
+    }
+    return cache.value;
+}
+
+// The marks of the user's locale.
 struct NumberMarks {
-    bool known = false;
-    QLocale locale;
     QString decimal, group, minus, plus;
 };
 
 const NumberMarks& LocaleNumberMarks() {
-    thread_local NumberMarks marks;
-    const QLocale loc;
-    if (!marks.known || loc != marks.locale) {
-        marks.known = true;
-        marks.locale = loc;
+    return ForLocale<NumberMarks>([](const QLocale& loc, NumberMarks& marks) {
         marks.decimal = loc.decimalPoint();
         marks.group = loc.groupSeparator();
         marks.minus = loc.negativeSign();
         marks.plus = loc.positiveSign();
-    }
-    return marks;
+    });
 }
 
 std::optional<DecimalNumber> ReadNumberText(const QString& text) {
@@ -506,12 +517,10 @@ int FullYear(int year, int digits) {
     return year;
 }
 
-// The names a date may give its month by, kept while the locale stays the same:
-// the locale's long and short names and the English ones, in lower case and
-// without a closing full stop ("janv." is typed "janv" as often).
+// The names a date may give its month by: the locale's long and short names
+// and the English ones, in lower case and without a closing full stop ("janv."
+// is typed "janv" as often).
 struct MonthNames {
-    bool known = false;
-    QLocale locale;
     QList<QPair<QString, int>> names;
     QStringList weekdays;
     bool dayFirst = false;
@@ -525,13 +534,7 @@ QString NameKey(QStringView word) {
 }
 
 const MonthNames& LocaleMonthNames() {
-    thread_local MonthNames cache;
-    const QLocale loc;
-    if (!cache.known || loc != cache.locale) {
-        cache.known = true;
-        cache.locale = loc;
-        cache.names.clear();
-        cache.weekdays.clear();
+    return ForLocale<MonthNames>([](const QLocale& loc, MonthNames& cache) {
         // The English and French names as well, whatever the locale: the
         // messages give examples in either language.
         const QLocale english(QLocale::English, QLocale::Canada);
@@ -562,8 +565,7 @@ const MonthNames& LocaleMonthNames() {
             const qsizetype d = form.indexOf(u'd'), m = form.indexOf(u'M'), y = form.indexOf(u'y');
             cache.dayFirst = d < 0 || m < 0 || d < m || (y >= 0 && y < d && y < m);
         }
-    }
-    return cache;
+    });
 }
 
 struct DateToken {
