@@ -16,6 +16,7 @@
 #include "repair.h"
 #include "report_run.h"
 #include "roll_forward.h"
+#include "startup.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -93,9 +94,9 @@ bool OpenForCommand(const Args& a) {
             return false;
         }
         const bool keep = planning == QLatin1String("yes");
-        s.hooks.rollForward = [keep](const QString& path) { return RollForwardFile(path, keep); };
+        s.rollForward = [keep](const QString& path) { return RollForwardFile(path, keep); };
     }
-    OpenDatabase();
+    OpenDatabaseOrEnd();
     return State().Db.isOpen();
 }
 

@@ -2,6 +2,7 @@
 #include "editor_factory.h"
 #include "gui_prompts.h"
 #include "import_window.h"
+#include "main_window.h"
 #include "preview_window.h"
 #include "program_state.h"
 #include "repair_window.h"

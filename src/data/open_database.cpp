@@ -50,7 +50,7 @@ void OpenEmployeeRecordset(const QString& order) {
     s.rsEmployee = std::make_unique<RecordSet>(s.Db, QStringLiteral("Employee"),
                                                QStringLiteral("CompanyNumber = ?"),
                                                QVariantList{company}, NameOrder(order));
-    if (s.hooks.employeesOpened) s.hooks.employeesOpened();
+    emit s.employeesReopened();
     OpenVehicleRecordset();
 }
 
@@ -62,7 +62,7 @@ void OpenVehicleRecordset(const QString& order) {
     s.rsVehicle = std::make_unique<RecordSet>(
         s.Db, QStringLiteral("Vehicle"), QStringLiteral("CompanyNumber = ? AND EmployeeNumber = ?"),
         QVariantList{company, employee}, NameOrder(order));
-    if (s.hooks.vehiclesOpened) s.hooks.vehiclesOpened();
+    emit s.vehiclesReopened();
 }
 
 namespace {
@@ -87,13 +87,13 @@ bool MakeDatabaseFile(ProgramState& s, const QString& previous) {
     try {
         if (QFileInfo::exists(previous)) {
             // Never a plain copy: last year's figures must be converted to this year's.
-            if (!s.hooks.rollForward)
+            if (!s.rollForward)
                 throw Failure(FailureNo::PathAccess,
                               QStringLiteral("Last year's file '%1' must be brought forward "
                                              "before this year's can be used.")
                                   .arg(QDir::toNativeSeparators(previous)));
             CopyDatabaseFile(previous, work);
-            if (!s.hooks.rollForward(work)) {
+            if (!s.rollForward(work)) {
                 RemoveDatabaseFiles(work);
                 return false;
             }
@@ -116,13 +116,24 @@ bool MakeDatabaseFile(ProgramState& s, const QString& previous) {
     return true;
 }
 
-void OpenedExclusivelyElsewhere(const Failure& f) {
-    MsgBox(f.description() + QStringLiteral(" (") + QString::number(f.number()) +
-               QStringLiteral(")\n\nThe Korimbo Ruva database file may be opened exclusively by "
-                              "another user.  Correct the problem and start the program again.  "
-                              "OK to exit."),
-           Buttons::Ok, Icon::Warning);
-    Core().prompts().endProgram(1);
+OpenResult OpenedExclusivelyElsewhere(const Failure& f) {
+    OpenResult r;
+    r.stop = OpenStop::OpenedElsewhere;
+    r.message = f.description() + QStringLiteral(" (") + QString::number(f.number()) +
+                QStringLiteral(")\n\nThe Korimbo Ruva database file may be opened exclusively by "
+                               "another user.  Correct the problem and start the program again.  "
+                               "OK to exit.");
+    r.icon = Icon::Warning;
+    return r;
+}
+
+OpenResult StructureInUseElsewhere(const StructureInUse& f) {
+    OpenResult r;
+    r.stop = OpenStop::StructureInUse;
+    r.message = f.description();
+    r.icon = Icon::Critical;
+    r.title = QStringLiteral("Database: ") + f.fileName();
+    return r;
 }
 
 } // namespace
@@ -148,7 +159,7 @@ QString ForeignObjectsAdvice() {
                              "partir des tables du programme et garde l'original à côté."));
 }
 
-void OpenDatabase() {
+OpenResult OpenDatabase() {
     ProgramState& s = State();
     try {
         s.closeDatabase();
@@ -156,7 +167,7 @@ void OpenDatabase() {
         const QString previous = s.programFile(PreviousYearFileName());
 
         if (!QFileInfo::exists(s.DbPath)) {
-            if (!MakeDatabaseFile(s, previous)) return;
+            if (!MakeDatabaseFile(s, previous)) return {};
         }
         if (const DbFileKind kind = Database::Detect(s.DbPath);
             kind == DbFileKind::Jet3 || kind == DbFileKind::Jet4) {
@@ -187,14 +198,17 @@ void OpenDatabase() {
             }
         }
 
-        if (s.hooks.showCurrentCompanyName) s.hooks.showCurrentCompanyName();
+        emit s.companyChanged();
         OpenEmployeeRecordset();
         OpenVehicleRecordset();
-        if (s.hooks.loadTree) s.hooks.loadTree();
+        emit s.recordsChanged();
+    } catch (const StructureInUse& f) {
+        s.closeDatabase();
+        return StructureInUseElsewhere(f);
     } catch (const Failure& f) {
         // Nothing goes on with a file that could not be opened whole.
         s.closeDatabase();
-        if (f.number() == FailureNo::OpenedExclusively) OpenedExclusivelyElsewhere(f);
+        if (f.number() == FailureNo::OpenedExclusively) return OpenedExclusivelyElsewhere(f);
         QString extra;
         if (f.number() == FailureNo::ForeignObjects)
             extra = ForeignObjectsAdvice();
@@ -213,4 +227,5 @@ void OpenDatabase() {
         s.closeDatabase();
         HandleError(e, QStringLiteral("KrbW.OpenDatabase"));
     }
+    return {};
 }

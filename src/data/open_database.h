@@ -1,12 +1,32 @@
 #pragma once
 
+#include "prompts.h"
+
 #include <QString>
+
+// Why the program cannot go on with its database file.
+enum class OpenStop {
+    None,            // opened, or a failure that was reported and leaves the file closed
+    OpenedElsewhere, // another program has the file open exclusively
+    StructureInUse,  // its structure must change while other programs have it open
+};
+
+// What opening the database came to. When stop is not None nothing was shown:
+// the caller tells the user `message` (with `icon` and `title`, the program's
+// title when empty) and ends the program.
+struct OpenResult {
+    OpenStop stop = OpenStop::None;
+    QString message;
+    Icon icon = Icon::None;
+    QString title;
+};
 
 // Opens Krb2015.mdb in the program folder (creating it, or bringing it forward
 // from last year's file, when it does not exist), brings its tables to their
 // structure, opens rsCompany on the remembered company and the employee and
-// vehicle record sets, and lets the windows show them.
-void OpenDatabase();
+// vehicle record sets, and announces them to the windows. Other failures are
+// reported as they happen and leave the database closed.
+OpenResult OpenDatabase();
 
 // The database file names in the program folder.
 QString DatabaseFileName();     // Krb2015.mdb

@@ -26,17 +26,15 @@ QString quoted(const QString& identifier) {
 }
 
 [[noreturn]] void structureLocked(const Database& db) {
-    MsgBox(QStringLiteral("Another user has this database open using a different version of the "
-                          "program, so we are unable to update the database structure.  You are "
-                          "advised to update all workstations with the latest version of the "
-                          "software. The program currently running is revision ") +
-               AppVersion() + QStringLiteral(" created on ") + AppExeDate() +
-               QStringLiteral(".  (Revision information can be determined by accessing "
-                              "Help/About.)"),
-           Buttons::Ok, Icon::Critical,
-           QStringLiteral("Database: ") + QFileInfo(db.path()).fileName());
-    Core().prompts().endProgram(1);
-    std::abort(); // not reached: ending the program does not return
+    throw StructureInUse(
+        QStringLiteral("Another user has this database open using a different version of the "
+                       "program, so we are unable to update the database structure.  You are "
+                       "advised to update all workstations with the latest version of the "
+                       "software. The program currently running is revision ") +
+            AppVersion() + QStringLiteral(" created on ") + AppExeDate() +
+            QStringLiteral(".  (Revision information can be determined by accessing "
+                           "Help/About.)"),
+        QFileInfo(db.path()).fileName());
 }
 
 // Runs one step of the setup with the failure handling every step has: a missing
@@ -47,6 +45,8 @@ template <typename F> void step(Database& db, F&& body) {
         try {
             body();
             return;
+        } catch (const StructureInUse&) {
+            throw;
         } catch (const Failure& f) {
             if (f.number() == FailureNo::ItemNotFound) return;
             if (f.number() == FailureNo::TableLocked) structureLocked(db);

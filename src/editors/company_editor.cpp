@@ -4,12 +4,11 @@
 #include "company_records.h"
 #include "conversions.h"
 #include "error_reporter.h"
-#include "main_window.h"
-#include "nav_panel.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "province_combo.h"
 #include "provinces.h"
+#include "shell.h"
 #include "text_forms.h"
 
 #include <QApplication>
@@ -66,7 +65,7 @@ void SetAmountText(QLineEdit* field, const QString& text) {
 // After the company was saved: the record set reads its current record again, and
 // its window, when open without unsaved changes, shows what is stored now. A
 // window with unsaved changes keeps them; its save reports a record changed here.
-void ShowStored(MainScrn* main, EditorKind kind, RecordSet* rs) {
+void ShowStored(Shell* main, EditorKind kind, RecordSet* rs) {
     try {
         if (rs && !rs->isEmpty() && rs->AbsolutePosition() >= 0) rs->refresh();
     } catch (...) {
@@ -221,7 +220,7 @@ bool CompanyEditor::LoadFields() {
         // is named; both count as changes to be saved.
         if (comLanguage->currentIndex() < 0) comLanguage->setCurrentIndex(Core().French ? 1 : 0);
         if (txt_[1]->text().isEmpty()) txt_[1]->setText(UnnamedCompany());
-        if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
+        if (Shell* m = TheShell()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
         OpenEmployeeRecordset();
         return true;
     } catch (const std::exception& e) {
@@ -272,7 +271,7 @@ bool CompanyEditor::eventFilter(QObject* watched, QEvent* event) {
 
 bool CompanyEditor::FieldLeft(QObject* field) {
     if (field == txt_[1]) {
-        if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
+        if (Shell* m = TheShell()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
     } else if (const int i = BoxIndex(txt_, field); i >= 0) {
         switch (kFields[i].kind) {
         case Kind::PayPeriods:
@@ -373,18 +372,17 @@ bool CompanyEditor::Update() {
 
         // rsEmployee and rsVehicle stay on their records, read afresh (the save may
         // have changed both); the other windows follow.
-        MainScrn* main = MainWindow();
+        Shell* main = TheShell();
         ShowStored(main, EditorKind::Employee, s.rsEmployee.get());
         ShowStored(main, EditorKind::Vehicle, s.rsVehicle.get());
-        if (nameChanged && main) {
+        if (nameChanged) {
             // The company takes its place in the name order.
             const qint64 mark = rs.Bookmark();
             rs.Requery();
             rs.setBookmark(mark);
-            main->leftPanel()->LoadTreeView();
-            main->leftPanel()->AlignTreeView();
+            emit s.recordsChanged();
         }
-        if (main) main->ShowCurrentCompanyName();
+        emit s.companyChanged();
         return true;
     } catch (const std::exception& e) {
         if (s.rsCompany) s.rsCompany->CancelUpdate();
@@ -407,10 +405,7 @@ void CompanyEditor::NewRecord() {
         FormatData();
         txt_[0]->setFocus();
         txt_[0]->selectAll();
-        if (MainScrn* m = MainWindow()) {
-            m->leftPanel()->LoadTreeView();
-            m->leftPanel()->AlignTreeView();
-        }
+        emit State().recordsChanged();
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Company.NewCompany"));
     }
@@ -419,5 +414,5 @@ void CompanyEditor::NewRecord() {
 void CompanyEditor::closeEvent(QCloseEvent* e) {
     EditorBase::closeEvent(e);
     if (e->isAccepted())
-        if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName();
+        if (Shell* m = TheShell()) m->ShowCurrentCompanyName();
 }

@@ -6,10 +6,9 @@
 #include "failure.h"
 #include "icons.h"
 #include "key_filter.h"
-#include "main_window.h"
-#include "nav_panel.h"
 #include "program_state.h"
 #include "province_combo.h"
+#include "shell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -117,7 +116,7 @@ void EditorBase::BuildToolBar() {
     toolBar_->setIconSize(QSize(20, 20));
     auto run = [](const char* command) {
         return [command] {
-            if (MainScrn* m = MainWindow()) m->runCommand(QLatin1String(command));
+            if (Shell* m = TheShell()) m->runCommand(QLatin1String(command));
         };
     };
     const char* print =
@@ -341,7 +340,7 @@ void EditorBase::AfterMove() {
     LoadFields();
     ConfigureForm();
     FormatData();
-    if (MainScrn* m = MainWindow()) m->leftPanel()->AlignTreeView();
+    emit State().currentMoved();
 }
 
 void EditorBase::MoveTo(Move move) {

@@ -7,14 +7,13 @@
 #include "days.h"
 #include "employee_records.h"
 #include "error_reporter.h"
-#include "main_window.h"
-#include "nav_panel.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "prompts.h"
 #include "province_combo.h"
 #include "provinces.h"
 #include "record_lookup.h"
+#include "shell.h"
 #include "text_forms.h"
 
 #include <QApplication>
@@ -188,7 +187,7 @@ void EmployeeEditor::BuildForm() {
     connect(lstVehicles, &QListWidget::currentRowChanged, this,
             [this](int row) { VehicleSelected(row); });
     connect(lstVehicles, &QListWidget::itemDoubleClicked, this, [this] {
-        if (MainScrn* m = MainWindow()) m->runCommand(QStringLiteral("mnuVehiclesEdit"));
+        if (Shell* m = TheShell()) m->runCommand(QStringLiteral("mnuVehiclesEdit"));
     });
 
     for (int i = 1; i <= 8; ++i)
@@ -207,7 +206,7 @@ void EmployeeEditor::BuildForm() {
 
     // Editing: leaving a field.
     connect(txt[1], &QLineEdit::editingFinished, this, [this] {
-        if (MainScrn* m = MainWindow()) m->employeeLabel()->setText(txt[1]->text());
+        if (Shell* m = TheShell()) m->ShowEmployeeNameTyped(txt[1]->text());
     });
     // The pay-period and amount fields are left through the event filter, which
     // can keep the focus in a field whose value is out of range.
@@ -403,7 +402,7 @@ bool EmployeeEditor::LoadFields() {
             SelectLanguage(text("Language"));
             if (txt[1]->text().isEmpty()) txt[1]->setText(UnnamedEmployee());
 
-            if (MainScrn* m = MainWindow()) m->ShowCurrentEmployeeName();
+            if (Shell* m = TheShell()) m->ShowCurrentEmployeeName();
             OpenVehicleRecordset();
         }
         // No language of its own: the company's, else the interface's. This counts
@@ -520,13 +519,11 @@ bool EmployeeEditor::Update() {
             RefreshVehicleForm();
         }
         ConfigureForm();
-        MainScrn* m = MainWindow();
-        if (m)
+        if (Shell* m = TheShell())
             if (RecordEditor* vehicles = m->editor(EditorKind::Vehicle)) vehicles->ConfigureForm();
-        if (nameChanged && m) {
-            m->ShowCurrentEmployeeName();
-            m->leftPanel()->LoadTreeView();
-            m->leftPanel()->AlignTreeView();
+        if (nameChanged) {
+            emit s.employeeChanged();
+            emit s.recordsChanged();
         }
         return true;
     } catch (const std::exception& e) {
@@ -538,13 +535,14 @@ bool EmployeeEditor::Update() {
 
 void EmployeeEditor::NewRecord() {
     ProgramState& s = State();
-    MainScrn* m = MainWindow();
+    Shell* m = TheShell();
     try {
         if (AskSaveVehicle() == Answer::Cancel || AskSave() == Answer::Cancel ||
             AskSaveCompany() == Answer::Cancel) {
             // Nothing is created; a window holding edits the user kept stays open.
             if (!Dirty() && m)
-                QTimer::singleShot(0, m, [m] { m->closeEditor(EditorKind::Employee); });
+                QTimer::singleShot(0, m->mainWidget(),
+                                   [m] { m->closeEditor(EditorKind::Employee); });
             return;
         }
         if (!s.hasCompany() || !s.rsEmployee) return;
@@ -554,10 +552,7 @@ void EmployeeEditor::NewRecord() {
         show();
         txt[1]->setFocus();
         txt[1]->selectAll();
-        if (m) {
-            m->leftPanel()->LoadTreeView();
-            m->leftPanel()->AlignTreeView();
-        }
+        emit s.recordsChanged();
     } catch (const std::exception& e) {
         HandleError(e, kProc + QStringLiteral("NewEmployee"));
     }
@@ -565,7 +560,7 @@ void EmployeeEditor::NewRecord() {
 
 void EmployeeEditor::AfterMove() {
     LoadFields(); // configures and formats too
-    if (MainScrn* m = MainWindow()) m->leftPanel()->AlignTreeView();
+    emit State().currentMoved();
 }
 
 void EmployeeEditor::SaveDeclined() {
@@ -576,7 +571,7 @@ void EmployeeEditor::closeEvent(QCloseEvent* e) {
     EditorBase::closeEvent(e);
     // A name typed but not saved leaves the main window.
     if (e->isAccepted())
-        if (MainScrn* m = MainWindow()) m->ShowCurrentEmployeeName();
+        if (Shell* m = TheShell()) m->ShowCurrentEmployeeName();
 }
 
 // --- Configure and the benefit display ---------------------------------------
@@ -844,7 +839,7 @@ bool EmployeeEditor::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == lstVehicles && event->type() == QEvent::KeyPress &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        if (MainScrn* m = MainWindow()) m->runCommand(QStringLiteral("mnuVehiclesDelete"));
+        if (Shell* m = TheShell()) m->runCommand(QStringLiteral("mnuVehiclesDelete"));
         return true;
     }
     return EditorBase::eventFilter(watched, event);

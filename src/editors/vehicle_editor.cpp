@@ -5,13 +5,13 @@
 #include "conversions.h"
 #include "days.h"
 #include "error_reporter.h"
-#include "main_window.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "prompts.h"
 #include "provinces.h"
 #include "record_lookup.h"
 #include "sales_tax.h"
+#include "shell.h"
 #include "text_forms.h"
 #include "vehicle_records.h"
 
@@ -797,7 +797,7 @@ bool VehicleEditor::Update() {
         RememberLoaded();
         setDirty(false);
 
-        if (RecordEditor* e = MainWindow() ? MainWindow()->editor(EditorKind::Employee) : nullptr) {
+        if (RecordEditor* e = TheShell() ? TheShell()->editor(EditorKind::Employee) : nullptr) {
             // The employee window's list and benefit figures follow the saved vehicle.
             OpenVehicleRecordset();
             FindVehicle(*s.rsVehicle, number);
@@ -827,7 +827,7 @@ void VehicleEditor::NewRecord() {
         // Stored at once with its name and the province's rates, then shown as stored.
         LoadFields();
         if (Update()) LoadFields();
-        if (RecordEditor* e = MainWindow() ? MainWindow()->editor(EditorKind::Employee) : nullptr)
+        if (RecordEditor* e = TheShell() ? TheShell()->editor(EditorKind::Employee) : nullptr)
             e->MoveInVehicleList();
         ConfigureForm();
         FormatData();
@@ -867,6 +867,6 @@ void VehicleEditor::AfterMove() {
     ConfigureForm();
     FormatData();
     // The employee window's list follows, rather than the tree.
-    if (RecordEditor* e = MainWindow() ? MainWindow()->editor(EditorKind::Employee) : nullptr)
+    if (RecordEditor* e = TheShell() ? TheShell()->editor(EditorKind::Employee) : nullptr)
         e->MoveInVehicleList();
 }

@@ -366,7 +366,7 @@ bool ImportFile(const ImportData& data, const ImportRun& run, ImportOutcome* out
     // The lists show what was imported.
     try {
         OpenEmployeeRecordset();
-        if (s.hooks.loadTree) s.hooks.loadTree();
+        emit s.recordsChanged();
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Import.ImportFile"));
     }

@@ -6,11 +6,11 @@
 #include "core_state.h"
 #include "error_reporter.h"
 #include "import_apply.h"
-#include "main_window.h"
 #include "program_state.h"
 #include "progress.h"
 #include "prompts.h"
 #include "settings_store.h"
+#include "shell.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -142,8 +142,8 @@ void frmImport::Form_Load() {
         // Near the left edge of the main window.
         adjustSize();
         resize(std::max(width(), 520), height());
-        if (MainScrn* main = MainWindow()) {
-            const QRect frame = main->geometry();
+        if (Shell* main = TheShell()) {
+            const QRect frame = main->mainWidget()->geometry();
             move(frame.left() + 20, frame.top() + 80);
         }
     } catch (const std::exception& e) {
@@ -244,7 +244,7 @@ void frmImport::SetBusy(bool busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
-    if (MainScrn* main = MainWindow()) main->setEnabled(!busy);
+    if (Shell* main = TheShell()) main->setBusy(busy);
     setEnabled(!busy);
 }
 
@@ -290,7 +290,7 @@ void frmImport::cmdStart_Click() {
 
 // Every way of closing (Close, Escape, the close box) ends here.
 void frmImport::done(int result) {
-    if (MainScrn* main = MainWindow()) main->setEnabled(true);
+    if (Shell* main = TheShell()) main->setBusy(false);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     StatusBox(false, QString());
@@ -302,7 +302,7 @@ frmImport* frmImport::Instance() {
 }
 
 frmImport* frmImport::Start() {
-    if (!g_import) g_import = new frmImport(MainWindow());
+    if (!g_import) g_import = new frmImport(TheShell() ? TheShell()->mainWidget() : nullptr);
     g_import->show();
     g_import->raise();
     g_import->activateWindow();
@@ -311,7 +311,7 @@ frmImport* frmImport::Start() {
 
 void ImportCommand() {
     try {
-        MainScrn* main = MainWindow();
+        Shell* main = TheShell();
         if (main) {
             // A closed window is deleted later: what close answered tells whether it closed.
             const bool vehicle = main->closeEditor(EditorKind::Vehicle);
@@ -330,7 +330,7 @@ void ImportCommand() {
     }
 }
 
-void RegisterImportCommands(MainScrn* main) {
+void RegisterImportCommands(Shell* main) {
     if (!main) return;
     main->setCommand(QStringLiteral("mnuFileImport"), [] { ImportCommand(); });
 }

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class MainScrn;
+class Shell;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -57,4 +57,4 @@ private:
 void ImportCommand();
 
 // Connects the import menu entry of the main window.
-void RegisterImportCommands(MainScrn* main);
+void RegisterImportCommands(Shell* main);

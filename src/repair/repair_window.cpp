@@ -3,11 +3,12 @@
 #include "button_row.h"
 #include "core_state.h"
 #include "error_reporter.h"
-#include "main_window.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "progress.h"
 #include "prompts.h"
+#include "shell.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,7 +27,7 @@ QPointer<Repair> g_repair;
 // The vehicle, employee and company windows, in that order; false (after
 // saying so) when one of them stays open.
 bool CloseRecordWindows() {
-    MainScrn* main = MainWindow();
+    Shell* main = TheShell();
     if (!main) return true;
     const bool vehicle = main->closeEditor(EditorKind::Vehicle);
     const bool employee = main->closeEditor(EditorKind::Employee);
@@ -105,12 +106,11 @@ void Repair::Form_Load() {
             setFixedSize(qBound(360, caption, qMax(360, limit)), 220);
         }
         // 100 twips right of the main window's left edge, 2000 twips below the top of the screen.
-        if (MainScrn* main = MainWindow()) {
-            const QScreen* screen =
-                main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-            const int top =
-                (screen ? screen->geometry().top() : 0) + 2000 / MainScrn::TwipsPerPixelY();
-            move(main->frameGeometry().left() + 100 / MainScrn::TwipsPerPixelX(), top);
+        if (Shell* main = TheShell()) {
+            const QScreen* screen = main->mainWidget()->screen() ? main->mainWidget()->screen()
+                                                                 : QGuiApplication::primaryScreen();
+            const int top = (screen ? screen->geometry().top() : 0) + 2000 / TwipsPerPixelY();
+            move(main->mainWidget()->frameGeometry().left() + 100 / TwipsPerPixelX(), top);
         }
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Repair.Form_Load"));
@@ -129,12 +129,12 @@ void Repair::cmdStart_Click() {
     if (!CloseRecordWindows()) return;
     SaveCurrentCompany();
 
-    MainScrn* main = MainWindow();
+    Shell* main = TheShell();
     running_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     waitPointer_ = true;
     setEnabled(false);
-    if (main) main->setEnabled(false);
+    if (main) main->setBusy(true);
     lblDoneItems->clear();
     lblDoneItems->show();
     repaint();
@@ -143,12 +143,12 @@ void Repair::cmdStart_Click() {
 
     RestorePointer();
     setEnabled(true);
-    if (main) main->setEnabled(true);
+    if (main) main->setBusy(false);
     running_ = false;
     close();
     if (main) {
-        main->raise();
-        main->activateWindow();
+        main->mainWidget()->raise();
+        main->mainWidget()->activateWindow();
     }
 }
 
@@ -194,15 +194,15 @@ void Repair::Form_Unload() {
         // Without a run the file is still open: come back to the company the
         // user is on, not to the one remembered at the last exit.
         if (s.Db.isOpen()) SaveCurrentCompany();
-        OpenDatabase();
-        if (MainScrn* main = MainWindow()) {
+        OpenDatabaseOrEnd();
+        if (Shell* main = TheShell()) {
             main->ShowDatabaseState();
             main->FitActiveChild();
         }
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Repair.Form_Unload"));
     }
-    if (MainScrn* main = MainWindow()) main->setEnabled(true);
+    if (Shell* main = TheShell()) main->setBusy(false);
     RestorePointer();
     StatusBox(false);
 }
@@ -218,13 +218,13 @@ Repair* Repair::Start() {
         return open;
     }
     if (!CloseRecordWindows()) return nullptr;
-    auto* w = new Repair(MainWindow());
+    auto* w = new Repair(TheShell() ? TheShell()->mainWidget() : nullptr);
     g_repair = w;
     w->show();
     return w;
 }
 
-void RegisterRepairCommands(MainScrn* main) {
+void RegisterRepairCommands(Shell* main) {
     if (!main) return;
     main->setCommand(QStringLiteral("mnuFileDatabaseRepair"), [] { Repair::Start(); });
 }

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class MainScrn;
+class Shell;
 class QLabel;
 class QPushButton;
 
@@ -47,4 +47,4 @@ private:
 };
 
 // Connects File, Database Repair of the main window.
-void RegisterRepairCommands(MainScrn* main);
+void RegisterRepairCommands(Shell* main);

@@ -2,46 +2,45 @@
 
 #include "average_cost.h"
 
-#include "conversions.h"
 #include "error_reporter.h"
-#include "failure.h"
 #include "formulas.h"
 
 ReportFigures CalcTBVars(const Row& row, const Row& company, bool bFed, bool bCurr) {
+    return CalcTBVars(ReadVehicleFacts(row), ReadEmployeeFacts(row), ReadCompanyFacts(company),
+                      bFed, bCurr);
+}
+
+ReportFigures CalcTBVars(const VehicleFacts& vehicle, const EmployeeFacts& employee,
+                         const CompanyFacts& company, bool bFed, bool bCurr) {
     Q_UNUSED(bFed);
     ReportFigures f;
     try {
-        auto v = [&](const char* cur, const char* plan) {
-            return row.value(QLatin1String(bCurr ? cur : plan));
-        };
-        const QVariant costType = row.value(QStringLiteral("CostType"));
-        if (costType.isNull()) throw Failure(94, QStringLiteral("Invalid use of Null"));
-        const bool salesperson = CIntX(row.value(QStringLiteral("Salesperson"))) != 0;
-        const bool useOptional = CIntX(row.value(QStringLiteral("UseOptionalCalc"))) != 0;
-        f.RptSBCRate = SBCRate(CStrX(costType), salesperson);
+        const VehicleYearFacts& y = vehicle.year(bCurr);
+        const QString costType = vehicle.costType.required();
+        const bool salesperson = employee.isSalesperson();
+        const bool useOptional = employee.usesOptionalCalc();
+        f.RptSBCRate = SBCRate(costType, salesperson);
 
         Currency base;
         if (salesperson) {
             if (!bCurr) RequireAverageCost(company, false);
             base = SalespersonCost(company, bCurr);
         } else {
-            base = CCurX(row.value(QStringLiteral("Cost"))) + CCurX(v("GST", "GSTPlan")) +
-                   CCurX(v("PST", "PSTPlan"));
+            base = vehicle.cost.orZero() + y.gst.orZero() + y.pst.orZero();
         }
 
-        const int16_t days = CIntX(v("DaysAvailableCur", "DaysAvailablePlan"));
-        const int32_t total = CLngX(v("TotalKmCur", "TotalKmPlan"));
-        const int32_t personal = CLngX(v("PersonalKmCur", "PersonalKmPlan"));
-        const Currency opReimb = CCurX(v("OpCostReimbCur", "OpCostReimbPlan"));
+        const int16_t days = y.daysAvailable.orZero();
+        const int32_t total = y.totalKm.orZero();
+        const int32_t personal = y.personalKm.orZero();
+        const Currency opReimb = y.opCostReimb.orZero();
         f.RptRednRate = static_cast<float>(SBCRednRate(days, total, personal).toDouble());
         f.RptRednNumerator = SBCRednNumerator(days, total, personal);
         f.RptRednDivisor = SBCRednDivisor(days, total, personal);
         f.RptMonths = SBCMonths(days);
         f.RptSBC = SBCCalc1(base, static_cast<float>(f.RptSBCRate.toDouble()), f.RptRednRate,
-                            f.RptMonths, CStrX(costType));
-        f.RptSBCNet = SBCCalc2(f.RptSBC, CCurX(v("SBCReimbCur", "SBCReimbPlan")));
-        f.RptOpCostZero =
-            OpCostZero(total, personal, opReimb, CCurX(v("ActualCostCur", "ActualCostPlan")));
+                            f.RptMonths, costType);
+        f.RptSBCNet = SBCCalc2(f.RptSBC, y.sbcReimb.orZero());
+        f.RptOpCostZero = OpCostZero(total, personal, opReimb, y.actualCost.orZero());
         f.OptionalAmount = Currency();
         if (!f.RptOpCostZero) {
             f.RptOpCost = OpCostCalc1(salesperson, total, personal, useOptional, f.RptSBC, bCurr);

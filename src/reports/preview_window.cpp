@@ -4,8 +4,7 @@
 #include "core_state.h"
 #include "error_reporter.h"
 #include "icons.h"
-#include "main_window.h"
-#include "nav_panel.h"
+#include "shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,14 +108,16 @@ Preview::~Preview() {
 }
 
 Preview* Preview::Create() {
-    MainScrn* main = MainWindow();
-    if (!main) return nullptr;
+    Shell* shell = TheShell();
+    if (!shell) return nullptr;
     auto* preview = new Preview;
-    QMdiSubWindow* sub = main->addChild(preview);
+    QMdiSubWindow* sub = shell->addChild(preview);
     // No border: the page fills the window and the window cannot be moved.
     sub->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
     // The window follows the client area when the main window is resized.
-    main->mdiArea()->viewport()->installEventFilter(preview);
+    shell->onClientAreaResized(preview, [preview] {
+        if (!preview->closed_) preview->FitToClientArea();
+    });
     return preview;
 }
 
@@ -125,13 +126,10 @@ QMdiSubWindow* Preview::subWindow() const {
 }
 
 double Preview::pixelsPerInch() const {
-    return 1440.0 / MainScrn::TwipsPerPixelX();
+    return 1440.0 / TwipsPerPixelX();
 }
 
 void Preview::BuildToolBar() {
-    MainScrn* main = MainWindow();
-    if (!main) return;
-    QToolBar* tb = main->previewToolBar();
     QStyle* style = QApplication::style();
     const struct {
         const char* key;
@@ -161,10 +159,8 @@ void Preview::BuildToolBar() {
             } catch (const std::exception&) {
             }
         });
-        tb->addAction(a);
         buttons_.append(a);
     }
-    FixLanguageToolBar(tb);
 }
 
 QAction* Preview::button(const QString& key) const {
@@ -174,23 +170,16 @@ QAction* Preview::button(const QString& key) const {
 }
 
 void Preview::ShowToolBar(bool show) {
-    MainScrn* main = MainWindow();
-    if (!main) return;
-    QToolBar* tb = main->previewToolBar();
-    QLabel* count = main->employeeCountLabel();
-    if (!tb || !count) return;
+    Shell* shell = TheShell();
+    if (!shell) return;
+    QList<QAction*> buttons;
+    for (const QPointer<QAction>& a : std::as_const(buttons_))
+        if (a) buttons << a;
     if (show) {
-        // The toolbar takes the employee count's place in the strip.
-        if (auto* row = qobject_cast<QBoxLayout*>(count->parentWidget()->layout())) {
-            row->removeWidget(tb);
-            row->insertWidget(row->indexOf(count), tb);
-        }
-        count->hide();
-        tb->show();
+        shell->ShowPreviewButtons(buttons);
         stripSwapped_ = true;
     } else if (stripSwapped_) {
-        tb->hide();
-        count->show();
+        shell->HidePreviewButtons(buttons);
         stripSwapped_ = false;
     }
 }
@@ -214,7 +203,7 @@ void Preview::SetupPage(PrintTarget::Paper paper, PrintTarget::Orientation orien
         if (sub->isMinimized() || sub->isMaximized()) sub->showNormal();
         FitToClientArea();
         sub->show();
-        if (MainScrn* main = MainWindow()) main->mdiArea()->setActiveSubWindow(sub);
+        if (Shell* shell = TheShell()) shell->activateChild(sub);
     } else {
         show();
     }
@@ -224,11 +213,11 @@ void Preview::SetupPage(PrintTarget::Paper paper, PrintTarget::Orientation orien
 
 void Preview::FitToClientArea() {
     QMdiSubWindow* sub = subWindow();
-    MainScrn* main = MainWindow();
-    if (!sub || !main || pageSize_.isEmpty()) return;
+    Shell* shell = TheShell();
+    if (!sub || !shell || pageSize_.isEmpty()) return;
     // The whole page when the client area has room for it; otherwise the client
     // area, and the page scrolls.
-    const QSize area = main->mdiArea()->viewport()->size();
+    const QSize area = shell->clientAreaSize();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     bool vertical = pageSize_.height() > area.height();
     const bool horizontal = pageSize_.width() + (vertical ? bar : 0) > area.width();
@@ -295,20 +284,10 @@ void Preview::closeEvent(QCloseEvent* e) {
     // Closed while a page waits: the run stops as with "Close".
     if (isPaused()) StopPreview();
     closed_ = true;
-    ShowToolBar(false);
     // The buttons go with the window.
-    if (MainScrn* main = MainWindow())
-        for (const QPointer<QAction>& a : std::as_const(buttons_))
-            if (a) main->previewToolBar()->removeAction(a);
-    if (MainScrn* main = MainWindow()) main->leftPanel()->RemoveWindowFromList(windowTitle());
+    ShowToolBar(false);
+    if (Shell* shell = TheShell()) shell->RemoveFromOpenWindowsList(windowTitle());
     e->accept();
-}
-
-bool Preview::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && !closed_ && MainWindow() &&
-        watched == MainWindow()->mdiArea()->viewport())
-        FitToClientArea();
-    return QWidget::eventFilter(watched, event);
 }
 
 // --- The preview as a print target ------------------------------------------

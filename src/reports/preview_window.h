@@ -69,7 +69,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildToolBar();

@@ -3,8 +3,6 @@
 #include "conversions.h"
 #include "error_reporter.h"
 #include "failure.h"
-#include "main_window.h"
-#include "nav_panel.h"
 #include "preview_window.h"
 #include "printer_setup.h"
 #include "program_state.h"
@@ -13,6 +11,7 @@
 #include "province_combo.h"
 #include "provinces.h"
 #include "settings_store.h"
+#include "shell.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -423,13 +422,13 @@ void PrintReports::Start(ReportKind kind, bool bIsExport) {
         if (AskSaveVehicle() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel ||
             AskSaveCompany() == Answer::Cancel)
             return;
-        MainScrn* main = MainWindow();
+        Shell* main = TheShell();
         if (!main) return;
         if (PrintReports* open = Instance()) {
             MsgBox(T("Close current report selection window before starting another report.",
                      "Fermer le rapport courant avant de commencer un autre rapport."));
             if (QMdiSubWindow* sub = open->subWindow()) {
-                main->mdiArea()->setActiveSubWindow(sub);
+                main->activateChild(sub);
                 sub->raise();
             }
             return;
@@ -467,7 +466,7 @@ void PrintReports::Start(ReportKind kind, bool bIsExport) {
         sub->installEventFilter(w);
         // The window keeps the size of its controls, whatever the client area's.
         if (sub->layout()) sub->layout()->setSizeConstraint(QLayout::SetFixedSize);
-        connect(main->mdiArea(), &QMdiArea::subWindowActivated, w, [w](QMdiSubWindow* active) {
+        main->onChildActivated(w, [w](QMdiSubWindow* active) {
             // Losing the application's focus changes nothing.
             if (!active || !w) return;
             if (active != w->subWindow()) {
@@ -481,7 +480,7 @@ void PrintReports::Start(ReportKind kind, bool bIsExport) {
         sub->show();
         // Showing it may have closed it already (no company, no employee).
         if (!w || Instance() != w) return;
-        main->mdiArea()->setActiveSubWindow(sub);
+        main->activateChild(sub);
         if (w && Instance() == w && !w->active_) {
             w->active_ = true;
             w->Activated();
@@ -511,8 +510,8 @@ void PrintReports::Activated() {
             return;
         }
         ConfigureForm();
-        if (MainScrn* main = MainWindow()) {
-            main->leftPanel()->LoadOpenWindowsList();
+        if (Shell* main = TheShell()) {
+            main->RefreshOpenWindowsList();
             main->FitActiveChild();
         }
     } catch (const std::exception& e) {
@@ -652,7 +651,7 @@ void PrintReports::Run(Output output) {
         if (output == Output::Preview) {
             ClosePreview();
             if (QMdiSubWindow* sub = subWindow()) {
-                if (MainScrn* main = MainWindow()) main->mdiArea()->setActiveSubWindow(sub);
+                if (Shell* main = TheShell()) main->activateChild(sub);
                 sub->raise();
             }
         }
@@ -753,8 +752,8 @@ QString PrintReports::GetExportFileName() {
 }
 
 void PrintReports::PrinterSetupClicked() {
-    MainScrn* main = MainWindow();
-    PrinterSetup(main ? static_cast<QWidget*>(main) : this);
+    Shell* main = TheShell();
+    PrinterSetup(main ? main->mainWidget() : this);
     ShowCurrentPrinter();
 }
 
@@ -795,7 +794,7 @@ void PrintReports::closeEvent(QCloseEvent* e) {
     TimerPrintCalledFromPreview->stop();
     ClosePreview();
     SaveChoices();
-    if (MainScrn* main = MainWindow()) main->leftPanel()->RemoveWindowFromList(windowTitle());
+    if (Shell* main = TheShell()) main->RemoveFromOpenWindowsList(windowTitle());
     if (g_window == this) g_window = nullptr;
     e->accept();
 }
@@ -852,7 +851,7 @@ bool PrintReports::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void RegisterReportCommands(MainScrn* main) {
+void RegisterReportCommands(Shell* main) {
     if (!main) return;
     main->setCommand(QStringLiteral("mnuReportsCompanySummaries"),
                      [] { PrintReports::Start(ReportKind::CompanySummaries, false); });
@@ -866,7 +865,7 @@ void RegisterReportCommands(MainScrn* main) {
                      [] { PrintReports::Start(ReportKind::MileageLog, false); });
     // The printer set-up keeps its choices for the printed runs of the session.
     main->setCommand(QStringLiteral("mnuFilePrinterSetup"), [main] {
-        PrinterSetup(main);
+        PrinterSetup(main->mainWidget());
         if (PrintReports* w = PrintReports::Instance()) w->ShowCurrentPrinter();
     });
 }

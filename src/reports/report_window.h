@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-class MainScrn;
+class Shell;
 class Preview;
 class PrintTarget;
 class QCheckBox;
@@ -125,4 +125,4 @@ private:
 };
 
 // Sets the main window's report and export commands.
-void RegisterReportCommands(MainScrn* main);
+void RegisterReportCommands(Shell* main);

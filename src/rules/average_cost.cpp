@@ -1,37 +1,50 @@
 #include "average_cost.h"
 
-#include "conversions.h"
 #include "failure.h"
 
-namespace {
-
-QVariant Average(const Row& company, bool currentYear) {
-    return company.value(currentYear ? QStringLiteral("AveCostCurr")
-                                     : QStringLiteral("AveCostPlan"));
-}
-
-} // namespace
+// The Row versions read only the average costs, so converting the company row
+// first changes nothing they report.
 
 Currency SalespersonCost(const Row& company, bool currentYear) {
-    const Currency current = CCurX(Average(company, true));
+    return SalespersonCost(ReadCompanyFacts(company), currentYear);
+}
+
+Currency SalespersonCost(const CompanyFacts& company, bool currentYear) {
+    const Currency current = company.averageCost(true).orZero();
     if (currentYear) return current;
-    const Currency plan = CCurX(Average(company, false));
+    const Currency plan = company.averageCost(false).orZero();
     return plan > Currency() ? plan : current;
 }
 
 Currency SalespersonCombinedCost(const Row& company, bool currentYear) {
+    return SalespersonCombinedCost(ReadCompanyFacts(company), currentYear);
+}
+
+Currency SalespersonCombinedCost(const CompanyFacts& company, bool currentYear) {
     return StoredAverageCost(company, currentYear);
 }
 
 Currency StoredAverageCost(const Row& company, bool currentYear) {
-    return CCurX(Average(company, currentYear));
+    return StoredAverageCost(ReadCompanyFacts(company), currentYear);
+}
+
+Currency StoredAverageCost(const CompanyFacts& company, bool currentYear) {
+    return company.averageCost(currentYear).orZero();
 }
 
 void RequireAverageCost(const Row& company, bool currentYear) {
-    if (Average(company, currentYear).isNull())
+    RequireAverageCost(ReadCompanyFacts(company), currentYear);
+}
+
+void RequireAverageCost(const CompanyFacts& company, bool currentYear) {
+    if (company.averageCost(currentYear).isNull())
         throw Failure(94, QStringLiteral("Invalid use of Null"));
 }
 
 Currency AverageCostVehicleCost(const Row& company) {
-    return CCurX(Average(company, true));
+    return AverageCostVehicleCost(ReadCompanyFacts(company));
+}
+
+Currency AverageCostVehicleCost(const CompanyFacts& company) {
+    return company.averageCost(true).orZero();
 }

@@ -1,50 +1,13 @@
 #include "benefit.h"
 
 #include "average_cost.h"
-#include "conversions.h"
 #include "days.h"
 #include "error_reporter.h"
-#include "failure.h"
 #include "formulas.h"
 
 #include <algorithm>
 
 namespace {
-
-// Field names of the two years.
-struct YearFields {
-    const char* days;
-    const char* totalKm;
-    const char* personalKm;
-    const char* sbcReimb;
-    const char* opCostReimb;
-    const char* actualCost;
-    const char* gst;
-    const char* pst;
-};
-constexpr YearFields kCurrent{"DaysAvailableCur", "TotalKmCur",    "PersonalKmCur", "SBCReimbCur",
-                              "OpCostReimbCur",   "ActualCostCur", "GST",           "PST"};
-constexpr YearFields kPlanning{"DaysAvailablePlan", "TotalKmPlan",     "PersonalKmPlan",
-                               "SBCReimbPlan",      "OpCostReimbPlan", "ActualCostPlan",
-                               "GSTPlan",           "PSTPlan"};
-
-QVariant F(const Row& r, const char* name) {
-    return r.value(QLatin1String(name));
-}
-bool B(const Row& r, const char* name) {
-    return CIntX(F(r, name)) != 0;
-}
-
-// A value that must be present: a null one is a fault of the record.
-const QVariant& NotNull(const QVariant& v) {
-    if (v.isNull()) throw Failure(94, QStringLiteral("Invalid use of Null"));
-    return v;
-}
-
-int16_t DaysInYear(const Row& vehicle, bool currentYear) {
-    const QVariant a = F(vehicle, "DateAvailable"), r = F(vehicle, "DateReturned");
-    return currentYear ? DaysAvailCur(a, r) : DaysAvailNext(a, r);
-}
 
 // Standby charge and operating cost benefit on one (possibly combined) vehicle.
 Currency Benefit(Currency cost, const QString& costType, bool salesperson, bool useOptional,
@@ -64,9 +27,9 @@ Currency Benefit(Currency cost, const QString& costType, bool salesperson, bool 
 }
 
 enum class Kind { MonthlyLease, OtherLease, Owned };
-Kind KindOf(const Row& v) {
-    const bool leased = B(v, "Leased");
-    if (leased && CStrX(F(v, "CostType")).compare(QLatin1String("M"), Qt::CaseInsensitive) == 0)
+Kind KindOf(const VehicleFacts& v) {
+    const bool leased = v.isLeased();
+    if (leased && v.costType.orZero().compare(QLatin1String("M"), Qt::CaseInsensitive) == 0)
         return Kind::MonthlyLease;
     return leased ? Kind::OtherLease : Kind::Owned;
 }
@@ -78,22 +41,27 @@ Currency WholeOf(double value) {
 } // namespace
 
 Currency CalcTB(const Row& vehicle, const Row& employee, const Row& company, bool currentYear) {
+    return CalcTB(ReadVehicleFacts(vehicle), ReadEmployeeFacts(employee), ReadCompanyFacts(company),
+                  currentYear);
+}
+
+Currency CalcTB(const VehicleFacts& vehicle, const EmployeeFacts& employee,
+                const CompanyFacts& company, bool currentYear) {
     try {
-        const YearFields& y = currentYear ? kCurrent : kPlanning;
-        const QString costType = CStrX(NotNull(F(vehicle, "CostType")));
-        const bool salesperson = B(employee, "Salesperson");
-        if (DaysInYear(vehicle, currentYear) <= 0) return Currency();
+        const VehicleYearFacts& y = vehicle.year(currentYear);
+        const QString costType = vehicle.costType.required();
+        const bool salesperson = employee.isSalesperson();
+        if (vehicle.daysInYear(currentYear) <= 0) return Currency();
 
         Currency cost;
         if (salesperson) {
             cost = SalespersonCost(company, currentYear);
         } else {
-            cost = CCurX(F(vehicle, "Cost")) + CCurX(F(vehicle, y.gst)) + CCurX(F(vehicle, y.pst));
+            cost = vehicle.cost.orZero() + y.gst.orZero() + y.pst.orZero();
         }
-        return Benefit(cost, costType, salesperson, B(employee, "UseOptionalCalc"),
-                       CIntX(F(vehicle, y.days)), CLngX(F(vehicle, y.totalKm)),
-                       CLngX(F(vehicle, y.personalKm)), CCurX(F(vehicle, y.sbcReimb)),
-                       CCurX(F(vehicle, y.opCostReimb)), CCurX(F(vehicle, y.actualCost)),
+        return Benefit(cost, costType, salesperson, employee.usesOptionalCalc(),
+                       y.daysAvailable.orZero(), y.totalKm.orZero(), y.personalKm.orZero(),
+                       y.sbcReimb.orZero(), y.opCostReimb.orZero(), y.actualCost.orZero(),
                        currentYear);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Employee.CalcTB"));
@@ -102,11 +70,15 @@ Currency CalcTB(const Row& vehicle, const Row& employee, const Row& company, boo
 }
 
 bool IsCombined(const QVector<Row>& vehicles) {
+    return IsCombined(ReadVehicleFacts(vehicles));
+}
+
+bool IsCombined(const QVector<VehicleFacts>& vehicles) {
     try {
         if (vehicles.size() < 2) return false;
-        const bool first = B(vehicles.first(), "Leased");
+        const bool first = vehicles.first().isLeased();
         return std::none_of(vehicles.begin(), vehicles.end(),
-                            [&](const Row& v) { return B(v, "Leased") != first; });
+                            [&](const VehicleFacts& v) { return v.isLeased() != first; });
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Employee.IsCombined"));
         return false;
@@ -115,25 +87,31 @@ bool IsCombined(const QVector<Row>& vehicles) {
 
 Currency CalcTBCombined(const QVector<Row>& vehicles, const Row& employee, const Row& company,
                         bool currentYear) {
+    return CalcTBCombined(ReadVehicleFacts(vehicles), ReadEmployeeFacts(employee),
+                          ReadCompanyFacts(company), currentYear);
+}
+
+Currency CalcTBCombined(const QVector<VehicleFacts>& vehicles, const EmployeeFacts& employee,
+                        const CompanyFacts& company, bool currentYear) {
     try {
-        const YearFields& y = currentYear ? kCurrent : kPlanning;
         const int16_t yearDays = YearDays(currentYear);
         int16_t days = 0;
         int32_t totalKm = 0, personalKm = 0;
         Currency sbcReimb, opCostReimb, actualCost, costSum, gstSum, pstSum;
 
-        for (const Row& v : vehicles) {
-            if (DaysInYear(v, currentYear) <= 0) continue;
-            const int16_t own = CIntX(NotNull(F(v, y.days)));
+        for (const VehicleFacts& v : vehicles) {
+            if (v.daysInYear(currentYear) <= 0) continue;
+            const VehicleYearFacts& y = v.year(currentYear);
+            const int16_t own = y.daysAvailable.required();
             days = static_cast<int16_t>(std::min<int>(yearDays, days + own));
-            totalKm += CLngX(NotNull(F(v, y.totalKm)));
-            personalKm += CLngX(NotNull(F(v, y.personalKm)));
-            sbcReimb += CCurX(NotNull(F(v, y.sbcReimb)));
-            opCostReimb += CCurX(NotNull(F(v, y.opCostReimb)));
-            actualCost += CCurX(NotNull(F(v, y.actualCost)));
-            const Currency cost = CCurX(NotNull(F(v, "Cost")));
-            const Currency gst = CCurX(NotNull(F(v, y.gst)));
-            const Currency pst = CCurX(NotNull(F(v, y.pst)));
+            totalKm += y.totalKm.required();
+            personalKm += y.personalKm.required();
+            sbcReimb += y.sbcReimb.required();
+            opCostReimb += y.opCostReimb.required();
+            actualCost += y.actualCost.required();
+            const Currency cost = v.cost.required();
+            const Currency gst = y.gst.required();
+            const Currency pst = y.pst.required();
             switch (KindOf(v)) {
             case Kind::MonthlyLease: {
                 const float months = 12.0f * static_cast<float>(own) / static_cast<float>(yearDays);
@@ -156,7 +134,7 @@ Currency CalcTBCombined(const QVector<Row>& vehicles, const Row& employee, const
         }
         if (vehicles.isEmpty()) return Currency();
 
-        const Row& first = vehicles.first();
+        const VehicleFacts& first = vehicles.first();
         switch (KindOf(first)) {
         case Kind::MonthlyLease: {
             const float divisor = 12.0f * static_cast<float>(days) / static_cast<float>(yearDays);
@@ -182,15 +160,14 @@ Currency CalcTBCombined(const QVector<Row>& vehicles, const Row& employee, const
             break;
         }
 
-        const bool salesperson = B(employee, "Salesperson");
+        const bool salesperson = employee.isSalesperson();
         Currency cost = costSum + gstSum + pstSum;
         if (salesperson) {
             RequireAverageCost(company, currentYear);
             cost = SalespersonCombinedCost(company, currentYear);
         }
-        return Benefit(cost, CStrX(F(first, "CostType")), salesperson,
-                       B(employee, "UseOptionalCalc"), days, totalKm, personalKm, sbcReimb,
-                       opCostReimb, actualCost, currentYear);
+        return Benefit(cost, first.costType.orZero(), salesperson, employee.usesOptionalCalc(),
+                       days, totalKm, personalKm, sbcReimb, opCostReimb, actualCost, currentYear);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Employee.CalcTBCombined"));
         return Currency();
@@ -207,26 +184,24 @@ Currency PerPayPeriod(Currency amountForYear, Currency includedToDate, int16_t p
 
 YearBenefit EmployeeYearBenefit(const QVector<Row>& vehicles, const Row& employee,
                                 const Row& company, bool currentYear, bool combined) {
+    return EmployeeYearBenefit(ReadVehicleFacts(vehicles), ReadEmployeeFacts(employee),
+                               ReadCompanyFacts(company), currentYear, combined);
+}
+
+YearBenefit EmployeeYearBenefit(const QVector<VehicleFacts>& vehicles,
+                                const EmployeeFacts& employee, const CompanyFacts& company,
+                                bool currentYear, bool combined) {
     YearBenefit b;
     if (combined) {
         b.amount = CalcTBCombined(vehicles, employee, company, currentYear);
     } else {
-        for (const Row& v : vehicles)
+        for (const VehicleFacts& v : vehicles)
             b.amount += CalcTB(v, employee, company, currentYear);
     }
-    const int16_t periods = CIntX(employee.value(QStringLiteral("PayPeriods")));
-    const int16_t toDate =
-        CIntX(employee.value(currentYear ? QStringLiteral("PayPeriodsToDateCur")
-                                         : QStringLiteral("PayPeriodsToDatePlan")));
-    b.perPayFederal =
-        PerPayPeriod(b.amount,
-                     CCurX(employee.value(currentYear ? QStringLiteral("TBIncludedCur")
-                                                      : QStringLiteral("TBIncludedPlan"))),
-                     periods, toDate);
-    b.perPayQuebec =
-        PerPayPeriod(b.amount,
-                     CCurX(employee.value(currentYear ? QStringLiteral("TBIncludedQCur")
-                                                      : QStringLiteral("TBIncludedQPlan"))),
-                     periods, toDate);
+    const EmployeeYearFacts& y = employee.year(currentYear);
+    const int16_t periods = employee.payPeriods.orZero();
+    const int16_t toDate = y.payPeriodsToDate.orZero();
+    b.perPayFederal = PerPayPeriod(b.amount, y.tbIncluded.orZero(), periods, toDate);
+    b.perPayQuebec = PerPayPeriod(b.amount, y.tbIncludedQ.orZero(), periods, toDate);
     return b;
 }

@@ -5,15 +5,6 @@
 #include "error_reporter.h"
 
 namespace {
-// A field value that holds a date: a QDate, or a text that reads as one.
-QDate DateOrInvalid(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDate) return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    if (v.typeId() == QMetaType::QString) return ParseDateText(v.toString());
-    return {};
-}
-
 int16_t DaysIn(int year, const QVariant& available, const QVariant& returned) {
     const QDate first(year, 1, 1), last(year, 12, 31);
     QDate start = DateOrInvalid(available);
@@ -24,6 +15,14 @@ int16_t DaysIn(int year, const QVariant& available, const QVariant& returned) {
     return static_cast<int16_t>(start.daysTo(end) + 1);
 }
 } // namespace
+
+QDate DateOrInvalid(const QVariant& v) {
+    if (!v.isValid() || v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QString) return ParseDateText(v.toString());
+    return {};
+}
 
 int16_t DaysAvailCur(const QVariant& dateAvailable, const QVariant& dateReturned) {
     try {

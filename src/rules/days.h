@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// A field value that holds a date, as the day counts read it: a date, a
+// date-time's date, or a text that reads as a date; invalid otherwise.
+QDate DateOrInvalid(const QVariant& value);
+
 // Days of 2015 / 2016 on which a vehicle was available, first and last day
 // counted. A missing date (null, unreadable, the empty date) takes the year's bound.
 int16_t DaysAvailCur(const QVariant& dateAvailable, const QVariant& dateReturned);

@@ -4,10 +4,9 @@
 #include "conversions.h"
 #include "employee_records.h"
 #include "error_reporter.h"
-#include "main_window.h"
-#include "nav_panel.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "shell.h"
 #include "vehicle_records.h"
 
 namespace {
@@ -18,19 +17,12 @@ void MoveAfterDelete(RecordSet& rs) {
     if (rs.isEOF() && !rs.isEmpty()) rs.MoveLast();
 }
 
-void RefreshTree() {
-    if (MainScrn* m = MainWindow()) {
-        m->leftPanel()->LoadTreeView();
-        m->leftPanel()->AlignTreeView();
-    }
-}
-
 // An open editor whose record is gone is hidden.
 void ReloadOrHide(EditorKind kind) {
-    MainScrn* main = MainWindow();
-    if (!main) return;
-    if (RecordEditor* e = main->editor(kind))
-        if (!e->LoadFields()) main->hideEditor(kind);
+    Shell* shell = TheShell();
+    if (!shell) return;
+    if (RecordEditor* e = shell->editor(kind))
+        if (!e->LoadFields()) shell->hideEditor(kind);
 }
 
 } // namespace
@@ -69,9 +61,9 @@ void CompanyDelete() {
         }
         DeleteCompany(*s.rsCompany);
         MoveAfterDelete(*s.rsCompany);
-        if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName();
+        emit s.companyChanged();
         OpenEmployeeRecordset();
-        RefreshTree();
+        emit s.recordsChanged();
         ReloadOrHide(EditorKind::Company);
     } catch (const std::exception& e) {
         // The record sets show the file as it now is.
@@ -106,9 +98,9 @@ void EmployeeDelete() {
             return;
         DeleteEmployee(*s.rsEmployee);
         MoveAfterDelete(*s.rsEmployee);
-        if (MainScrn* m = MainWindow()) m->ShowCurrentEmployeeName();
+        emit s.employeeChanged();
         OpenVehicleRecordset();
-        RefreshTree();
+        emit s.recordsChanged();
         ReloadOrHide(EditorKind::Employee);
     } catch (const std::exception& e) {
         if (s.rsEmployee) s.rsEmployee->Requery();
@@ -138,8 +130,8 @@ void VehiclesDelete() {
         MoveAfterDelete(*s.rsVehicle);
         OpenVehicleRecordset();
         ReloadOrHide(EditorKind::Vehicle);
-        if (MainScrn* main = MainWindow())
-            if (RecordEditor* e = main->editor(EditorKind::Employee)) e->ConfigureForm();
+        if (Shell* shell = TheShell())
+            if (RecordEditor* e = shell->editor(EditorKind::Employee)) e->ConfigureForm();
     } catch (const std::exception& e) {
         if (s.rsVehicle) s.rsVehicle->Requery();
         HandleError(e, QStringLiteral("MainScrn.mnuVehiclesDelete_Click"));

@@ -138,10 +138,14 @@ MainScrn* MainWindow() {
     return g_main;
 }
 
-int MainScrn::TwipsPerPixelX() {
+Shell* TheShell() {
+    return g_main.data();
+}
+
+int TwipsPerPixelX() {
     return twipsPerPixel(true);
 }
-int MainScrn::TwipsPerPixelY() {
+int TwipsPerPixelY() {
     return twipsPerPixel(false);
 }
 
@@ -161,7 +165,7 @@ MainScrn::MainScrn(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    left_ = new frmLeftPanel;
+    left_ = new frmLeftPanel(mdi_);
     left_->setFixedWidth(frmLeftPanel::DesignWidth / TwipsPerPixelX());
     row->addWidget(left_);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
@@ -179,6 +183,7 @@ MainScrn::MainScrn(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea) {
 
     BuildMenus();
     LoadGeometry();
+    FollowCurrentRecords();
 }
 
 MainScrn::~MainScrn() {
@@ -462,6 +467,111 @@ void MainScrn::ActiveChildChanged(QMdiSubWindow* w) {
     left_->LoadOpenWindowsList();
 }
 
+void MainScrn::ShowEmployeeNameTyped(const QString& name) {
+    lblEmployee_->setText(name);
+}
+
+void MainScrn::activateChild(QMdiSubWindow* child) {
+    mdi_->setActiveSubWindow(child);
+}
+
+QSize MainScrn::clientAreaSize() const {
+    return mdi_->viewport()->size();
+}
+
+void MainScrn::onChildActivated(QObject* context, std::function<void(QMdiSubWindow*)> handler) {
+    connect(mdi_, &QMdiArea::subWindowActivated, context, std::move(handler));
+}
+
+namespace {
+// Calls a handler when the watched widget is resized, while the filter lives.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QObject* parent, std::function<void()> handler)
+        : QObject(parent), handler_(std::move(handler)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) handler_();
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+} // namespace
+
+void MainScrn::onClientAreaResized(QObject* context, std::function<void()> handler) {
+    mdi_->viewport()->installEventFilter(new ResizeWatch(context, std::move(handler)));
+}
+
+void MainScrn::PopupMenu(const QString& menuName) {
+    if (QMenu* m = menu(menuName)) m->popup(QCursor::pos());
+}
+
+void MainScrn::AlignTree() {
+    left_->AlignTreeView();
+}
+
+void MainScrn::RefreshOpenWindowsList() {
+    left_->LoadOpenWindowsList();
+}
+
+void MainScrn::RemoveFromOpenWindowsList(const QString& caption) {
+    left_->RemoveWindowFromList(caption);
+}
+
+void MainScrn::ShowPreviewButtons(const QList<QAction*>& buttons) {
+    tbPreview_->addActions(buttons);
+    FixLanguageToolBar(tbPreview_);
+    // The buttons take the employee count's place in the strip.
+    if (auto* row = qobject_cast<QBoxLayout*>(lblNumEmployees_->parentWidget()->layout())) {
+        row->removeWidget(tbPreview_);
+        row->insertWidget(row->indexOf(lblNumEmployees_), tbPreview_);
+    }
+    lblNumEmployees_->hide();
+    tbPreview_->show();
+}
+
+void MainScrn::HidePreviewButtons(const QList<QAction*>& buttons) {
+    for (QAction* a : buttons)
+        if (a) tbPreview_->removeAction(a);
+    tbPreview_->hide();
+    lblNumEmployees_->show();
+}
+
+void MainScrn::setBusy(bool busy) {
+    setEnabled(!busy);
+}
+
+void MainScrn::FollowCurrentRecords() {
+    if (following_) return;
+    following_ = true;
+    CurrentRecords& current = State();
+    connect(&current, &CurrentRecords::companyChanged, this, [this] { ShowCurrentCompanyName(); });
+    connect(&current, &CurrentRecords::employeeChanged, this,
+            [this] { ShowCurrentEmployeeName(); });
+    connect(&current, &CurrentRecords::employeesReopened, this, [this] {
+        if (RecordEditor* e = editor(EditorKind::Employee)) {
+            if (State().hasEmployee())
+                e->LoadFields();
+            else
+                hideEditor(EditorKind::Employee);
+        }
+        ShowCurrentEmployeeName();
+    });
+    connect(&current, &CurrentRecords::vehiclesReopened, this, [this] {
+        if (RecordEditor* e = editor(EditorKind::Employee))
+            e->VehicleListChanged();
+        else
+            RefreshVehicleForm();
+    });
+    connect(&current, &CurrentRecords::recordsChanged, this, [this] {
+        left_->LoadTreeView();
+        left_->AlignTreeView();
+        ShowDatabaseState();
+    });
+    connect(&current, &CurrentRecords::currentMoved, this, [this] { left_->AlignTreeView(); });
+}
+
 void MainScrn::ShowDatabaseState() {
     const bool usable = State().Db.isOpen();
     static const QStringList kAlways = {
@@ -701,7 +811,7 @@ void RefreshVehicleForm() {
         e->LoadFields();
         e->ConfigureForm();
         e->FormatData();
-        main->leftPanel()->LoadOpenWindowsList();
+        main->RefreshOpenWindowsList();
     } else {
         main->hideEditor(EditorKind::Vehicle);
     }
@@ -709,7 +819,7 @@ void RefreshVehicleForm() {
 
 void FixPosition(QWidget* w, int minHeight, int minWidth) {
     try {
-        const int tx = MainScrn::TwipsPerPixelX(), ty = MainScrn::TwipsPerPixelY();
+        const int tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
         if (minHeight > 0 && w->height() * ty < minHeight) w->resize(w->width(), minHeight / ty);
         if (minWidth > 0 && w->width() * tx < minWidth) w->resize(minWidth / tx, w->height());
         QScreen* screen = screenOf(w);

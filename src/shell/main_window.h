@@ -1,6 +1,6 @@
 #pragma once
 
-#include "record_editor.h"
+#include "shell.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -17,7 +17,7 @@ class frmRightPanel;
 
 // The program's one top-level window: menus, the strip with the toolbar and the
 // current employee, the navigation panel at the left and the child windows.
-class MainScrn : public QMainWindow {
+class MainScrn : public QMainWindow, public Shell {
     Q_OBJECT
 public:
     explicit MainScrn(QWidget* parent = nullptr);
@@ -34,37 +34,56 @@ public:
     QMenu* menu(const QString& name) const;
 
     // Window geometry in twips (1/1440 inch).
-    static int TwipsPerPixelX();
-    static int TwipsPerPixelY();
+    static int TwipsPerPixelX() { return ::TwipsPerPixelX(); }
+    static int TwipsPerPixelY() { return ::TwipsPerPixelY(); }
+
+    // The shell the other windows use.
+    QWidget* mainWidget() override { return this; }
+    void ShowEmployeeNameTyped(const QString& name) override;
+    void activateChild(QMdiSubWindow* child) override;
+    QSize clientAreaSize() const override;
+    void onChildActivated(QObject* context, std::function<void(QMdiSubWindow*)> handler) override;
+    void onClientAreaResized(QObject* context, std::function<void()> handler) override;
+    void PopupMenu(const QString& menuName) override;
+    void AlignTree() override;
+    void RefreshOpenWindowsList() override;
+    void RemoveFromOpenWindowsList(const QString& caption) override;
+    void ShowPreviewButtons(const QList<QAction*>& buttons) override;
+    void HidePreviewButtons(const QList<QAction*>& buttons) override;
+    void setBusy(bool busy) override;
+
+    // Follows the current records: the caption, the strip, the tree and the open
+    // record windows change with them.
+    void FollowCurrentRecords();
 
     // The caption: the application title, " - " and the company name (the given
     // one, or the current company's; the title alone when there is none).
-    void ShowCurrentCompanyName(const QString& name = QString(), bool useName = false);
+    void ShowCurrentCompanyName(const QString& name = QString(), bool useName = false) override;
     // The current employee's name and the company's employee count in the strip.
-    void ShowCurrentEmployeeName();
+    void ShowCurrentEmployeeName() override;
 
     // Record editors: created by the factory the editors register, kept while open.
     using EditorFactory = std::function<RecordEditor*(EditorKind)>;
     void setEditorFactory(EditorFactory factory) { factory_ = std::move(factory); }
-    RecordEditor* editor(EditorKind kind) const; // the open editor, or null
-    RecordEditor* showEditor(EditorKind kind);   // shows (creating) and focuses it
+    RecordEditor* editor(EditorKind kind) const override; // the open editor, or null
+    RecordEditor* showEditor(EditorKind kind) override;   // shows (creating) and focuses it
     // Hides an editor whose record is gone and takes it off the open-windows list.
-    void hideEditor(EditorKind kind);
+    void hideEditor(EditorKind kind) override;
     // Closes an editor (it may ask to save and refuse); true when it is closed.
-    bool closeEditor(EditorKind kind);
+    bool closeEditor(EditorKind kind) override;
 
     // Commands that later parts of the program fill in (import, reports, ...).
-    void setCommand(const QString& actionName, std::function<void()> handler);
-    void runCommand(const QString& actionName);
+    void setCommand(const QString& actionName, std::function<void()> handler) override;
+    void runCommand(const QString& actionName) override;
 
     // Lays the active child beside the navigation panel, the right-hand panel
     // behind it.
-    void FitActiveChild();
+    void FitActiveChild() override;
     // Without an open database only what can work stays offered (Database
     // Repair, the settings, Help, Exit) and the window says why.
-    void ShowDatabaseState();
+    void ShowDatabaseState() override;
     // An MDI child window for a widget, laid out by FitActiveChild.
-    QMdiSubWindow* addChild(QWidget* widget);
+    QMdiSubWindow* addChild(QWidget* widget) override;
 
     // The commands of the menus.
     void CompanyNew();
@@ -103,29 +122,8 @@ private:
     EditorFactory factory_;
     QHash<int, QPointer<QMdiSubWindow>> editors_;
     QHash<int, RecordEditor*> editorObjects_;
+    bool following_ = false;
 };
 
 // The main window while it exists.
 MainScrn* MainWindow();
-
-// Reloads the open vehicle window on rsVehicle's current vehicle, or hides it
-// when the employee has no vehicle.
-void RefreshVehicleForm();
-
-// Enlarges the window to the minimums (twips) and brings it back on screen.
-void FixPosition(QWidget* window, int minHeight = 0, int minWidth = 0);
-
-// Writes CurrentCompany/Number: the current company's number, 0 when there is none.
-void SaveCurrentCompany();
-
-// The save questions of the open editors; NothingToSave when the editor is closed.
-int AskSaveCompany();
-int AskSaveEmployee();
-int AskSaveVehicle();
-
-// True when a window of that name exists (names compared without regard to case).
-bool IsLoaded(const QString& windowName);
-// Shows, focuses and restores the window of that name; false when there is none.
-bool SetFocusTo(const QString& windowName);
-// Enter moves to the next field in tab order, except on a push button.
-void EnterAsTab(QWidget* window);

@@ -2,10 +2,10 @@
 
 #include "conversions.h"
 #include "error_reporter.h"
-#include "main_window.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "record_lookup.h"
+#include "shell.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,7 +19,7 @@
 
 namespace {
 int px(int twips) {
-    return twips / MainScrn::TwipsPerPixelY();
+    return twips / TwipsPerPixelY();
 }
 const QString kRoot = QStringLiteral("Companies");
 } // namespace
@@ -60,7 +60,7 @@ void NavTree::keyPressEvent(QKeyEvent* e) {
 
 // --- The panel --------------------------------------------------------------
 
-frmLeftPanel::frmLeftPanel(QWidget* parent) : QWidget(parent) {
+frmLeftPanel::frmLeftPanel(QMdiArea* area, QWidget* parent) : QWidget(parent), area_(area) {
     setObjectName(QStringLiteral("frmLeftPanel"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -149,11 +149,11 @@ void frmLeftPanel::AlignTreeView() {
         if (!s.hasCompany()) return;
         const int company = s.currentCompanyNumber();
         const int employee = s.currentEmployeeNumber();
-        MainScrn* main = MainWindow();
-        QMdiSubWindow* active = main ? main->mdiArea()->activeSubWindow() : nullptr;
+        Shell* shell = TheShell();
+        QMdiSubWindow* active = area_ ? area_->activeSubWindow() : nullptr;
+        RecordEditor* companyEditor = shell ? shell->editor(EditorKind::Company) : nullptr;
         const bool companyEditorActive =
-            active && main->editor(EditorKind::Company) &&
-            active->widget() == main->editor(EditorKind::Company)->window();
+            active && companyEditor && active->widget() == companyEditor->window();
         const bool noEmployees = !s.rsEmployee || s.rsEmployee->isEmpty();
         for (QTreeWidgetItemIterator it(tvwMain); *it; ++it) {
             QTreeWidgetItem* node = *it;
@@ -187,10 +187,10 @@ void CannotLocateEmployee() {
 
 // Reloads an open editor after its record moved; closes it when that fails.
 void ReloadEditor(EditorKind kind) {
-    MainScrn* main = MainWindow();
-    if (!main) return;
-    if (RecordEditor* e = main->editor(kind))
-        if (!e->LoadFields()) main->closeEditor(kind);
+    Shell* shell = TheShell();
+    if (!shell) return;
+    if (RecordEditor* e = shell->editor(kind))
+        if (!e->LoadFields()) shell->closeEditor(kind);
 }
 } // namespace
 
@@ -210,7 +210,7 @@ bool frmLeftPanel::MoveToSelectedItem() {
                 CannotLocateCompany();
                 return false;
             }
-            if (MainScrn* m = MainWindow()) m->ShowCurrentCompanyName();
+            emit s.companyChanged();
             OpenEmployeeRecordset();
             ReloadEditor(EditorKind::Company);
         }
@@ -220,7 +220,7 @@ bool frmLeftPanel::MoveToSelectedItem() {
                 CannotLocateEmployee();
                 return false;
             }
-            if (MainScrn* m = MainWindow()) m->ShowCurrentEmployeeName();
+            emit s.employeeChanged();
             OpenVehicleRecordset();
             ReloadEditor(EditorKind::Employee);
         }
@@ -233,14 +233,12 @@ bool frmLeftPanel::MoveToSelectedItem() {
 
 void frmLeftPanel::Released(Qt::MouseButton button) {
     MoveToSelectedItem();
-    MainScrn* main = MainWindow();
     if (button == Qt::RightButton) {
         rightButton_ = true;
-        if (main) {
+        if (Shell* shell = TheShell()) {
             const bool employeeNode = NodeEmployee(tvwMain->currentItem()) >= 0;
-            if (QMenu* m = main->menu(employeeNode ? QStringLiteral("mnuEmployee")
-                                                   : QStringLiteral("mnuCompany")))
-                m->popup(QCursor::pos());
+            shell->PopupMenu(employeeNode ? QStringLiteral("mnuEmployee")
+                                          : QStringLiteral("mnuCompany"));
         }
         return;
     }
@@ -250,16 +248,16 @@ void frmLeftPanel::Released(Qt::MouseButton button) {
 
 void frmLeftPanel::Clicked() {
     if (rightButton_) return;
-    MainScrn* main = MainWindow();
+    Shell* shell = TheShell();
     QTreeWidgetItem* node = tvwMain->currentItem();
-    if (!main || !node || NodeKey(node) == kRoot) return;
-    main->runCommand(NodeEmployee(node) >= 0 ? QStringLiteral("mnuEmployeeEdit")
-                                             : QStringLiteral("mnuCompanyEdit"));
+    if (!shell || !node || NodeKey(node) == kRoot) return;
+    shell->runCommand(NodeEmployee(node) >= 0 ? QStringLiteral("mnuEmployeeEdit")
+                                              : QStringLiteral("mnuCompanyEdit"));
 }
 
 void frmLeftPanel::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        if (MainScrn* main = MainWindow()) main->runCommand(QStringLiteral("mnuEmployeeEdit"));
+        if (Shell* shell = TheShell()) shell->runCommand(QStringLiteral("mnuEmployeeEdit"));
         return;
     }
     QWidget::keyPressEvent(e);
@@ -268,9 +266,8 @@ void frmLeftPanel::keyPressEvent(QKeyEvent* e) {
 void frmLeftPanel::LoadOpenWindowsList() {
     try {
         lstOpenWindows->clear();
-        if (MainScrn* main = MainWindow()) {
-            const QList<QMdiSubWindow*> windows =
-                main->mdiArea()->subWindowList(QMdiArea::CreationOrder);
+        if (area_) {
+            const QList<QMdiSubWindow*> windows = area_->subWindowList(QMdiArea::CreationOrder);
             for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
                 if (!(*it)->isVisible() || (*it)->windowTitle().isEmpty()) continue;
                 auto* item = new QListWidgetItem((*it)->windowTitle(), lstOpenWindows);
@@ -302,18 +299,17 @@ void frmLeftPanel::RemoveWindowFromList(const QString& caption) {
 }
 
 void frmLeftPanel::OpenWindowClicked(QListWidgetItem* item) {
-    MainScrn* main = MainWindow();
-    if (!item || !main) return;
+    if (!item || !area_) return;
     const quintptr wanted = item->data(Qt::UserRole).value<quintptr>();
     // Bringing the window forward rebuilds this list, so it happens once the
     // list has finished with the click.
-    QTimer::singleShot(0, main, [main, wanted] {
-        for (QMdiSubWindow* w : main->mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+    QTimer::singleShot(0, area_, [area = area_, wanted] {
+        for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder)) {
             if (quintptr(w) != wanted) continue;
             if (w->isMinimized()) w->showNormal();
             w->show();
             w->raise();
-            main->mdiArea()->setActiveSubWindow(w);
+            area->setActiveSubWindow(w);
             if (w->widget()) w->widget()->setFocus();
             return;
         }
@@ -332,7 +328,7 @@ frmRightPanel::frmRightPanel(QWidget* parent) : QWidget(parent) {
 void frmRightPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    const int w = qMin(width(), 3315 / MainScrn::TwipsPerPixelX());
+    const int w = qMin(width(), 3315 / TwipsPerPixelX());
     const QRect area(width() - w, 0, w, height());
     if (area.height() < 120) return;
     p.setRenderHint(QPainter::Antialiasing);

@@ -6,6 +6,7 @@
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QMdiArea;
 class QTreeWidgetItem;
 
 // The tree of companies and their employees; swallows keys, reports releases.
@@ -29,7 +30,8 @@ protected:
 class frmLeftPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit frmLeftPanel(QWidget* parent = nullptr);
+    // area: the client area whose windows the list shows.
+    explicit frmLeftPanel(QMdiArea* area, QWidget* parent = nullptr);
 
     NavTree* tree() const { return tvwMain; }
     QListWidget* openWindows() const { return lstOpenWindows; }
@@ -56,6 +58,7 @@ private:
     void OpenWindowClicked(QListWidgetItem* item);
     void PlaceList();
 
+    QMdiArea* area_;
     NavTree* tvwMain;
     QLabel* lblOpenWindows;
     QListWidget* lstOpenWindows;

@@ -2,11 +2,10 @@
 
 #include "conversions.h"
 #include "error_reporter.h"
-#include "main_window.h"
-#include "nav_panel.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "record_lookup.h"
+#include "shell.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -17,14 +16,10 @@
 
 namespace {
 void ReloadOrClose(EditorKind kind) {
-    MainScrn* main = MainWindow();
-    if (!main) return;
-    if (RecordEditor* e = main->editor(kind))
-        if (!e->LoadFields()) main->closeEditor(kind);
-}
-
-void Align() {
-    if (MainScrn* m = MainWindow()) m->leftPanel()->AlignTreeView();
+    Shell* shell = TheShell();
+    if (!shell) return;
+    if (RecordEditor* e = shell->editor(kind))
+        if (!e->LoadFields()) shell->closeEditor(kind);
 }
 } // namespace
 
@@ -108,7 +103,6 @@ bool RecordPicker::SelectNow() {
     ProgramState& s = State();
     const int number = chosen();
     if (number < 0) return false;
-    MainScrn* main = MainWindow();
     if (kind_ == Kind::Company) {
         if (!FindCompany(*s.rsCompany, number)) {
             MsgBox(Tr(QStringLiteral(
@@ -118,10 +112,10 @@ bool RecordPicker::SelectNow() {
                    Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
             return false;
         }
-        if (main) main->ShowCurrentCompanyName();
+        emit s.companyChanged();
         OpenEmployeeRecordset();
         ReloadOrClose(EditorKind::Company);
-        Align();
+        emit s.currentMoved();
         return true;
     }
     if (!FindEmployee(*s.rsEmployee, number)) {
@@ -132,11 +126,11 @@ bool RecordPicker::SelectNow() {
             Buttons::Ok, Icon::None, Tr(QStringLiteral("Error"), QStringLiteral("Erreur")));
         return false;
     }
-    if (main) main->ShowCurrentEmployeeName();
+    emit s.employeeChanged();
     hide();
     OpenVehicleRecordset();
     ReloadOrClose(EditorKind::Employee);
-    Align();
+    emit s.currentMoved();
     return true;
 }
 
@@ -144,14 +138,16 @@ void SelectCompanyDialog() {
     if (AskSaveVehicle() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel ||
         AskSaveCompany() == Answer::Cancel)
         return;
-    RecordPicker picker(RecordPicker::Kind::Company, MainWindow());
+    RecordPicker picker(RecordPicker::Kind::Company,
+                        TheShell() ? TheShell()->mainWidget() : nullptr);
     picker.Load();
     picker.exec();
 }
 
 void SelectEmployeeDialog() {
     if (AskSaveVehicle() == Answer::Cancel || AskSaveEmployee() == Answer::Cancel) return;
-    RecordPicker picker(RecordPicker::Kind::Employee, MainWindow());
+    RecordPicker picker(RecordPicker::Kind::Employee,
+                        TheShell() ? TheShell()->mainWidget() : nullptr);
     picker.Load();
     picker.exec();
 }

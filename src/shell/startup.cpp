@@ -23,6 +23,14 @@ QString InstanceLockPath() {
         .filePath(QStringLiteral("running-%1.lock").arg(QLatin1String(CoreState::CurrentYear)));
 }
 
+void OpenDatabaseOrEnd() {
+    const OpenResult r = OpenDatabase();
+    if (r.stop == OpenStop::None) return;
+    MsgBox(r.message, Buttons::Ok, r.icon,
+           r.title.isEmpty() ? std::optional<QString>() : std::optional<QString>(r.title));
+    Core().prompts().endProgram(1);
+}
+
 Program::Program() = default;
 
 Program::~Program() {
@@ -93,29 +101,8 @@ int Program::Start() {
 
         // 13. The database, the record sets and the tree.
         MainScrn* main = main_.get();
-        s.hooks.showCurrentCompanyName = [main] { main->ShowCurrentCompanyName(); };
-        s.hooks.rollForward = RollForward;
-        s.hooks.employeesOpened = [main] {
-            if (RecordEditor* e = main->editor(EditorKind::Employee)) {
-                if (State().hasEmployee())
-                    e->LoadFields();
-                else
-                    main->hideEditor(EditorKind::Employee);
-            }
-            main->ShowCurrentEmployeeName();
-        };
-        s.hooks.vehiclesOpened = [main] {
-            if (RecordEditor* e = main->editor(EditorKind::Employee))
-                e->VehicleListChanged();
-            else
-                RefreshVehicleForm();
-        };
-        s.hooks.loadTree = [main] {
-            main->leftPanel()->LoadTreeView();
-            main->leftPanel()->AlignTreeView();
-            main->ShowDatabaseState();
-        };
-        OpenDatabase();
+        s.rollForward = RollForward;
+        OpenDatabaseOrEnd();
         main->ShowDatabaseState();
 
         // 14-15. The right-hand panel and the panel's captions.

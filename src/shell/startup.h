@@ -39,3 +39,7 @@ private:
 
 // The file whose lock marks a running copy of the program for this user.
 QString InstanceLockPath();
+
+// Opens the program's database (see OpenDatabase). When the program cannot go on
+// with the file, tells the user why and ends the program.
+void OpenDatabaseOrEnd();

@@ -282,17 +282,6 @@ QDate DateOf(const QVariant& v) {
     return d.isValid() ? d : EmptyDate();
 }
 
-Currency ToCurrency(const QVariant& v) {
-    std::optional<DecimalNumber> d = NumberOf(v);
-    if (!d) return {};
-    // Rounding first and capping after gives the same as capping first.
-    constexpr __int128 Cap = static_cast<__int128>(100000000000000LL) * Currency::Scale;
-    __int128 raw = std::min(d->roundedScaled(4), Cap);
-    if (raw < std::numeric_limits<int64_t>::min())
-        throw Failure(FailureNo::Overflow, QStringLiteral("Overflow"));
-    return Currency::fromRaw(static_cast<int64_t>(raw));
-}
-
 int64_t ToWhole(const QVariant& v, int64_t low, int64_t high) {
     std::optional<DecimalNumber> d = NumberOf(v);
     if (!d) return 0;
@@ -354,6 +343,17 @@ int NthOccurrence(const QString& search, const QString& text, int n) {
 }
 
 } // namespace
+
+Currency ToCurrency(const QVariant& v) {
+    std::optional<DecimalNumber> d = NumberOf(v);
+    if (!d) return {};
+    // Rounding first and capping after gives the same as capping first.
+    constexpr __int128 Cap = static_cast<__int128>(100000000000000LL) * Currency::Scale;
+    __int128 raw = std::min(d->roundedScaled(4), Cap);
+    if (raw < std::numeric_limits<int64_t>::min())
+        throw Failure(FailureNo::Overflow, QStringLiteral("Overflow"));
+    return Currency::fromRaw(static_cast<int64_t>(raw));
+}
 
 QDate EmptyDate() {
     return QDate(100, 1, 1);

@@ -29,6 +29,8 @@ std::optional<DecimalNumber> ExactNumber(const QVariant& value);
 
 QString CStrX(const QVariant& value);
 Currency CCurX(const QVariant& value);
+// CCurX without the report: throws the overflow failure CCurX reports.
+Currency ToCurrency(const QVariant& value);
 int16_t CIntX(const QVariant& value);
 int32_t CLngX(const QVariant& value);
 QDate CDateX(const QVariant& value);

@@ -15,7 +15,7 @@
 bool RollForwardFile(const QString& path, bool planning);
 
 // The start-up form: asks whether to bring the planning data forward, then
-// RollForwardFile. Installed as ProgramState::hooks.rollForward.
+// RollForwardFile. Installed as ProgramState::rollForward.
 bool RollForward(const QString& path);
 
 // Replaces this year's file (target) by last year's (source) brought forward by

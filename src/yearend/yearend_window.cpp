@@ -7,11 +7,12 @@
 #include "error_reporter.h"
 #include "failure.h"
 #include "legacy_convert.h"
-#include "main_window.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "prompts.h"
 #include "roll_forward.h"
+#include "shell.h"
+#include "startup.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -188,7 +189,7 @@ void RollFwd::cmdRollFwd_Click() {
             MsgBox(text, Buttons::Ok, Icon::Information);
         }
         // Whatever happened above, the program goes on with this year's file.
-        OpenDatabase();
+        OpenDatabaseOrEnd();
         if (done) close();
     } catch (const std::exception& e) {
         HandleError(e, kProcedure);
@@ -227,7 +228,7 @@ RollFwd* RollFwd::Start() {
         open->activateWindow();
         return open;
     }
-    auto* w = new RollFwd(MainWindow());
+    auto* w = new RollFwd(TheShell() ? TheShell()->mainWidget() : nullptr);
     g_rollFwd = w;
     w->show();
     return w;
@@ -235,7 +236,7 @@ RollFwd* RollFwd::Start() {
 
 void CopyCurrentToPlanning() {
     try {
-        MainScrn* main = MainWindow();
+        Shell* main = TheShell();
         if (main) {
             // Each may ask to save and refuse to close.
             const bool vehicleClosed = main->closeEditor(EditorKind::Vehicle);
@@ -277,7 +278,7 @@ void CopyCurrentToPlanning() {
     }
 }
 
-void RegisterYearEndCommands(MainScrn* main) {
+void RegisterYearEndCommands(Shell* main) {
     if (!main) return;
     main->setCommand(QStringLiteral("mnuFileRollFwd"), [] { RollFwd::Start(); });
     main->setCommand(QStringLiteral("mnuFileCurrentToPlanning"), [] { CopyCurrentToPlanning(); });

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class MainScrn;
+class Shell;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -47,4 +47,4 @@ private:
 void CopyCurrentToPlanning();
 
 // Connects the year-end menu entries of the main window.
-void RegisterYearEndCommands(MainScrn* main);
+void RegisterYearEndCommands(Shell* main);

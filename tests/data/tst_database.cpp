@@ -66,9 +66,9 @@ private slots:
 void TstDatabase::newFileHasTheThreeEmptyTables() {
     DbFixture fx;
     QString caption = QStringLiteral("unset");
-    fx.state.hooks.showCurrentCompanyName = [&] {
+    QObject::connect(&fx.state, &CurrentRecords::companyChanged, [&] {
         caption = fx.state.hasCompany() ? QStringLiteral("company") : fx.state.AppTitle;
-    };
+    });
     OpenDatabase();
     QVERIFY(fx.env.prompts().shown.isEmpty());
     QVERIFY(fx.state.Db.isOpen());
@@ -288,7 +288,7 @@ void TstDatabase::lastYearsFileIsCopiedAndBroughtForward() {
     }
     const QByteArray before = readAll(previous);
     QString rolled;
-    fx.state.hooks.rollForward = [&](const QString& path) {
+    fx.state.rollForward = [&](const QString& path) {
         rolled = path;
         Database db;
         db.open(path, Database::Mode::Exclusive);
@@ -307,7 +307,7 @@ void TstDatabase::lastYearsFileIsCopiedAndBroughtForward() {
     DbFixture fx2;
     const QString previous2 = fx2.env.path(QStringLiteral("Krb2014.mdb"));
     QFile::copy(previous, previous2);
-    fx2.state.hooks.rollForward = [](const QString&) { return false; };
+    fx2.state.rollForward = [](const QString&) { return false; };
     OpenDatabase();
     QVERIFY(!QFile::exists(fx2.dbPath()));
     QVERIFY(!fx2.state.Db.isOpen());

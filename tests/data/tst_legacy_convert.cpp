@@ -385,7 +385,7 @@ void TstLegacyConvert::startUpBringsLastYearsJetFileForward() {
     const QString previous = fx.env.path(kPlain);
     QVERIFY(QFile::copy(Fixture(kPlain), previous));
     const QByteArray before = ReadAll(previous);
-    fx.state.hooks.rollForward = RollForward;
+    fx.state.rollForward = RollForward;
     fx.env.prompts().answer(Answer::Yes);
     OpenDatabase();
 
@@ -415,7 +415,7 @@ void TstLegacyConvert::startUpConvertsThisYearsJetFile() {
     const QString earlier = fx.env.path(QStringLiteral("Krb2015-jet-backup.mdb"));
     WriteAll(earlier, "an earlier backup");
     int rolled = 0;
-    fx.state.hooks.rollForward = [&](const QString&) { return ++rolled > 0; };
+    fx.state.rollForward = [&](const QString&) { return ++rolled > 0; };
     OpenDatabase();
 
     QVERIFY(fx.env.prompts().shown.isEmpty());
@@ -480,7 +480,7 @@ void TstLegacyConvert::damagedFileChangesNothing() {
     const QString path = fx.env.path(name);
     WriteAll(path, content);
     int rolled = 0;
-    fx.state.hooks.rollForward = [&](const QString&) { return ++rolled > 0; };
+    fx.state.rollForward = [&](const QString&) { return ++rolled > 0; };
     fx.env.prompts().answer(Answer::Ok);
     OpenDatabase();
 

@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "open_database.h"
+#include "startup.h"
 #include "version.h"
 
 #include <QTest>
@@ -36,13 +37,16 @@ void TstLocking::structureChangeWhileOthersUseTheFile() {
     fx.raw(fx.dbPath(), {QStringLiteral("ALTER TABLE Vehicle ADD COLUMN Colour VARCHAR(10)")});
     Holder other(QStringLiteral("shared"), fx.dbPath());
     QVERIFY2(other.ready(), qPrintable(other.answer()));
-    fx.env.prompts().answer(Answer::Ok);
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, OpenDatabase());
-    const MessageRequest& m = fx.env.prompts().last();
+    // The program cannot go on with the file: the caller is told why, and nothing
+    // has been shown yet.
+    const OpenResult m = OpenDatabase();
+    QVERIFY(fx.env.prompts().shown.isEmpty());
+    QVERIFY(!fx.state.Db.isOpen());
+    QCOMPARE(m.stop, OpenStop::StructureInUse);
     QCOMPARE(m.title, QStringLiteral("Database: Krb2015.mdb"));
     QCOMPARE(m.icon, Icon::Critical);
     QCOMPARE(
-        m.text,
+        m.message,
         QStringLiteral("Another user has this database open using a different version of the "
                        "program, so we are unable to update the database structure.  You are "
                        "advised to update all workstations with the latest version of the "
@@ -62,16 +66,23 @@ void TstLocking::fileOpenedExclusivelyElsewhere() {
     fx.state.closeDatabase();
     Holder other(QStringLiteral("exclusive"), fx.dbPath());
     QVERIFY2(other.ready(), qPrintable(other.answer()));
-    fx.env.prompts().answer(Answer::Ok);
-    QVERIFY_THROWS_EXCEPTION(ProgramEnded, OpenDatabase());
-    const MessageRequest& m = fx.env.prompts().last();
+    const OpenResult m = OpenDatabase();
+    QVERIFY(fx.env.prompts().shown.isEmpty());
+    QVERIFY(!fx.state.Db.isOpen());
+    QCOMPARE(m.stop, OpenStop::OpenedElsewhere);
     QCOMPARE(m.icon, Icon::Warning);
-    QCOMPARE(m.title, fx.state.AppTitle);
+    QVERIFY(m.title.isEmpty()); // the program's title
     QVERIFY2(
-        m.text.endsWith(QStringLiteral(" (3045)\n\nThe Korimbo Ruva database file may be opened "
-                                       "exclusively by another user.  Correct the problem and "
-                                       "start the program again.  OK to exit.")),
-        qPrintable(m.text));
+        m.message.endsWith(QStringLiteral(" (3045)\n\nThe Korimbo Ruva database file may be opened "
+                                          "exclusively by another user.  Correct the problem and "
+                                          "start the program again.  OK to exit.")),
+        qPrintable(m.message));
+    // The program's own opening says so and ends the program.
+    fx.env.prompts().answer(Answer::Ok);
+    QVERIFY_THROWS_EXCEPTION(ProgramEnded, OpenDatabaseOrEnd());
+    QCOMPARE(fx.env.prompts().last().text, m.message);
+    QCOMPARE(fx.env.prompts().last().icon, Icon::Warning);
+    QCOMPARE(fx.env.prompts().last().title, fx.state.AppTitle);
 }
 
 void TstLocking::exclusiveOpeningWaitsForNobody() {

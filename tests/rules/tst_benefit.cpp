@@ -84,6 +84,7 @@ private slots:
     void combinability();
     void combinedSalespersonPlanningYear();
     void combinedPlanningYearHas366Days();
+    void typedFactsGiveTheRowsBenefit();
 };
 
 void TstBenefit::singleVehicle_data() {
@@ -272,6 +273,47 @@ void TstBenefit::combinedPlanningYearHas366Days() {
     fx.vehicle(owned(QDate(2015, 1, 1), QVariant(), "30000", "0", "0", 365, 0, 0), plan);
     fx.vehicle(owned(QDate(2015, 1, 2), QVariant(), "30000", "0", "0", 365, 0, 0), plan);
     QCOMPARE(fx.combined(false), C("9489"));
+}
+
+// The rules on the facts read once from the rows give what the rules on the rows give.
+void TstBenefit::typedFactsGiveTheRowsBenefit() {
+    Fixture fx;
+    fx.employee(QStringLiteral("PayPeriodsToDateCur = 10, TBIncludedCur = 10000000, "
+                               "TBIncludedQPlan = 5000000, PayPeriodsToDatePlan = 4"));
+    const QString plan =
+        QStringLiteral("DaysAvailablePlan = 183, TotalKmPlan = 10000, PersonalKmPlan = 6000");
+    fx.vehicle(
+        owned(QDate(2015, 1, 1), QDate(2015, 6, 30), "30000", "1500", "2400", 181, 12000, 3000),
+        plan);
+    fx.vehicle(owned(QDate(2015, 7, 1), QVariant(), "40000", "2000", "3200", 184, 12000, 3000),
+               plan);
+    const QVector<Row> rows = fx.vehicles();
+    const Row emp = fx.emp(), co = fx.co();
+    const QVector<VehicleFacts> vehicles = ReadVehicleFacts(rows);
+    const EmployeeFacts employee = ReadEmployeeFacts(emp);
+    const CompanyFacts company = ReadCompanyFacts(co);
+    QCOMPARE(IsCombined(vehicles), IsCombined(rows));
+    for (bool current : {true, false}) {
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(CalcTB(vehicles[i], employee, company, current),
+                     CalcTB(rows[i], emp, co, current));
+        QCOMPARE(CalcTBCombined(vehicles, employee, company, current),
+                 CalcTBCombined(rows, emp, co, current));
+        for (bool combined : {true, false}) {
+            const YearBenefit typed =
+                EmployeeYearBenefit(vehicles, employee, company, current, combined);
+            const YearBenefit fromRows = EmployeeYearBenefit(rows, emp, co, current, combined);
+            QCOMPARE(typed.amount, fromRows.amount);
+            QCOMPARE(typed.perPayFederal, fromRows.perPayFederal);
+            QCOMPARE(typed.perPayQuebec, fromRows.perPayQuebec);
+        }
+    }
+    // (4,470 - 1,000) / 16 and 4,470 / 16 (nothing included for Quebec).
+    const YearBenefit b = EmployeeYearBenefit(vehicles, employee, company, true, true);
+    QCOMPARE(b.amount, C("4470"));
+    QCOMPARE(b.perPayFederal, C("217"));
+    QCOMPARE(b.perPayQuebec, C("279"));
+    QVERIFY(fx.env.prompts().shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstBenefit)

@@ -427,7 +427,7 @@ void TstRollForward::firstStartWithOnlyLastYearsFile() {
     }
     const QByteArray lastYear = ReadAll(previous);
 
-    state.hooks.rollForward = RollForward;
+    state.rollForward = RollForward;
     env.prompts().answer(Answer::Yes);
     OpenDatabase();
     QCOMPARE(env.prompts().shown.size(), 1);

@@ -1,0 +1,115 @@
+#include "record_facts.h"
+
+#include "conversions.h"
+#include "days.h"
+#include "error_reporter.h"
+
+namespace {
+
+QVariant DateValue(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+VehicleYearFacts ReadVehicleYear(const Row& v, bool currentYear) {
+    auto name = [&](const char* cur, const char* plan) {
+        return QString::fromLatin1(currentYear ? cur : plan);
+    };
+    VehicleYearFacts y;
+    y.daysAvailable = IntFact(v, name("DaysAvailableCur", "DaysAvailablePlan"));
+    y.totalKm = LongFact(v, name("TotalKmCur", "TotalKmPlan"));
+    y.personalKm = LongFact(v, name("PersonalKmCur", "PersonalKmPlan"));
+    y.sbcReimb = CurrencyFact(v, name("SBCReimbCur", "SBCReimbPlan"));
+    y.opCostReimb = CurrencyFact(v, name("OpCostReimbCur", "OpCostReimbPlan"));
+    y.actualCost = CurrencyFact(v, name("ActualCostCur", "ActualCostPlan"));
+    y.gst = CurrencyFact(v, name("GST", "GSTPlan"));
+    y.pst = CurrencyFact(v, name("PST", "PSTPlan"));
+    return y;
+}
+
+EmployeeYearFacts ReadEmployeeYear(const Row& e, bool currentYear) {
+    auto name = [&](const char* cur, const char* plan) {
+        return QString::fromLatin1(currentYear ? cur : plan);
+    };
+    EmployeeYearFacts y;
+    y.payPeriodsToDate = IntFact(e, name("PayPeriodsToDateCur", "PayPeriodsToDatePlan"));
+    y.tbIncluded = CurrencyFact(e, name("TBIncludedCur", "TBIncludedPlan"));
+    y.tbIncludedQ = CurrencyFact(e, name("TBIncludedQCur", "TBIncludedQPlan"));
+    return y;
+}
+
+} // namespace
+
+void ReportConversionFailure(const Failure& failure, const char* procedure) {
+    HandleError(failure, QString::fromLatin1(procedure));
+}
+
+Fact<QString> TextFact(const Row& row, const QString& name) {
+    const QVariant v = row.value(name);
+    if (v.isNull()) return {};
+    return Fact<QString>::of(CStrX(v));
+}
+
+Fact<int16_t> IntFact(const Row& row, const QString& name) {
+    const QVariant v = row.value(name);
+    if (v.isNull()) return {};
+    return Fact<int16_t>::of(CIntX(v));
+}
+
+Fact<int32_t> LongFact(const Row& row, const QString& name) {
+    const QVariant v = row.value(name);
+    if (v.isNull()) return {};
+    return Fact<int32_t>::of(CLngX(v));
+}
+
+Fact<Currency> CurrencyFact(const Row& row, const QString& name) {
+    const QVariant v = row.value(name);
+    if (v.isNull()) return {};
+    // What CCurX would report is kept for the use.
+    try {
+        return Fact<Currency>::of(ToCurrency(v));
+    } catch (const Failure& f) {
+        return Fact<Currency>::failed(f, "Functions.CCurX");
+    }
+}
+
+int16_t VehicleFacts::daysInYear(bool currentYear) const {
+    const QVariant a = DateValue(dateAvailable), r = DateValue(dateReturned);
+    return currentYear ? DaysAvailCur(a, r) : DaysAvailNext(a, r);
+}
+
+VehicleFacts ReadVehicleFacts(const Row& vehicle) {
+    VehicleFacts f;
+    f.costType = TextFact(vehicle, QStringLiteral("CostType"));
+    f.leased = IntFact(vehicle, QStringLiteral("Leased"));
+    f.cost = CurrencyFact(vehicle, QStringLiteral("Cost"));
+    f.dateAvailable = DateOrInvalid(vehicle.value(QStringLiteral("DateAvailable")));
+    f.dateReturned = DateOrInvalid(vehicle.value(QStringLiteral("DateReturned")));
+    f.current = ReadVehicleYear(vehicle, true);
+    f.planning = ReadVehicleYear(vehicle, false);
+    return f;
+}
+
+QVector<VehicleFacts> ReadVehicleFacts(const QVector<Row>& vehicles) {
+    QVector<VehicleFacts> facts;
+    facts.reserve(vehicles.size());
+    for (const Row& v : vehicles)
+        facts.append(ReadVehicleFacts(v));
+    return facts;
+}
+
+EmployeeFacts ReadEmployeeFacts(const Row& employee) {
+    EmployeeFacts f;
+    f.salesperson = IntFact(employee, QStringLiteral("Salesperson"));
+    f.useOptionalCalc = IntFact(employee, QStringLiteral("UseOptionalCalc"));
+    f.payPeriods = IntFact(employee, QStringLiteral("PayPeriods"));
+    f.current = ReadEmployeeYear(employee, true);
+    f.planning = ReadEmployeeYear(employee, false);
+    return f;
+}
+
+CompanyFacts ReadCompanyFacts(const Row& company) {
+    CompanyFacts f;
+    f.aveCostCurr = CurrencyFact(company, QStringLiteral("AveCostCurr"));
+    f.aveCostPlan = CurrencyFact(company, QStringLiteral("AveCostPlan"));
+    return f;
+}
