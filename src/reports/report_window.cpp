@@ -103,6 +103,13 @@ PrintReports* PrintReports::Instance() {
 PrintReports::PrintReports(ReportKind kind, bool bIsExport) : kind_(kind), isExport_(bIsExport) {
     setObjectName(QStringLiteral("PrintReports"));
     BuildControls();
+    // The window shows the current company and employee as they are now.
+    CurrentRecords& current = State();
+    for (auto notice : {&CurrentRecords::companyChanged, &CurrentRecords::employeeChanged,
+                        &CurrentRecords::employeesReopened, &CurrentRecords::recordsChanged})
+        connect(&current, notice, this, [this] {
+            if (!running_ && active_) ConfigureForm();
+        });
     TimerPrintCalledFromPreview = new QTimer(this);
     TimerPrintCalledFromPreview->setObjectName(QStringLiteral("TimerPrintCalledFromPreview"));
     TimerPrintCalledFromPreview->setInterval(100);

@@ -208,6 +208,7 @@ private slots:
     void windowByKind_data();
     void windowByKind();
     void activationNeedsEmployees();
+    void followsTheCurrentEmployee();
     void secondWindowRefused();
     void yearBoxes();
     void qstNeedsQuebecEmployees();
@@ -334,6 +335,21 @@ void TstReportWindow::windowByKind() {
     QCOMPARE(Year(w, 0)->text(), language == QLatin1String("F")
                                      ? QStringLiteral("L'année courante (2015)")
                                      : QStringLiteral("Current year (2015)"));
+}
+
+void TstReportWindow::followsTheCurrentEmployee() {
+    EditorFixture fx(Data({QStringLiteral("ON"), QStringLiteral("QC")}));
+    PrintReports* w = Open(fx, "mnuReportsEmployeeDetail");
+    QVERIFY(w);
+    QCOMPARE(Opt(w, 0)->text(), QStringLiteral("Employee 001"));
+    QVERIFY(!Child<QGroupBox>(w, QStringLiteral("fraQue"))->isEnabled());
+    // Another employee chosen in the tree while the window is open.
+    NavTree* tree = fx.main()->leftPanel()->tree();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->text(0) == QLatin1String("Employee 002")) tree->setCurrentItem(*it);
+    QVERIFY(fx.main()->leftPanel()->MoveToSelectedItem());
+    QCOMPARE(Opt(w, 0)->text(), QStringLiteral("Employee 002"));
+    QVERIFY(Child<QGroupBox>(w, QStringLiteral("fraQue"))->isEnabled());
 }
 
 void TstReportWindow::activationNeedsEmployees() {
