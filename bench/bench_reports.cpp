@@ -1,6 +1,7 @@
 // Times the taxable benefits summary on a large company: the export with vehicles
 // combined, the PDF, and the bare selection of the same rows by the sqlite3 tool.
 //   bench_reports [FOLDER]   (a new folder is made in /tmp when none is given)
+#include "km_rates.h"
 #include "open_database.h"
 #include "print_target.h"
 #include "program_state.h"
@@ -73,8 +74,7 @@ int main(int argc, char** argv) {
 
     ProgramState state;
     state.ProgramFolder = folder;
-    state.KmRateThisYear = state.KmRateNextYear = 0.27f;
-    state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
+    SetKmRates(0.27f, 0.24f);
     OpenDatabase();
     const int employees = 10000, vehicles = 20000;
     QElapsedTimer timer;

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::StartApp();
     QLocale::setDefault(fuzz::English());
     g = new Setup;
-    g->prompts = fuzz::Install(g->state);
+    g->prompts = fuzz::Install(Core());
     g->file = fuzz::PrivateFolder() + QStringLiteral("/import.csv");
 
     OpenDatabase();
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     options.addMissing = !(mode & 16);
     options.companyNumber = mode & 32 ? 2 : 1;
-    g->state.French = mode & 64;
+    Core().French = mode & 64;
     QLocale::setDefault(mode & 128 ? fuzz::French() : fuzz::English());
 
     fuzz::WriteFile(g->file, bytes);

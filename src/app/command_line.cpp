@@ -10,6 +10,7 @@
 #include "km_rates.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "provinces.h"
 #include "record_lookup.h"
@@ -54,11 +55,11 @@ struct Args {
 // The title the settings are kept under, and the language.
 void PrepareSettings() {
     ProgramState& s = State();
-    s.AppTitle = QLatin1String(CoreState::BuiltInTitle) + QStringLiteral(" (") +
-                 QLatin1String(CoreState::CurrentYear) + QLatin1Char(')');
-    s.IniPath = s.programFile(QStringLiteral("Krb15W.ini"));
+    Core().AppTitle = QLatin1String(kBuiltInTitle) + QStringLiteral(" (") +
+                      QLatin1String(kCurrentYear) + QLatin1Char(')');
+    Core().IniPath = Core().programFile(QStringLiteral("Krb15W.ini"));
     const QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
-    s.French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+    Core().French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
 }
 
 // Settings, constants and table names, without opening the database.
@@ -82,8 +83,8 @@ bool PrepareForCommand() {
 bool OpenForCommand(const Args& a) {
     if (!PrepareForCommand()) return false;
     ProgramState& s = State();
-    if (!QFileInfo::exists(s.programFile(DatabaseFileName())) &&
-        QFileInfo::exists(s.programFile(PreviousYearFileName()))) {
+    if (!QFileInfo::exists(Core().programFile(DatabaseFileName())) &&
+        QFileInfo::exists(Core().programFile(PreviousYearFileName()))) {
         const QString planning = a.value(QStringLiteral("planning")).toLower();
         if (planning != QLatin1String("yes") && planning != QLatin1String("no")) {
             Err(QStringLiteral("There is no %1 in the folder yet, only last year's %2. Bring it "
@@ -206,9 +207,9 @@ bool Available(int report, bool exporting) {
 // The options shared by export and print; false (after a message) when one is wrong.
 bool CommonOptions(const Args& a, RunOptions* o) {
     const QString year = a.value(QStringLiteral("year"));
-    if (year == QLatin1String(CoreState::CurrentYear)) {
+    if (year == QLatin1String(kCurrentYear)) {
         o->currentYear = true, o->planningYear = false;
-    } else if (year == QLatin1String(CoreState::PlanningYear)) {
+    } else if (year == QLatin1String(kPlanningYear)) {
         o->currentYear = false, o->planningYear = true;
     } else {
         Err(QStringLiteral("--year takes 2015 or 2016."));
@@ -421,7 +422,7 @@ int RollForwardCommand(const Args& a) {
         return 1;
     }
     if (!PrepareForCommand()) return 1;
-    const QString target = State().programFile(DatabaseFileName());
+    const QString target = Core().programFile(DatabaseFileName());
     const bool keep = planning == QLatin1String("yes");
     QString backup;
     try {
@@ -537,7 +538,7 @@ int ImportCommand(const Args& a) {
 int RepairCommand(const Args&) {
     if (!PrepareForCommand()) return 1;
     ProgramState& s = State();
-    s.DbPath = s.programFile(DatabaseFileName());
+    s.DbPath = Core().programFile(DatabaseFileName());
     if (!QFileInfo::exists(s.DbPath)) {
         Err(QStringLiteral("There is no database file '%1'.")
                 .arg(QDir::toNativeSeparators(s.DbPath)));
@@ -563,11 +564,11 @@ struct KmRateOption {
     const char* name;
 };
 const KmRateOption kKmRateOptions[] = {
-    {KmRate::Current, "standard-cur", CoreState::CurrentYear, "standard per km rate"},
-    {KmRate::CurrentSalesperson, "salesperson-cur", CoreState::CurrentYear,
+    {KmRate::Current, "standard-cur", kCurrentYear, "standard per km rate"},
+    {KmRate::CurrentSalesperson, "salesperson-cur", kCurrentYear,
      "per km rate for employees involved in selling or leasing automobiles"},
-    {KmRate::Planning, "standard-plan", CoreState::PlanningYear, "standard per km rate"},
-    {KmRate::PlanningSalesperson, "salesperson-plan", CoreState::PlanningYear,
+    {KmRate::Planning, "standard-plan", kPlanningYear, "standard per km rate"},
+    {KmRate::PlanningSalesperson, "salesperson-plan", kPlanningYear,
      "per km rate for employees involved in selling or leasing automobiles"},
 };
 
@@ -640,8 +641,7 @@ struct CommandSpec {
 };
 
 const QVector<CommandSpec>& Commands() {
-    static const QByteArray years =
-        QByteArray(CoreState::CurrentYear) + '|' + QByteArray(CoreState::PlanningYear);
+    static const QByteArray years = QByteArray(kCurrentYear) + '|' + QByteArray(kPlanningYear);
     static const OptionSpec sortOption{"sort", "name|file|prov|dept|cost",
                                        "order of the employees (default: name)"};
     static const OptionSpec provOption{"prov", "XX", "only employees of this province"};

@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "core_state.h"
 #include "editor_factory.h"
 #include "gui_prompts.h"
 #include "import_window.h"
@@ -45,15 +46,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("korimbo-ruva"));
 
     ProgramState state;
-    if (!command) state.setPrompts(std::make_shared<GuiPrompts>());
+    if (!command) Core().setPrompts(std::make_shared<GuiPrompts>());
     if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
     if (!QFileInfo(folder).isDir()) {
-        state.prompts().message({QStringLiteral("The program folder '%1' does not exist.")
-                                     .arg(QDir::toNativeSeparators(folder)),
-                                 QStringLiteral("Korimbo Ruva"), Buttons::Ok, Icon::Critical, 0});
+        Core().prompts().message({QStringLiteral("The program folder '%1' does not exist.")
+                                      .arg(QDir::toNativeSeparators(folder)),
+                                  QStringLiteral("Korimbo Ruva"), Buttons::Ok, Icon::Critical, 0});
         return 1;
     }
-    state.ProgramFolder = QFileInfo(folder).absoluteFilePath();
+    Core().ProgramFolder = QFileInfo(folder).absoluteFilePath();
     if (command) return RunCommand(rest);
 
     UseDesktopConventions();

@@ -1,9 +1,11 @@
 #include "open_database.h"
 
+#include "core_state.h"
 #include "error_reporter.h"
 #include "failure.h"
 #include "legacy_convert.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "settings_store.h"
 #include "table_setup.h"
@@ -14,11 +16,11 @@
 #include <QFileInfo>
 
 QString DatabaseFileName() {
-    return QStringLiteral("Krb") + QLatin1String(CoreState::CurrentYear) + QStringLiteral(".mdb");
+    return QStringLiteral("Krb") + QLatin1String(kCurrentYear) + QStringLiteral(".mdb");
 }
 
 QString PreviousYearFileName() {
-    return QStringLiteral("Krb") + QLatin1String(CoreState::PreviousYear) + QStringLiteral(".mdb");
+    return QStringLiteral("Krb") + QLatin1String(kPreviousYear) + QStringLiteral(".mdb");
 }
 
 QString NameOrder(const QString& order) {
@@ -163,8 +165,8 @@ OpenResult OpenDatabase() {
     ProgramState& s = State();
     try {
         s.closeDatabase();
-        s.DbPath = s.programFile(DatabaseFileName());
-        const QString previous = s.programFile(PreviousYearFileName());
+        s.DbPath = Core().programFile(DatabaseFileName());
+        const QString previous = Core().programFile(PreviousYearFileName());
 
         if (!QFileInfo::exists(s.DbPath)) {
             if (!MakeDatabaseFile(s, previous)) return {};

@@ -1,9 +1,18 @@
 #include "program_state.h"
 
-ProgramState::ProgramState() = default;
+#include "core_state.h"
+
+namespace {
+ProgramState* g_state = nullptr;
+}
+
+ProgramState::ProgramState() : core_(std::make_unique<CoreState>()) {
+    g_state = this;
+}
 
 ProgramState::~ProgramState() {
     closeDatabase();
+    if (g_state == this) g_state = nullptr;
 }
 
 void ProgramState::closeDatabase() {
@@ -14,5 +23,5 @@ void ProgramState::closeDatabase() {
 }
 
 ProgramState& State() {
-    return static_cast<ProgramState&>(Core());
+    return *g_state;
 }

@@ -1,17 +1,24 @@
 #pragma once
 
-#include "core_state.h"
 #include "current_records.h"
 #include "database.h"
 
-#include <functional>
+#include <QStringList>
 
-// The one program state: the core values every layer reads, and the open
-// database with the current records.
-class ProgramState : public CoreState, public CurrentRecords {
+#include <functional>
+#include <memory>
+
+class CoreState;
+
+// The one program state: the open database with the current records. It makes
+// the core values every layer reads (Core(), core_state.h) as well, and they
+// live as long as it does.
+class ProgramState : public CurrentRecords {
 public:
     ProgramState();
     ~ProgramState() override;
+    ProgramState(const ProgramState&) = delete;
+    ProgramState& operator=(const ProgramState&) = delete;
 
     QString DbPath;
     Database Db;
@@ -26,6 +33,10 @@ public:
 
     // Closes the record sets and the database.
     void closeDatabase();
+
+private:
+    std::unique_ptr<CoreState> core_;
 };
 
+// The one program state. Valid while a ProgramState exists.
 ProgramState& State();

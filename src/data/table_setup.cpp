@@ -1,6 +1,5 @@
 #include "table_setup.h"
 
-#include "core_state.h"
 #include "error_reporter.h"
 #include "failure.h"
 #include "prompts.h"

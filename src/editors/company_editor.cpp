@@ -6,6 +6,7 @@
 #include "error_reporter.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "province_combo.h"
 #include "provinces.h"
 #include "shell.h"
@@ -27,8 +28,8 @@
 #include <iterator>
 
 namespace {
-const QString kYearCur = QLatin1String(CoreState::CurrentYear);
-const QString kYearPlan = QLatin1String(CoreState::PlanningYear);
+const QString kYearCur = QLatin1String(kCurrentYear);
+const QString kYearPlan = QLatin1String(kPlanningYear);
 
 QString UnnamedCompany() {
     return Tr(QStringLiteral("(Unnamed company)"), QStringLiteral("(Nouvelle compagnie)"));
@@ -218,7 +219,7 @@ bool CompanyEditor::LoadFields() {
         setDirty(false);
         // A company without a language takes the interface's, and a nameless one
         // is named; both count as changes to be saved.
-        if (comLanguage->currentIndex() < 0) comLanguage->setCurrentIndex(Core().French ? 1 : 0);
+        if (comLanguage->currentIndex() < 0) comLanguage->setCurrentIndex(InFrench() ? 1 : 0);
         if (txt_[1]->text().isEmpty()) txt_[1]->setText(UnnamedCompany());
         if (Shell* m = TheShell()) m->ShowCurrentCompanyName(txt_[1]->text(), true);
         OpenEmployeeRecordset();
@@ -242,7 +243,7 @@ void CompanyEditor::ConfigureForm() {
         }
         FixLanguageCaptions(this);
         // Not among the shared captions; the French window still reads French.
-        if (Core().French)
+        if (InFrench())
             chkLargeBusiness->setText(
                 QStringLiteral("Grande entreprise tenue de récupérer les CTI"));
     } catch (const std::exception& e) {
@@ -308,7 +309,7 @@ bool CompanyEditor::EditsOK() {
             comProv->setFocus();
             return false;
         }
-        if (comLanguage->currentIndex() < 0) comLanguage->setCurrentIndex(Core().French ? 1 : 0);
+        if (comLanguage->currentIndex() < 0) comLanguage->setCurrentIndex(InFrench() ? 1 : 0);
         return true;
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Company.EditsOK"));
@@ -328,7 +329,7 @@ void CompanyEditor::FixEmployeeRecords() {
         return;
     if (!HasSalespersons(s.Db, s.currentCompanyNumber())) return;
     const QString text =
-        Core().French
+        InFrench()
             ? QStringLiteral("Puisque cette compagnie n'est plus une concessionaire automobile, ") +
                   QStringLiteral(
                       "des employés doivent être changés en non-vendeurs. Cliquetez Oui pour ") +
@@ -399,7 +400,7 @@ void CompanyEditor::NewRecord() {
             return;
         ProgramState& s = State();
         if (!s.rsCompany) return;
-        AddCompany(*s.rsCompany, Core().French);
+        AddCompany(*s.rsCompany, InFrench());
         LoadFields();
         ConfigureForm();
         FormatData();

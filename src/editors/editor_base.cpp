@@ -7,6 +7,7 @@
 #include "icons.h"
 #include "key_filter.h"
 #include "program_state.h"
+#include "prompts.h"
 #include "province_combo.h"
 #include "shell.h"
 
@@ -60,7 +61,7 @@ protected:
 bool WholeInRange(qint64 value, const FieldRange& range, const QString& what, const QString& quoi) {
     if (range.containsWhole(value)) return true;
     ErrorSound();
-    if (Core().French) {
+    if (InFrench()) {
         const QChar sep = QLatin1Char('.');
         MsgBox(quoi + QStringLiteral(" doivent être de ") + Grouped(range.lowestWhole(), sep) +
                    QStringLiteral(" à ") + Grouped(range.highestWhole(), sep),
@@ -249,8 +250,8 @@ QComboBox* EditorBase::MakeProvinceBox() {
 QComboBox* EditorBase::MakeLanguageBox() {
     auto* box = new QComboBox(this);
     box->setObjectName(QStringLiteral("comLanguage"));
-    box->addItems(Core().French ? QStringList{QStringLiteral("Anglais"), QStringLiteral("Français")}
-                                : QStringList{QStringLiteral("English"), QStringLiteral("French")});
+    box->addItems(InFrench() ? QStringList{QStringLiteral("Anglais"), QStringLiteral("Français")}
+                             : QStringList{QStringLiteral("English"), QStringLiteral("French")});
     box->setCurrentIndex(-1);
     Watch(box);
     return box;

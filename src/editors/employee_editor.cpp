@@ -3,12 +3,12 @@
 #include "benefit.h"
 #include "captions.h"
 #include "conversions.h"
-#include "core_state.h"
 #include "days.h"
 #include "employee_records.h"
 #include "error_reporter.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "province_combo.h"
 #include "provinces.h"
@@ -79,10 +79,10 @@ static_assert(std::size(kFields) == 10, "one entry per text box");
 
 // Above the vehicle list, in its columns.
 QString VehicleHeading() {
-    return Core().French ? PadR(QStringLiteral("Véhicules"), 35) +
-                               PadR(QStringLiteral("Disponible"), 12) + QStringLiteral("Retourné")
-                         : PadR(QStringLiteral("Vehicles"), 36) +
-                               PadR(QStringLiteral("Available"), 11) + QStringLiteral("Returned");
+    return InFrench() ? PadR(QStringLiteral("Véhicules"), 35) +
+                            PadR(QStringLiteral("Disponible"), 12) + QStringLiteral("Retourné")
+                      : PadR(QStringLiteral("Vehicles"), 36) +
+                            PadR(QStringLiteral("Available"), 11) + QStringLiteral("Returned");
 }
 
 } // namespace
@@ -110,8 +110,8 @@ QLabel* EmployeeEditor::Figure(const QString& name) {
 }
 
 void EmployeeEditor::BuildForm() {
-    const QString cur = QLatin1String(CoreState::CurrentYear);
-    const QString plan = QLatin1String(CoreState::PlanningYear);
+    const QString cur = QLatin1String(kCurrentYear);
+    const QString plan = QLatin1String(kPlanningYear);
     const QFontMetrics fm = fontMetrics();
     const int charWidth = fm.horizontalAdvance(QLatin1Char('W'));
     auto caption = [this](const QString& text, const QString& name = QString()) {
@@ -415,7 +415,7 @@ bool EmployeeEditor::LoadFields() {
             else if (IsEnglish(company))
                 comLanguage->setCurrentIndex(0);
             else
-                comLanguage->setCurrentIndex(s.French ? 1 : 0);
+                comLanguage->setCurrentIndex(InFrench() ? 1 : 0);
         }
         ConfigureForm();
         FormatData();
@@ -589,7 +589,7 @@ void EmployeeEditor::ConfigureForm(int mode) {
         ShowTB(mode);
         FixLanguageCaptions(this);
         // Not among the shared captions; the French window still reads French.
-        if (Core().French) cmdRefresh->setText(QStringLiteral("Recalculer"));
+        if (InFrench()) cmdRefresh->setText(QStringLiteral("Recalculer"));
         AlignFrames();
     } catch (const std::exception& e) {
         HandleError(e, kProc + QStringLiteral("ConfigureForm"));

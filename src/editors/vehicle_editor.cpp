@@ -7,6 +7,7 @@
 #include "error_reporter.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "provinces.h"
 #include "record_lookup.h"
@@ -35,8 +36,8 @@
 
 namespace {
 
-const QString kCurrentYear = QLatin1String(CoreState::CurrentYear);
-const QString kPlanningYear = QLatin1String(CoreState::PlanningYear);
+const QString kCurrentYearText = QLatin1String(kCurrentYear);
+const QString kPlanningYearText = QLatin1String(kPlanningYear);
 
 QString UnnamedVehicle() {
     return Tr(QStringLiteral("(Unnamed vehicle)"), QStringLiteral("(Nouveau véhicule)"));
@@ -343,7 +344,7 @@ void VehicleEditor::AlignColumns() {
          {"Acquisition cost", "Lease cost", "Average cost", "GST", "HST", "PST"}) {
         const QString english = QLatin1String(text);
         costCaptions = std::max(
-            costCaptions, fm.horizontalAdvance(State().French ? FrenchCaption(english) : english));
+            costCaptions, fm.horizontalAdvance(InFrench() ? FrenchCaption(english) : english));
     }
     const int spacing = costGrid_->horizontalSpacing();
     const int rates = txt_[19]->minimumWidth() + spacing + width(lblGSTPercent) + spacing;
@@ -494,16 +495,16 @@ void VehicleEditor::ConfigureForm() {
         txt_[21]->setEnabled(!leased && !sman);
         txt_[20]->setEnabled(!leased && !sman);
 
-        lblCostYear[0]->setText(QStringLiteral("Current year\n") + kCurrentYear);
-        lblCostYear[1]->setText(QStringLiteral("Planning year\n") + kPlanningYear);
-        lblUsageYear[0]->setText(kCurrentYear);
-        lblUsageYear[1]->setText(kPlanningYear);
+        lblCostYear[0]->setText(QStringLiteral("Current year\n") + kCurrentYearText);
+        lblCostYear[1]->setText(QStringLiteral("Planning year\n") + kPlanningYearText);
+        lblUsageYear[0]->setText(kCurrentYearText);
+        lblUsageYear[1]->setText(kPlanningYearText);
 
         lblGST->setText(hst ? QStringLiteral("HST") : QStringLiteral("GST"));
         lblPST->setText(QStringLiteral("PST"));
 
         cmdCalcTax->setToolTip(
-            State().French
+            InFrench()
                 ? QStringLiteral("Calculez TVP à ") + PSTStr(prov) + QStringLiteral(" et ") +
                       (hst ? QStringLiteral("TVH à ") : QStringLiteral("TPS à ")) + GSTStr(prov)
                 : QStringLiteral("Calculate PST at ") + PSTStr(prov) + QStringLiteral(" and ") +
@@ -655,7 +656,7 @@ bool VehicleEditor::Refuse(const QString& text, const std::optional<QString>& ti
 bool VehicleEditor::EditsOK() {
     return Guarded(QStringLiteral("Vehicle.EditsOK"), false, [&] {
         if (!FinishEdit()) return false;
-        const bool french = State().French;
+        const bool french = InFrench();
         const QString example =
             DateDayFirst()
                 ? QStringLiteral("May 31, 1999 as 31-5-99, 31/5/99, 31-may-99, 31/may/99 or "
@@ -702,9 +703,9 @@ bool VehicleEditor::EditsOK() {
         const struct {
             int field, yearDays, available;
             QString year, title;
-        } years[] = {{7, YearDays(true), DaysAvailCur(available, returned), kCurrentYear,
+        } years[] = {{7, YearDays(true), DaysAvailCur(available, returned), kCurrentYearText,
                       QStringLiteral("Days Available Current Year")},
-                     {13, YearDays(false), DaysAvailNext(available, returned), kPlanningYear,
+                     {13, YearDays(false), DaysAvailNext(available, returned), kPlanningYearText,
                       QStringLiteral("Days Available Next Year")}};
         for (const auto& y : years) {
             const int days = CIntX(txt_[y.field]->text());

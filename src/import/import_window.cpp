@@ -114,7 +114,7 @@ frmImport::~frmImport() = default;
 
 void frmImport::Form_Load() {
     try {
-        const bool french = Core().French;
+        const bool french = InFrench();
         lblSourceFile->clear();
         lblInstructions->setText(
             QStringLiteral(" Import Data will import Employee and Vehicle information into ") +
@@ -155,7 +155,7 @@ void frmImport::ConfigureControls(bool busy) {
     try {
         cmdStart->setEnabled(!lblSourceFile->text().isEmpty() && !busy);
         const bool vehicles = cboDataType->currentIndex() == 1;
-        if (Core().French) {
+        if (InFrench()) {
             lblLink->setText(vehicles ? QStringLiteral("Mettre à jour les véhicules avec le même")
                                       : QStringLiteral("Mettre à jour les employés avec le même"));
             if (vehicles) {

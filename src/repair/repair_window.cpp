@@ -80,7 +80,7 @@ void Repair::Form_Load() {
     try {
         lblDoneItems->hide();
         const QString path = State().DbPath;
-        if (Core().French) {
+        if (InFrench()) {
             lblIntegrity->setText(
                 QStringLiteral("Cette fonction corrige des problèmes dans une base de données."));
             cmdStart->setText(QStringLiteral("&Commencer"));
@@ -156,7 +156,7 @@ void Repair::DoRepairs() {
     try {
         ProgramState& s = State();
         s.closeDatabase();
-        const QString path = s.DbPath.isEmpty() ? s.programFile(DatabaseFileName()) : s.DbPath;
+        const QString path = s.DbPath.isEmpty() ? Core().programFile(DatabaseFileName()) : s.DbPath;
         RepairCallbacks callbacks;
         callbacks.stepStarted = [this](const QString& step) {
             lblDoneItems->setText(lblDoneItems->text() + QLatin1Char('\n') + step);

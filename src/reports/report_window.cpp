@@ -1,11 +1,13 @@
 #include "report_window.h"
 
 #include "conversions.h"
+#include "core_state.h"
 #include "error_reporter.h"
 #include "failure.h"
 #include "preview_window.h"
 #include "printer_setup.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "progress.h"
 #include "prompts.h"
 #include "province_combo.h"
@@ -349,9 +351,9 @@ void PrintReports::Load() {
     try {
         ShowCurrentPrinter();
         chkYear[0]->setText(T("Current year (", "L'année courante (") +
-                            QLatin1String(CoreState::CurrentYear) + QLatin1Char(')'));
+                            QLatin1String(kCurrentYear) + QLatin1Char(')'));
         chkYear[1]->setText(T("Planning year (", "L'année prochaine (") +
-                            QLatin1String(CoreState::PlanningYear) + QLatin1Char(')'));
+                            QLatin1String(kPlanningYear) + QLatin1Char(')'));
 
         if (kind_ != ReportKind::CompanySummaries) {
             const bool all = GetSettingBool(kSettings, QStringLiteral("ReportEmpAll"), false);
@@ -443,7 +445,7 @@ void PrintReports::Start(ReportKind kind, bool bIsExport) {
 
         QPointer<PrintReports> w = new PrintReports(kind, bIsExport);
         g_window = w;
-        if (Core().French) {
+        if (InFrench()) {
             w->setWindowTitle(bIsExport ? QStringLiteral("Exporter les données")
                                         : QStringLiteral("Imprimer les rapports"));
         } else {

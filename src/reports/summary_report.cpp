@@ -2,10 +2,10 @@
 
 #include "company_frame.h"
 #include "conversions.h"
-#include "core_state.h"
 #include "error_reporter.h"
 #include "figures.h"
 #include "print_primitives.h"
+#include "program_year.h"
 #include "text_forms.h"
 
 namespace {
@@ -26,7 +26,7 @@ QString Title(bool french) {
 } // namespace
 
 QString YearText(bool bCurr) {
-    return QLatin1String(bCurr ? CoreState::CurrentYear : CoreState::PlanningYear);
+    return QLatin1String(bCurr ? kCurrentYear : kPlanningYear);
 }
 
 bool IsQuebec(const Row& row) {

@@ -1,8 +1,8 @@
 #include "days.h"
 
 #include "conversions.h"
-#include "core_state.h"
 #include "error_reporter.h"
+#include "program_year.h"
 
 namespace {
 int16_t DaysIn(int year, const QVariant& available, const QVariant& returned) {
@@ -43,8 +43,7 @@ int16_t DaysAvailNext(const QVariant& dateAvailable, const QVariant& dateReturne
 }
 
 int YearNumber(bool currentYear) {
-    return QString::fromLatin1(currentYear ? CoreState::CurrentYear : CoreState::PlanningYear)
-        .toInt();
+    return QString::fromLatin1(currentYear ? kCurrentYear : kPlanningYear).toInt();
 }
 
 int16_t YearDays(bool currentYear) {

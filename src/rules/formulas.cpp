@@ -1,7 +1,7 @@
 #include "formulas.h"
 
-#include "core_state.h"
 #include "error_reporter.h"
+#include "km_rates.h"
 
 #include <cmath>
 
@@ -98,12 +98,9 @@ Currency SBCCalc2(Currency standbyCharge, Currency reimbursement) {
 
 Currency OpCostRate(bool salesperson, bool currentYear) {
     return Formula("OpCostRate", Currency(), [&] {
-        const CoreState& c = Core();
-        float rate;
-        if (currentYear)
-            rate = salesperson ? c.KmRateThisYearSman : c.KmRateThisYear;
-        else
-            rate = salesperson ? c.KmRateNextYearSman : c.KmRateNextYear;
+        const float rate =
+            KmRateOf(currentYear ? (salesperson ? KmRate::CurrentSalesperson : KmRate::Current)
+                                 : (salesperson ? KmRate::PlanningSalesperson : KmRate::Planning));
         return Currency::fromDouble(static_cast<double>(rate));
     });
 }

@@ -4,6 +4,7 @@
 #include "core_state.h"
 #include "error_reporter.h"
 #include "failure.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "settings_store.h"
 
@@ -137,6 +138,11 @@ float& KmRateOf(KmRate which) {
     return c.KmRateNextYearSman;
 }
 
+void SetKmRates(float general, float salespersons) {
+    KmRateOf(KmRate::Current) = KmRateOf(KmRate::Planning) = general;
+    KmRateOf(KmRate::CurrentSalesperson) = KmRateOf(KmRate::PlanningSalesperson) = salespersons;
+}
+
 void SaveKmRate(KmRate which) {
     SaveSetting(kFactors, QLatin1String(KeyOf(which)), RateText(KmRateOf(which)));
 }
@@ -150,8 +156,8 @@ void GetConstants() {
             QStringLiteral(" per km rate for employees involved in selling or leasing automobiles"),
             QStringLiteral(" - montant par kilomètre pour les employés qui travaille comme "
                            "vendeur ou agent de location"));
-        const QString cur = QLatin1String(CoreState::CurrentYear);
-        const QString plan = QLatin1String(CoreState::PlanningYear);
+        const QString cur = QLatin1String(kCurrentYear);
+        const QString plan = QLatin1String(kPlanningYear);
         c.KmRateThisYear = GetPerKmRate(cur + standard, c.KmRateThisYear);
         c.KmRateThisYearSman = GetPerKmRate(cur + sales, c.KmRateThisYearSman);
         c.KmRateNextYear = GetPerKmRate(plan + standard, c.KmRateNextYear);
@@ -165,10 +171,10 @@ void GetConstants() {
 
 void ResetConstants() {
     try {
-        const QString cur = QLatin1String(CoreState::CurrentYear);
-        const QString plan = QLatin1String(CoreState::PlanningYear);
+        const QString cur = QLatin1String(kCurrentYear);
+        const QString plan = QLatin1String(kPlanningYear);
         const QString message =
-            Core().French
+            InFrench()
                 ? QStringLiteral("Voulez vous remettre les coûts/km pour le calcul d'avantage de "
                                  "frais de fonctionnement") +
                       QStringLiteral(" pour les années ") + cur + QStringLiteral(" et ") + plan +

@@ -21,6 +21,8 @@ std::optional<float> ReadPerKmRate(const QString& text, QString* refusal);
 enum class KmRate { Current, CurrentSalesperson, Planning, PlanningSalesperson };
 // The rate in the program state.
 float& KmRateOf(KmRate which);
+// Sets the rates of both years: the general one and the salespersons'.
+void SetKmRates(float general, float salespersons);
 // Writes the rate in the program state to the settings.
 void SaveKmRate(KmRate which);
 // Asks for the four rates in turn and writes all four to the settings.

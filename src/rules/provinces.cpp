@@ -4,6 +4,7 @@
 #include "core_state.h"
 #include "currency.h"
 #include "error_reporter.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "text_forms.h"
 
@@ -37,7 +38,7 @@ bool IsProv(const QString& text) {
         MsgBox(Tr(QStringLiteral("Please enter a valid province code."),
                   QStringLiteral("Veuillez écrire un code valide de province.")),
                Buttons::Ok, Icon::Warning,
-               Core().French ? Core().AppTitle : QStringLiteral("Province code invalid"));
+               InFrench() ? Core().AppTitle : QStringLiteral("Province code invalid"));
         return false;
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.IsProv"));
@@ -133,11 +134,11 @@ QString RateFile(const char* year) {
 } // namespace
 
 QString RateFileCurrent() {
-    return RateFile(CoreState::CurrentYear);
+    return RateFile(kCurrentYear);
 }
 
 QString RateFilePlanning() {
-    const QString next = RateFile(CoreState::PlanningYear);
+    const QString next = RateFile(kPlanningYear);
     return QFileInfo::exists(next) ? next : RateFileCurrent();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core_state.h"
 #include "error_reporter.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "version.h"
 
@@ -206,8 +207,8 @@ About::About(QWidget* parent) : QDialog(parent) {
 
 void About::Form_Load() {
     try {
-        const bool french = Core().French;
-        const QString year = QLatin1String(CoreState::CurrentYear);
+        const bool french = InFrench();
+        const QString year = QLatin1String(kCurrentYear);
         setWindowTitle(french ? QStringLiteral("A propos de Korimbo Ruva")
                               : QStringLiteral("About Korimbo Ruva"));
         lblTitle->setText(QStringLiteral("Korimbo Ruva ") + year);

@@ -1,9 +1,10 @@
 #include "captions.h"
 
 #include "conversions.h"
-#include "core_state.h"
 #include "error_reporter.h"
 #include "program_state.h"
+#include "program_year.h"
+#include "prompts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -103,8 +104,8 @@ const std::vector<Caption>& ToolTipCaptions() {
 // translating them.
 const std::vector<Caption>& ControlCaptions() {
     static const std::vector<Caption> table = [] {
-        const QString cur = QLatin1String(CoreState::CurrentYear);
-        const QString plan = QLatin1String(CoreState::PlanningYear);
+        const QString cur = QLatin1String(kCurrentYear);
+        const QString plan = QLatin1String(kPlanningYear);
         return std::vector<Caption>{
             {QStringLiteral("Open Windows"), QString()},
             {QStringLiteral("File number"), QStringLiteral("Numéro de dossier")},
@@ -215,7 +216,7 @@ QString FrenchCaption(const QString& english) {
 
 void FixLanguageMain(QMainWindow* main) {
     try {
-        if (!Core().French || !main) return;
+        if (!InFrench() || !main) return;
         QSet<QObject*> items;
         for (QObject* o : main->findChildren<QObject*>())
             items.insert(o);
@@ -236,7 +237,7 @@ void FixLanguageMain(QMainWindow* main) {
 
 void FixLanguageToolBar(QToolBar* toolbar) {
     try {
-        if (!Core().French || !toolbar) return;
+        if (!InFrench() || !toolbar) return;
         for (QAction* action : toolbar->actions())
             if (const std::optional<QString> french = Lookup(ToolTipCaptions(), action->toolTip()))
                 action->setToolTip(*french);
@@ -247,7 +248,7 @@ void FixLanguageToolBar(QToolBar* toolbar) {
 
 void FixLanguageCaptions(QWidget* window) {
     try {
-        if (!Core().French || !window) return;
+        if (!InFrench() || !window) return;
         ProgramState& s = State();
         const QString name =
             s.hasEmployee() ? CStrX(s.rsEmployee->value(QStringLiteral("Name"))) : QString();

@@ -3,6 +3,7 @@
 #include "about.h"
 #include "captions.h"
 #include "conversions.h"
+#include "core_state.h"
 #include "deletion.h"
 #include "error_reporter.h"
 #include "gui_prompts.h"
@@ -373,12 +374,12 @@ void MainScrn::ShowCurrentCompanyName(const QString& name, bool useName) {
     QString company = name;
     if (!useName) {
         if (!s.hasCompany()) {
-            setWindowTitle(s.AppTitle);
+            setWindowTitle(Core().AppTitle);
             return;
         }
         company = CStrX(s.rsCompany->value(QStringLiteral("Name1")));
     }
-    setWindowTitle(s.AppTitle + QStringLiteral(" - ") + company);
+    setWindowTitle(Core().AppTitle + QStringLiteral(" - ") + company);
 }
 
 void MainScrn::ShowCurrentEmployeeName() {
@@ -756,10 +757,10 @@ void MainScrn::VehicleEdit() {
 
 void MainScrn::SwitchLanguage() {
     ProgramState& s = State();
-    s.French = !s.French;
+    Core().French = !Core().French;
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("Language"),
-                s.French ? QStringLiteral("F") : QStringLiteral("E"));
-    if (s.French) {
+                Core().French ? QStringLiteral("F") : QStringLiteral("E"));
+    if (Core().French) {
         UseToolkitLanguage(true);
         FixLanguageMain(this);
         return;
@@ -788,16 +789,16 @@ void MainScrn::PrinterSetup() {
 void MainScrn::HelpContents(bool search) {
     Q_UNUSED(search);
     ProgramState& s = State();
-    if (s.French) MsgBox(QStringLiteral("L'aide est disponible en anglais seulement."));
-    if (s.HelpFile.isEmpty() || !QFileInfo::exists(s.HelpFile)) {
+    if (Core().French) MsgBox(QStringLiteral("L'aide est disponible en anglais seulement."));
+    if (Core().HelpFile.isEmpty() || !QFileInfo::exists(Core().HelpFile)) {
         MsgBox(
             QStringLiteral(
                 "Unable to display Help Contents. There is no Help associated with this project."),
             Buttons::Ok, Icon::Information, windowTitle());
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(s.HelpFile)))
-        MsgBox(QStringLiteral("The help file %1 cannot be opened.").arg(s.HelpFile));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Core().HelpFile)))
+        MsgBox(QStringLiteral("The help file %1 cannot be opened.").arg(Core().HelpFile));
 }
 
 // --- Shared window operations -----------------------------------------------

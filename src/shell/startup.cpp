@@ -2,6 +2,7 @@
 
 #include "captions.h"
 #include "conversions.h"
+#include "core_state.h"
 #include "error_reporter.h"
 #include "gui_prompts.h"
 #include "km_rates.h"
@@ -9,6 +10,7 @@
 #include "nav_panel.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "provinces.h"
 #include "record_lookup.h"
 #include "roll_forward.h"
@@ -20,7 +22,7 @@
 
 QString InstanceLockPath() {
     return QDir(Core().settings().folder())
-        .filePath(QStringLiteral("running-%1.lock").arg(QLatin1String(CoreState::CurrentYear)));
+        .filePath(QStringLiteral("running-%1.lock").arg(QLatin1String(kCurrentYear)));
 }
 
 void OpenDatabaseOrEnd() {
@@ -50,8 +52,8 @@ int Program::Start() {
     ProgramState& s = State();
 
     // 1. The application title, under which every setting is kept.
-    s.AppTitle = QLatin1String(CoreState::BuiltInTitle) + QStringLiteral(" (") +
-                 QLatin1String(CoreState::CurrentYear) + QStringLiteral(")");
+    Core().AppTitle = QLatin1String(kBuiltInTitle) + QStringLiteral(" (") +
+                      QLatin1String(kCurrentYear) + QStringLiteral(")");
 
     // 2-5. The interface language.
     QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
@@ -66,8 +68,8 @@ int Program::Start() {
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.Main"));
     }
-    s.French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
-    UseToolkitLanguage(s.French);
+    Core().French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
+    UseToolkitLanguage(Core().French);
 
     try {
         // 6. The main window, at its saved place but not shown yet, in the language.
@@ -76,7 +78,7 @@ int Program::Start() {
         FixLanguageMain(main_.get());
         FixLanguageToolBar(main_->toolBar());
         status_ = std::make_shared<Status>();
-        s.setStatus(status_);
+        Core().setStatus(status_);
 
         // 7. One running copy per user.
         if (AnotherCopyRunning()) {
@@ -87,9 +89,11 @@ int Program::Start() {
         }
 
         // 8. Help file and the name the diagnostic switch is kept under.
-        const QString suffix = QLatin1String(CoreState::CurrentYear).right(2);
-        s.HelpFile = s.programFile(QStringLiteral("Krb") + suffix + QStringLiteral("W.HLP"));
-        s.IniPath = s.programFile(QStringLiteral("Krb") + suffix + QStringLiteral("W.ini"));
+        const QString suffix = QLatin1String(kCurrentYear).right(2);
+        Core().HelpFile =
+            Core().programFile(QStringLiteral("Krb") + suffix + QStringLiteral("W.HLP"));
+        Core().IniPath =
+            Core().programFile(QStringLiteral("Krb") + suffix + QStringLiteral("W.ini"));
 
         // 9.
         main_->show();
@@ -111,7 +115,7 @@ int Program::Start() {
 
         // 16. Companies and employees without a language take the interface's.
         if (s.Db.isOpen())
-            FillMissingLanguages(s.Db, s.French ? QStringLiteral("F") : QStringLiteral("E"));
+            FillMissingLanguages(s.Db, Core().French ? QStringLiteral("F") : QStringLiteral("E"));
     } catch (const std::exception& e) {
         // Start-up stops where it failed; the program keeps what was done so far.
         HandleError(e, QStringLiteral("KrbW.Main"));

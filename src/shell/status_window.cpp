@@ -1,6 +1,5 @@
 #include "status_window.h"
-
-#include "core_state.h"
+#include "prompts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,7 +36,7 @@ Status::Status(QWidget* parent) : QDialog(parent) {
 void Status::showWindow(const QString& text, bool showCancel, const QString& caption,
                         bool showProgress) {
     setWindowTitle(caption);
-    cmdCancel->setText(Core().French ? QStringLiteral("&Annuler") : QStringLiteral("&Cancel"));
+    cmdCancel->setText(InFrench() ? QStringLiteral("&Annuler") : QStringLiteral("&Cancel"));
     cmdCancel->setVisible(showCancel);
     gauProgress->setVisible(showProgress);
     gauProgress->setValue(0);

@@ -1,6 +1,5 @@
 #include "conversions.h"
 
-#include "core_state.h"
 #include "error_reporter.h"
 #include "failure.h"
 #include "field_ranges.h"
@@ -499,7 +498,7 @@ bool IsValidCur(const QVariant& value) {
     return Guarded("Functions.IsValidCur", true, [&] {
         if (FieldRanges::Money.contains(CCurX(value))) return true;
         ErrorSound();
-        if (Core().French)
+        if (InFrench())
             MsgBox(QStringLiteral("La valeur doit être entre -999.999.999.99 et 999.999.999.99"),
                    Buttons::Ok, Icon::Warning, QString());
         else

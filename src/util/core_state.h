@@ -1,5 +1,6 @@
 #pragma once
 
+#include "program_year.h"
 #include "progress.h"
 #include "prompts.h"
 #include "settings_store.h"
@@ -21,13 +22,8 @@ public:
     CoreState(const CoreState&) = delete;
     CoreState& operator=(const CoreState&) = delete;
 
-    static constexpr const char* BuiltInTitle = "Korimbo Ruva";
-    static constexpr const char* CurrentYear = "2015";
-    static constexpr const char* PlanningYear = "2016";
-    static constexpr const char* PreviousYear = "2014";
-
     bool French = false;
-    QString AppTitle = BuiltInTitle; // start-up appends " (2015)"
+    QString AppTitle = kBuiltInTitle; // start-up appends " (2015)"
     QString ProgramFolder;
     // The folders of the files that come with the program (the rate files), looked
     // in after the program folder: the executable's own folder, then

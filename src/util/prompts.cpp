@@ -75,5 +75,13 @@ QString InputBox(const QString& prompt, const std::optional<QString>& title,
 }
 
 QString Tr(const QString& english, const QString& french) {
-    return Core().French ? french : english;
+    return InFrench() ? french : english;
+}
+
+bool InFrench() {
+    return Core().French;
+}
+
+void SetFrench(bool french) {
+    Core().French = french;
 }

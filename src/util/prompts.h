@@ -81,3 +81,7 @@ QString InputBox(const QString& prompt, const std::optional<QString>& title = st
                  const QString& proposed = {});
 // Picks the English or the French text by the interface language.
 QString Tr(const QString& english, const QString& french);
+// The interface language is French.
+bool InFrench();
+// Sets the interface language for the texts chosen by Tr.
+void SetFrench(bool french);

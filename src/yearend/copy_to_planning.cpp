@@ -1,7 +1,7 @@
 #include "copy_to_planning.h"
 
-#include "core_state.h"
 #include "database.h"
+#include "program_year.h"
 
 #include <QString>
 #include <QVariantList>
@@ -14,8 +14,7 @@ const char* const kStillAvailable =
     "(DateReturned IS NULL OR DateReturned = ? OR DateReturned > ?)";
 
 QVariantList StillAvailableParams() {
-    return {QStringLiteral("0100-01-01"),
-            QLatin1String(CoreState::PlanningYear) + QStringLiteral("-01-01")};
+    return {QStringLiteral("0100-01-01"), QLatin1String(kPlanningYear) + QStringLiteral("-01-01")};
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "roll_forward.h"
 
-#include "core_state.h"
 #include "database.h"
 #include "days.h"
 #include "db_lock.h"
@@ -86,7 +85,7 @@ bool RollForwardFile(const QString& path, bool planning) {
 
 bool RollForward(const QString& path) {
     const bool planning =
-        Core().French
+        InFrench()
             ? Confirm(QStringLiteral(
                           "Les renseignements permanente (compagnies, employés et véhicules) "
                           "écrite dans Korimbo Ruva 2014 a été avancé dans la base de données "

@@ -95,7 +95,7 @@ RollFwd::RollFwd(QWidget* parent) : QDialog(parent) {
 
 void RollFwd::Form_Load() {
     try {
-        if (Core().French) {
+        if (InFrench()) {
             setWindowTitle(QStringLiteral("Avancer les données de l'année derniere"));
             lblFileListBox->setText(
                 QStringLiteral("Choisissez le répertoire de votre base de données Korimbo Ruva de "
@@ -142,7 +142,7 @@ void RollFwd::cmdBrowse_Click() {
 
 void RollFwd::cmdRollFwd_Click() {
     try {
-        const bool french = Core().French;
+        const bool french = InFrench();
         const QString source = QDir(folder_).filePath(PreviousYearFileName());
         if (!QFileInfo::exists(source)) {
             MsgBox(
@@ -247,7 +247,7 @@ void CopyCurrentToPlanning() {
                 return;
             }
         }
-        const bool french = Core().French;
+        const bool french = InFrench();
         const bool go =
             french ? Confirm(QStringLiteral(
                          "Avancer les kilomètres totaux et les kilomètres personnels pour "

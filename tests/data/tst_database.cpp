@@ -1,5 +1,6 @@
 #include "db_fixture.h"
 
+#include "core_state.h"
 #include "currency.h"
 #include "failure.h"
 
@@ -67,12 +68,12 @@ void TstDatabase::newFileHasTheThreeEmptyTables() {
     DbFixture fx;
     QString caption = QStringLiteral("unset");
     QObject::connect(&fx.state, &CurrentRecords::companyChanged, [&] {
-        caption = fx.state.hasCompany() ? QStringLiteral("company") : fx.state.AppTitle;
+        caption = fx.state.hasCompany() ? QStringLiteral("company") : Core().AppTitle;
     });
     OpenDatabase();
     QVERIFY(fx.env.prompts().shown.isEmpty());
     QVERIFY(fx.state.Db.isOpen());
-    QCOMPARE(caption, fx.state.AppTitle);
+    QCOMPARE(caption, Core().AppTitle);
     QCOMPARE(names(fx.columns(fx.dbPath(), QStringLiteral("Company"))).join(QLatin1Char(',')),
              kCompanyCols);
     QCOMPARE(fx.state.Db.tableFields(QStringLiteral("Employee")).size(), 18);
@@ -239,8 +240,8 @@ void TstDatabase::remembersTheCurrentCompany() {
         fx.state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES (?)"),
                             {QString::fromLatin1(n)});
     fx.state.closeDatabase();
-    fx.state.settings().write(fx.state.AppTitle, QStringLiteral("CurrentCompany"),
-                              QStringLiteral("Number"), stored);
+    Core().settings().write(Core().AppTitle, QStringLiteral("CurrentCompany"),
+                            QStringLiteral("Number"), stored);
     if (reported) fx.env.prompts().answer(Answer::Ok);
     OpenDatabase();
     QCOMPARE(fx.env.prompts().shown.size(), reported ? 1 : 0);
@@ -315,7 +316,7 @@ void TstDatabase::lastYearsFileIsCopiedAndBroughtForward() {
 
 void TstDatabase::folderThatCannotBeUsed() {
     DbFixture fx;
-    fx.state.ProgramFolder = fx.env.path(QStringLiteral("no/such/folder"));
+    Core().ProgramFolder = fx.env.path(QStringLiteral("no/such/folder"));
     fx.env.prompts().answer(Answer::Ok);
     OpenDatabase();
     QCOMPARE(fx.env.prompts().shown.size(), 1);

@@ -1,5 +1,6 @@
 #include "db_fixture.h"
 
+#include "core_state.h"
 #include "failure.h"
 #include "open_database.h"
 #include "startup.h"
@@ -82,7 +83,7 @@ void TstLocking::fileOpenedExclusivelyElsewhere() {
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, OpenDatabaseOrEnd());
     QCOMPARE(fx.env.prompts().last().text, m.message);
     QCOMPARE(fx.env.prompts().last().icon, Icon::Warning);
-    QCOMPARE(fx.env.prompts().last().title, fx.state.AppTitle);
+    QCOMPARE(fx.env.prompts().last().title, Core().AppTitle);
 }
 
 void TstLocking::exclusiveOpeningWaitsForNobody() {

@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 
+#include "core_state.h"
 #include "editor_factory.h"
 #include "open_database.h"
 
@@ -7,8 +8,8 @@
 #include <QTest>
 
 EditorFixture::EditorFixture(const QStringList& setup, const QString& language) {
-    state.settings().write(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
-                           QStringLiteral("Language"), language);
+    Core().settings().write(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
+                            QStringLiteral("Language"), language);
     for (const char* f : {"PROV2015.ini", "PROV2016.ini"})
         QFile::copy(QStringLiteral(KR_PROGRAM_FOLDER "/") + QLatin1String(f),
                     env.path(QLatin1String(f)));

@@ -1,4 +1,5 @@
 #include "company_editor.h"
+#include "core_state.h"
 #include "currency.h"
 #include "editor_fixture.h"
 #include "nav_panel.h"
@@ -220,7 +221,7 @@ void TstCompanyEditor::fieldRanges() {
     QCOMPARE(fx.env.prompts().shown.size(), 1);
     QCOMPARE(fx.env.prompts().last().text, message);
     QCOMPARE(fx.env.prompts().last().title,
-             french ? fx.state.AppTitle : QStringLiteral("Invalid Entry"));
+             french ? Core().AppTitle : QStringLiteral("Invalid Entry"));
     QCOMPARE(fx.env.prompts().last().icon, Icon::Warning);
     QVERIFY(fx.env.prompts().beeps > 0);
     QVERIFY(f->hasFocus());

@@ -1,4 +1,5 @@
 #include "company_editor.h"
+#include "core_state.h"
 #include "database.h"
 #include "editor_fixture.h"
 #include "provinces.h"
@@ -460,7 +461,7 @@ void TstVehicleEditor::rangeMessagesInFrench() {
     Save(e);
     QCOMPARE(fx.env.prompts().shown.size(), 1);
     QCOMPARE(fx.env.prompts().last().text, message);
-    QCOMPARE(fx.env.prompts().last().title, fx.state.AppTitle); // no title of its own
+    QCOMPARE(fx.env.prompts().last().title, Core().AppTitle); // no title of its own
     QVERIFY(e->txt(field)->hasFocus());
 }
 

@@ -1,5 +1,6 @@
 #include "repair.h"
 
+#include "core_state.h"
 #include "database.h"
 #include "db_fixture.h"
 #include "progress.h"
@@ -120,7 +121,7 @@ void TstRepair::nullsBecomeFalseOrZero() {
     QFETCH(bool, french);
     QFETCH(QStringList, steps);
     DbFixture fx;
-    fx.state.French = french;
+    SetFrench(french);
     const QString db = fx.dbPath();
     Build(db,
           {QStringLiteral("INSERT INTO Company (Name1, Name2, Dealership, AveCostCurr, PayPeriods) "
@@ -218,7 +219,7 @@ void TstRepair::cancelDuringScan() {
     QFETCH(bool, cancelled);
     DbFixture fx;
     auto status = std::make_shared<CancellingStatus>();
-    fx.state.setStatus(status);
+    Core().setStatus(status);
     const QString db = fx.dbPath();
     Build(db, {Rows(45, QStringLiteral("Employee (CompanyNumber, Name, PayPeriods)"),
                     QStringLiteral("1, 'E' || i, NULL"))});

@@ -1,6 +1,7 @@
 #include "repair_window.h"
 
 #include "company_editor.h"
+#include "core_state.h"
 #include "database.h"
 #include "db_fixture.h"
 #include "editor_fixture.h"
@@ -182,7 +183,7 @@ void TstRepairWindow::runThroughTheWindow() {
     Repair* w = OpenWindow(fx);
     QVERIFY(w);
     auto watching = std::make_shared<WatchingPrompts>(fx.env.promptsPtr());
-    fx.state.setPrompts(watching);
+    Core().setPrompts(watching);
 
     fx.env.prompts().answer(Answer::Ok);
     QTest::mouseClick(Button(w, "cmdStart"), Qt::LeftButton);

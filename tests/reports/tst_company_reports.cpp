@@ -1,4 +1,5 @@
 #include "currency.h"
+#include "km_rates.h"
 #include "open_database.h"
 #include "payperiod_report.h"
 #include "print_primitives.h"
@@ -26,8 +27,7 @@ struct Fixture {
     TestEnv env{state};
     explicit Fixture(const QString& companyLanguage = QStringLiteral("E"),
                      bool largeBusiness = false) {
-        state.KmRateThisYear = state.KmRateNextYear = 0.27f;
-        state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
+        SetKmRates(0.27f, 0.24f);
         OpenDatabase();
         exec(QStringLiteral(
                  "INSERT INTO Company (Name1, Name2, Prov, Language, LargeBusiness) VALUES ("
@@ -396,7 +396,7 @@ void TstCompanyReports::taxUnknownProvince() {
 
     // Printed: the taxes of the group are blank; the message comes once, after the
     // report, in the language of the program.
-    fx.state.French = true;
+    SetFrench(true);
     RecordingTarget t;
     ctx.target = &t;
     fx.env.prompts().answer(Answer::Ok);

@@ -1,6 +1,7 @@
 #include "company_frame.h"
 #include "currency.h"
 #include "detail_report.h"
+#include "km_rates.h"
 #include "open_database.h"
 #include "print_primitives.h"
 #include "program_state.h"
@@ -27,8 +28,7 @@ struct Fixture {
     ProgramState state;
     TestEnv env{state};
     Fixture() {
-        state.KmRateThisYear = state.KmRateNextYear = 0.27f;
-        state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
+        SetKmRates(0.27f, 0.24f);
         OpenDatabase();
         exec(QStringLiteral(
             "INSERT INTO Company (Name1, Name2, Prov, Language) VALUES ('Lakeshore Motors', "
@@ -439,7 +439,7 @@ void TstDetailReport::planningYear() {
     fx.setVehicle(QStringLiteral(
         "GSTPlan=1000;PSTPlan=0;DaysAvailablePlan=366;TotalKmPlan=10000;PersonalKmPlan=8000;"
         "SBCReimbPlan=100;OpCostReimbPlan=50"));
-    fx.state.KmRateNextYear = 0.26f;
+    KmRateOf(KmRate::Planning) = 0.26f;
     Run run(fx);
     run.print(fx, true, false);
     const RecordingTarget& t = run.t;

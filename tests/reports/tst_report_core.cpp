@@ -1,6 +1,7 @@
 #include "company_frame.h"
 #include "currency.h"
 #include "figures.h"
+#include "km_rates.h"
 #include "open_database.h"
 #include "print_primitives.h"
 #include "program_state.h"
@@ -26,8 +27,7 @@ struct Fixture {
     ProgramState state;
     TestEnv env{state};
     explicit Fixture(const QString& companyLanguage = QStringLiteral("E")) {
-        state.KmRateThisYear = state.KmRateNextYear = 0.27f;
-        state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
+        SetKmRates(0.27f, 0.24f);
         OpenDatabase();
         exec(QStringLiteral(
                  "INSERT INTO Company (Name1, Name2, Prov, Language) VALUES ('Lakeshore Motors', "

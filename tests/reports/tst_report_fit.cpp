@@ -1,6 +1,7 @@
 #include "currency.h"
 #include "detail_report.h"
 #include "forms_report.h"
+#include "km_rates.h"
 #include "lists_report.h"
 #include "open_database.h"
 #include "payperiod_report.h"
@@ -53,8 +54,7 @@ struct Fixture {
     TestEnv env{state};
     LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     Fixture(const LongValues& v, const QString& language) {
-        state.KmRateThisYear = state.KmRateNextYear = 0.27f;
-        state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
+        SetKmRates(0.27f, 0.24f);
         OpenDatabase();
         exec(QStringLiteral("INSERT INTO Company (Name1, Name2, Prov, Language) VALUES (?, ?, "
                             "'QC', ?)"),

@@ -1,3 +1,4 @@
+#include "core_state.h"
 #include "editor_fixture.h"
 #include "nav_panel.h"
 #include "preview_window.h"

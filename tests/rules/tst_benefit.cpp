@@ -1,4 +1,5 @@
 #include "benefit.h"
+#include "km_rates.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "test_env.h"
@@ -15,8 +16,7 @@ struct Fixture {
     ProgramState state;
     TestEnv env{state};
     Fixture() {
-        state.KmRateThisYear = state.KmRateNextYear = 0.27f;
-        state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
+        SetKmRates(0.27f, 0.24f);
         OpenDatabase();
         state.Db.execute(
             QStringLiteral(

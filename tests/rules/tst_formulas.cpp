@@ -1,6 +1,7 @@
 #include "core_state.h"
 #include "days.h"
 #include "formulas.h"
+#include "km_rates.h"
 #include "test_env.h"
 
 #include <QTest>
@@ -21,8 +22,7 @@ private slots:
     void init() {
         state = std::make_unique<CoreState>();
         env = std::make_unique<TestEnv>(*state);
-        state->KmRateThisYear = state->KmRateNextYear = 0.27f;
-        state->KmRateThisYearSman = state->KmRateNextYearSman = 0.24f;
+        SetKmRates(0.27f, 0.24f);
     }
     void cleanup() {
         env.reset();

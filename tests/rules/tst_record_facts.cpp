@@ -1,5 +1,6 @@
 #include "benefit.h"
 #include "conversions.h"
+#include "km_rates.h"
 #include "record_facts.h"
 #include "test_env.h"
 
@@ -75,8 +76,7 @@ void TstRecordFacts::readersConvertAsTheConversionsDo_data() {
 
 void TstRecordFacts::readersConvertAsTheConversionsDo() {
     QFETCH(QVariant, value);
-    CoreState state;
-    TestEnv env{state};
+    TestEnv env;
     Row row;
     row.set(QStringLiteral("F"), value);
     const QString f = QStringLiteral("F");
@@ -118,8 +118,7 @@ void TstRecordFacts::useOfAnAmount() {
     QFETCH(QString, expected);
     QFETCH(int, failure);
     QFETCH(QStringList, reports);
-    CoreState state;
-    TestEnv env{state};
+    TestEnv env;
     Row row;
     row.set(QStringLiteral("Cost"), value);
     const Fact<Currency> cost = CurrencyFact(row, QStringLiteral("Cost"));
@@ -179,10 +178,8 @@ void TstRecordFacts::faultsOnlyWhereAFieldIsUsed() {
     QFETCH(bool, combined);
     QFETCH(QString, expected);
     QFETCH(QStringList, reports);
-    CoreState state;
-    TestEnv env{state};
-    state.KmRateThisYear = state.KmRateNextYear = 0.27f;
-    state.KmRateThisYearSman = state.KmRateNextYearSman = 0.24f;
+    TestEnv env;
+    SetKmRates(0.27f, 0.24f);
     Row employee, company;
     employee.set(QStringLiteral("Salesperson"), salesperson ? -1 : 0);
     company.set(QStringLiteral("AveCostCurr"), cur("30000"));

@@ -4,6 +4,7 @@
 // File > Exit. Run once in English and once in French; every step leaves a
 // screenshot in shots/ beside the test.
 
+#include "core_state.h"
 #include "editor_factory.h"
 #include "gui_prompts.h"
 #include "import_window.h"
@@ -309,8 +310,8 @@ void TstUserScenario::Run(const Language& l) {
 
     auto state = std::make_unique<ProgramState>();
     auto prompts = std::make_shared<ScenarioPrompts>();
-    state->setPrompts(prompts);
-    state->ProgramFolder = folder.path();
+    Core().setPrompts(prompts);
+    Core().ProgramFolder = folder.path();
     UseDesktopConventions();
     auto program = std::make_unique<Program>();
     program->setEditorFactory(CreateEditor);

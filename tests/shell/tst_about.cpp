@@ -74,7 +74,7 @@ void TstAbout::texts() {
     QFETCH(QString, sysInfo);
     ProgramState state;
     TestEnv env(state);
-    state.French = french;
+    SetFrench(french);
     About about;
     QCOMPARE(about.objectName(), QStringLiteral("About"));
     QCOMPARE(about.windowTitle(), caption);
@@ -143,7 +143,7 @@ void TstAbout::sysInfoUnavailable() {
     QFETCH(bool, french);
     ProgramState state;
     TestEnv env(state);
-    state.French = french;
+    SetFrench(french);
     QTemporaryDir empty;
     PathGuard path(empty.path());
     About about;

@@ -138,7 +138,7 @@ void TstCaptions::englishChangesNothing() {
 void TstCaptions::menus() {
     ProgramState state;
     TestEnv env(state);
-    state.French = true;
+    SetFrench(true);
     MainWithMenus m;
     FixLanguageMain(&m.main);
     const struct {
@@ -170,7 +170,7 @@ void TstCaptions::menus() {
 void TstCaptions::toolBarTips() {
     ProgramState state;
     TestEnv env(state);
-    state.French = true;
+    SetFrench(true);
     std::unique_ptr<QToolBar> bar(ToolBar({
         QStringLiteral("New (Ctrl+N)"),
         QStringLiteral("next (CTRL+>)"), // letter case does not matter
@@ -239,7 +239,7 @@ void TstCaptions::controlCaptions() {
     QFETCH(QString, french);
     ProgramState state;
     TestEnv env(state);
-    state.French = true;
+    SetFrench(true);
     QCOMPARE(FrenchCaption(english), french);
     CaptionWindow w(english);
     FixLanguageCaptions(&w.window);
@@ -284,7 +284,7 @@ void TstCaptions::windowCaptions() {
     QFETCH(QString, expected);
     ProgramState state;
     TestEnv env(state);
-    state.French = true;
+    SetFrench(true);
     if (withEmployee) {
         OpenDatabase();
         state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Acme')"));

@@ -1,3 +1,4 @@
+#include "core_state.h"
 #include "error_reporter.h"
 #include "failure.h"
 #include "program_state.h"
@@ -42,9 +43,9 @@ void TstErrorReporter::normalForm() {
     QFETCH(QString, expected);
     ProgramState state;
     TestEnv env(state);
-    state.French = french;
-    state.ErrNumber = number;
-    state.ErrDescription = QStringLiteral("Bad file");
+    SetFrench(french);
+    Core().ErrNumber = number;
+    Core().ErrDescription = QStringLiteral("Bad file");
     env.prompts().answer(Answer::Ok);
     QCOMPARE(HandleError(QStringLiteral("KrbW.OpenDatabase"), extra), 0);
     const MessageRequest& m = env.prompts().last();
@@ -63,18 +64,18 @@ void TstErrorReporter::cancelEndsTheProgram() {
         HandleError(Failure(53, QStringLiteral("File not found")), QStringLiteral("KrbW.Main")));
     QVERIFY(env.prompts().last().text.startsWith(QStringLiteral("File not found (53)\n\n")));
     // Nothing of the normal shut-down ran.
-    QCOMPARE(state.settings().read(state.AppTitle, QStringLiteral("CurrentCompany"),
-                                   QStringLiteral("Number"), QStringLiteral("<absent>")),
+    QCOMPARE(Core().settings().read(Core().AppTitle, QStringLiteral("CurrentCompany"),
+                                    QStringLiteral("Number"), QStringLiteral("<absent>")),
              QStringLiteral("<absent>"));
 }
 
 void TstErrorReporter::diagnosticForm() {
     ProgramState state;
     TestEnv env(state);
-    state.settings().write(state.IniPath, QStringLiteral("DiagTest"), QStringLiteral("ErrorMsg"),
-                           QStringLiteral("y"));
-    state.ErrNumber = 3265;
-    state.ErrDescription = QStringLiteral("Item not found");
+    Core().settings().write(Core().IniPath, QStringLiteral("DiagTest"), QStringLiteral("ErrorMsg"),
+                            QStringLiteral("y"));
+    Core().ErrNumber = 3265;
+    Core().ErrDescription = QStringLiteral("Item not found");
     // Abort, then Yes: the caller's handler goes on.
     env.prompts().answer(Answer::Abort).answer(Answer::Yes);
     QCOMPARE(HandleError(QStringLiteral("KrbW.TblSetup"), QStringLiteral("More")), 0);
@@ -95,8 +96,8 @@ void TstErrorReporter::diagnosticForm() {
     env.prompts().answer(Answer::Retry);
     QVERIFY_THROWS_EXCEPTION(ProgramEnded, HandleError(QStringLiteral("KrbW.TblSetup")));
     // The switch lives under the diagnostic name only.
-    state.settings().write(state.AppTitle, QStringLiteral("DiagTest"), QStringLiteral("ErrorMsg"),
-                           QStringLiteral("N"));
+    Core().settings().write(Core().AppTitle, QStringLiteral("DiagTest"), QStringLiteral("ErrorMsg"),
+                            QStringLiteral("N"));
     env.prompts().answer(Answer::Abort).answer(Answer::Yes);
     HandleError(QStringLiteral("KrbW.TblSetup"));
     QCOMPARE(env.prompts().shown[env.prompts().shown.size() - 2].request.buttons,
@@ -122,9 +123,9 @@ void TstErrorReporter::confirmations() {
 void TstErrorReporter::progressWindow() {
     ProgramState state;
     TestEnv env(state);
-    state.French = true;
+    SetFrench(true);
     auto status = std::make_shared<Status>();
-    state.setStatus(status);
+    Core().setStatus(status);
     StatusBox(true, QStringLiteral("Scanning for null values"), true,
               QStringLiteral("Database Repair"), true);
     QVERIFY(status->isVisible());

@@ -1,3 +1,4 @@
+#include "core_state.h"
 #include "deletion.h"
 #include "main_window.h"
 #include "nav_panel.h"
@@ -56,10 +57,10 @@ struct Running {
     QHash<int, FakeEditor*> editors;
 
     explicit Running(bool withData = true, const QString& language = QStringLiteral("E")) {
-        state.settings().write(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
-                               QStringLiteral("Language"), language);
+        Core().settings().write(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
+                                QStringLiteral("Language"), language);
         if (withData) {
-            state.ProgramFolder = env.folder();
+            Core().ProgramFolder = env.folder();
             OpenDatabase();
             state.Db.execute(QStringLiteral(
                 "INSERT INTO Company (Name1) VALUES ('beta'), ('Alpha'), ('Gamma')"));
@@ -476,8 +477,8 @@ void TstMainWindow::openWindowsListBringsWindowForward() {
 void TstMainWindow::unusableDatabaseOffersRepairOnly() {
     ProgramState state;
     TestEnv env{state};
-    state.settings().write(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
-                           QStringLiteral("Language"), QStringLiteral("E"));
+    Core().settings().write(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
+                            QStringLiteral("Language"), QStringLiteral("E"));
     OpenDatabase();
     state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Alpha')"));
     state.closeDatabase();
@@ -510,7 +511,7 @@ void TstMainWindow::unusableDatabaseOffersRepairOnly() {
 void TstMainWindow::switchingLanguage() {
     Running r;
     r.main()->action(QStringLiteral("mnuFileLanguage"))->trigger();
-    QVERIFY(r.state.French);
+    QVERIFY(InFrench());
     // The toolkit's own words (standard buttons, field menus) follow.
     {
         QMessageBox box;
@@ -526,8 +527,8 @@ void TstMainWindow::switchingLanguage() {
     QCOMPARE(r.main()->action(QStringLiteral("mnuFileLanguage"))->text(),
              QStringLiteral("&English"));
     QCOMPARE(r.main()->menu(QStringLiteral("mnuCompany"))->title(), QStringLiteral("&Compagnies"));
-    QCOMPARE(r.state.settings().read(r.state.AppTitle, QStringLiteral("Settings"),
-                                     QStringLiteral("Language")),
+    QCOMPARE(Core().settings().read(Core().AppTitle, QStringLiteral("Settings"),
+                                    QStringLiteral("Language")),
              QStringLiteral("F"));
     // Back to English ends the program through the normal shut-down.
     r.env.prompts().answer(Answer::Ok);
@@ -535,11 +536,11 @@ void TstMainWindow::switchingLanguage() {
     QCOMPARE(r.env.prompts().last().text,
              QStringLiteral("Korimbo Ruva will now exit to switch the language to English."));
     QVERIFY(!r.main()->isVisible());
-    QCOMPARE(r.state.settings().read(r.state.AppTitle, QStringLiteral("CurrentCompany"),
-                                     QStringLiteral("Number")),
+    QCOMPARE(Core().settings().read(Core().AppTitle, QStringLiteral("CurrentCompany"),
+                                    QStringLiteral("Number")),
              QStringLiteral("2"));
-    QCOMPARE(r.state.settings().read(r.state.AppTitle, QStringLiteral("Settings"),
-                                     QStringLiteral("Language")),
+    QCOMPARE(Core().settings().read(Core().AppTitle, QStringLiteral("Settings"),
+                                    QStringLiteral("Language")),
              QStringLiteral("E"));
 }
 

@@ -1,3 +1,5 @@
+#include "core_state.h"
+#include "km_rates.h"
 #include "main_window.h"
 #include "open_database.h"
 #include "program_state.h"
@@ -13,10 +15,10 @@ namespace {
 const QString kLanguagePrompt = QStringLiteral("Language / Langue\n(E=English, F=Français):");
 
 QString setting(ProgramState& s, const QString& section, const QString& key) {
-    return s.settings().read(s.AppTitle, section, key, QStringLiteral("<absent>"));
+    return Core().settings().read(Core().AppTitle, section, key, QStringLiteral("<absent>"));
 }
 void store(ProgramState& s, const QString& section, const QString& key, const QString& value) {
-    s.settings().write(QStringLiteral("Korimbo Ruva (2015)"), section, key, value);
+    Core().settings().write(QStringLiteral("Korimbo Ruva (2015)"), section, key, value);
 }
 } // namespace
 
@@ -72,16 +74,16 @@ void TstStartup::languagePrompt() {
         QCOMPARE(shown.title, QStringLiteral("Korimbo Ruva (2015)"));
     }
     QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("Language")), expectStored);
-    QCOMPARE(state.French, expectFrench);
+    QCOMPARE(InFrench(), expectFrench);
     QCOMPARE(QFile::exists(env.path(QStringLiteral("Krb2015.mdb"))), expectRunning);
     if (expectRunning) {
         QVERIFY(program.mainWindow()->isVisible());
         QCOMPARE(program.mainWindow()->windowTitle(), QStringLiteral("Korimbo Ruva (2015)"));
-        QCOMPARE(state.ProvList.size(), 12);
-        QCOMPARE(state.KmRateThisYear, 0.27f);
-        QCOMPARE(state.KmRateNextYearSman, 0.24f);
-        QCOMPARE(state.IniPath, env.path(QStringLiteral("Krb15W.ini")));
-        QCOMPARE(state.HelpFile, env.path(QStringLiteral("Krb15W.HLP")));
+        QCOMPARE(Core().ProvList.size(), 12);
+        QCOMPARE(KmRateOf(KmRate::Current), 0.27f);
+        QCOMPARE(KmRateOf(KmRate::PlanningSalesperson), 0.24f);
+        QCOMPARE(Core().IniPath, env.path(QStringLiteral("Krb15W.ini")));
+        QCOMPARE(Core().HelpFile, env.path(QStringLiteral("Krb15W.HLP")));
         QCOMPARE(state.TableNames, QStringList({"Company", "Employee", "Vehicle"}));
     }
 }
@@ -104,8 +106,8 @@ void TstStartup::secondCopyIsRefused() {
                              15000);
 
     // The second start still settles the language first, then says so in it.
-    state.settings().remove(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
-                            QStringLiteral("Language"));
+    Core().settings().remove(QStringLiteral("Korimbo Ruva (2015)"), QStringLiteral("Settings"),
+                             QStringLiteral("Language"));
     env.prompts().answerText(QStringLiteral("f")).answer(Answer::Ok);
     Program second;
     QCOMPARE(second.Start(), 0);

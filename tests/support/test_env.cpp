@@ -1,5 +1,7 @@
 #include "test_env.h"
 
+#include "core_state.h"
+
 #include <QProcess>
 
 namespace {
@@ -19,11 +21,22 @@ QString PdfText(const QString& pdf) {
 }
 
 TestEnv::TestEnv(CoreState& state) : prompts_(std::make_shared<ScriptedPrompts>()) {
+    Install(state);
+}
+
+void TestEnv::Install(CoreState& state) {
     state.ProgramFolder = dir_.path();
     state.AppTitle = QStringLiteral("Korimbo Ruva (2015)");
     state.IniPath = dir_.filePath(QStringLiteral("Krb15W.ini"));
     state.setSettings(SettingsStore(settingsFolder()));
     state.setPrompts(prompts_);
+}
+
+TestEnv::TestEnv(ProgramState&) : TestEnv(Core()) {}
+
+TestEnv::TestEnv()
+    : own_(std::make_unique<CoreState>()), prompts_(std::make_shared<ScriptedPrompts>()) {
+    Install(*own_);
 }
 
 TestEnv::~TestEnv() = default;

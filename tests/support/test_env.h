@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core_state.h"
 #include "scripted_prompts.h"
 
 #include <QLocale>
@@ -10,9 +9,16 @@
 
 // A fresh temporary program folder and settings folder for one test, with
 // scripted prompts installed on the given state.
+class CoreState;
+class ProgramState;
+
 class TestEnv {
 public:
+    // A core state of its own, for the whole test (Core()).
+    TestEnv();
     explicit TestEnv(CoreState& state);
+    // The core state the program state made (Core()).
+    explicit TestEnv(ProgramState& state);
     ~TestEnv();
 
     QString folder() const { return dir_.path(); }
@@ -22,6 +28,9 @@ public:
     std::shared_ptr<ScriptedPrompts> promptsPtr() { return prompts_; }
 
 private:
+    void Install(CoreState& state);
+
+    std::unique_ptr<CoreState> own_;
     QTemporaryDir dir_;
     std::shared_ptr<ScriptedPrompts> prompts_;
 };

@@ -1,5 +1,4 @@
 #include "conversions.h"
-#include "core_state.h"
 #include "test_env.h"
 
 #include <QDateTime>
@@ -15,8 +14,7 @@ const QDate Mar5(2015, 3, 5);
 class TestConversions : public QObject {
     Q_OBJECT
 
-    CoreState state;
-    TestEnv env{state};
+    TestEnv env;
 
     // Expects one failure report under the procedure's name and answers OK.
     void expectReport(const QString& procedure, const QString& failure) {
@@ -29,7 +27,7 @@ class TestConversions : public QObject {
 
 private slots:
     void init() {
-        state.French = false;
+        SetFrench(false);
         env.prompts().shown.clear();
         env.prompts().beeps = 0;
     }
@@ -686,7 +684,7 @@ private slots:
     }
 
     void isValidCurInFrench() {
-        state.French = true;
+        SetFrench(true);
         env.prompts().answer(Answer::Ok);
         QCOMPARE(IsValidCur(QVariant(-1e9)), false);
         const MessageRequest& r = env.prompts().last();

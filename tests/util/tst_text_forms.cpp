@@ -1,5 +1,4 @@
 #include "conversions.h"
-#include "core_state.h"
 #include "test_env.h"
 #include "text_forms.h"
 
@@ -32,8 +31,7 @@ const QDate Mar5(2015, 3, 5);
 class TestTextForms : public QObject {
     Q_OBJECT
 
-    CoreState state;
-    TestEnv env{state};
+    TestEnv env;
 
 private slots:
     void init() { env.prompts().shown.clear(); }

@@ -348,7 +348,7 @@ void TstRollForward::question() {
     ProgramState state;
     TestEnv env(state);
     const QString path = LastYearFile(state);
-    state.French = french;
+    SetFrench(french);
 
     env.prompts().answer(answer);
     QVERIFY(RollForward(path));
