@@ -43,22 +43,25 @@ void ReportConversionFailure(const Failure& failure, const char* procedure) {
     HandleError(failure, QString::fromLatin1(procedure));
 }
 
-Fact<QString> TextFact(const Row& row, const QString& name) {
+namespace {
+// A field read by one of the conversions; null stays null.
+template <typename T, typename Convert>
+Fact<T> Converted(const Row& row, const QString& name, Convert convert) {
     const QVariant v = row.value(name);
-    if (v.isNull()) return {};
-    return Fact<QString>::of(CStrX(v));
+    return v.isNull() ? Fact<T>() : Fact<T>::of(convert(v));
+}
+} // namespace
+
+Fact<QString> TextFact(const Row& row, const QString& name) {
+    return Converted<QString>(row, name, CStrX);
 }
 
 Fact<int16_t> IntFact(const Row& row, const QString& name) {
-    const QVariant v = row.value(name);
-    if (v.isNull()) return {};
-    return Fact<int16_t>::of(CIntX(v));
+    return Converted<int16_t>(row, name, CIntX);
 }
 
 Fact<int32_t> LongFact(const Row& row, const QString& name) {
-    const QVariant v = row.value(name);
-    if (v.isNull()) return {};
-    return Fact<int32_t>::of(CLngX(v));
+    return Converted<int32_t>(row, name, CLngX);
 }
 
 Fact<Currency> CurrencyFact(const Row& row, const QString& name) {
