@@ -55,8 +55,8 @@ struct Args {
 // The title the settings are kept under, and the language.
 void PrepareSettings() {
     ProgramState& s = State();
-    Core().AppTitle = QLatin1String(kBuiltInTitle) + QStringLiteral(" (") +
-                      QLatin1String(kCurrentYear) + QLatin1Char(')');
+    Core().AppTitle =
+        QLatin1String(kBuiltInTitle) + QStringLiteral(" (") + CurrentYearText() + QLatin1Char(')');
     Core().IniPath = Core().programFile(QStringLiteral("Krb15W.ini"));
     const QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
     Core().French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
@@ -207,9 +207,9 @@ bool Available(int report, bool exporting) {
 // The options shared by export and print; false (after a message) when one is wrong.
 bool CommonOptions(const Args& a, RunOptions* o) {
     const QString year = a.value(QStringLiteral("year"));
-    if (year == QLatin1String(kCurrentYear)) {
+    if (year == CurrentYearText()) {
         o->currentYear = true, o->planningYear = false;
-    } else if (year == QLatin1String(kPlanningYear)) {
+    } else if (year == PlanningYearText()) {
         o->currentYear = false, o->planningYear = true;
     } else {
         Err(QStringLiteral("--year takes 2015 or 2016."));
@@ -560,23 +560,23 @@ int RepairCommand(const Args&) {
 struct KmRateOption {
     KmRate which;
     const char* option;
-    const char* year;
+    bool currentYear;
     const char* name;
 };
 const KmRateOption kKmRateOptions[] = {
-    {KmRate::Current, "standard-cur", kCurrentYear, "standard per km rate"},
-    {KmRate::CurrentSalesperson, "salesperson-cur", kCurrentYear,
+    {KmRate::Current, "standard-cur", true, "standard per km rate"},
+    {KmRate::CurrentSalesperson, "salesperson-cur", true,
      "per km rate for employees involved in selling or leasing automobiles"},
-    {KmRate::Planning, "standard-plan", kPlanningYear, "standard per km rate"},
-    {KmRate::PlanningSalesperson, "salesperson-plan", kPlanningYear,
+    {KmRate::Planning, "standard-plan", false, "standard per km rate"},
+    {KmRate::PlanningSalesperson, "salesperson-plan", false,
      "per km rate for employees involved in selling or leasing automobiles"},
 };
 
 // "standard-cur<TAB>0.27<TAB>2015 standard per km rate"
 QString KmRateLine(const KmRateOption& o) {
     return QStringLiteral("%1\t%2\t%3 %4")
-        .arg(QLatin1String(o.option), RateText(KmRateOf(o.which)), QLatin1String(o.year),
-             QLatin1String(o.name));
+        .arg(QLatin1String(o.option), RateText(KmRateOf(o.which)),
+             o.currentYear ? CurrentYearText() : PlanningYearText(), QLatin1String(o.name));
 }
 
 int RatesShow(const Args&) {
@@ -641,7 +641,8 @@ struct CommandSpec {
 };
 
 const QVector<CommandSpec>& Commands() {
-    static const QByteArray years = QByteArray(kCurrentYear) + '|' + QByteArray(kPlanningYear);
+    static const QByteArray years =
+        CurrentYearText().toLatin1() + '|' + PlanningYearText().toLatin1();
     static const OptionSpec sortOption{"sort", "name|file|prov|dept|cost",
                                        "order of the employees (default: name)"};
     static const OptionSpec provOption{"prov", "XX", "only employees of this province"};

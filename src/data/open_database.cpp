@@ -16,11 +16,11 @@
 #include <QFileInfo>
 
 QString DatabaseFileName() {
-    return QStringLiteral("Krb") + QLatin1String(kCurrentYear) + QStringLiteral(".mdb");
+    return QStringLiteral("Krb") + CurrentYearText() + QStringLiteral(".mdb");
 }
 
 QString PreviousYearFileName() {
-    return QStringLiteral("Krb") + QLatin1String(kPreviousYear) + QStringLiteral(".mdb");
+    return QStringLiteral("Krb") + PreviousYearText() + QStringLiteral(".mdb");
 }
 
 QString NameOrder(const QString& order) {

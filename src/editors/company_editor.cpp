@@ -28,8 +28,6 @@
 #include <iterator>
 
 namespace {
-const QString kYearCur = QLatin1String(kCurrentYear);
-const QString kYearPlan = QLatin1String(kPlanningYear);
 
 QString UnnamedCompany() {
     return Tr(QStringLiteral("(Unnamed company)"), QStringLiteral("(Nouvelle compagnie)"));
@@ -236,10 +234,10 @@ void CompanyEditor::ConfigureForm() {
         for (int i = 0; i < 2; ++i) {
             txt_[8 + i]->setEnabled(dealer);
             lblAveCost[i]->setEnabled(dealer);
-            lblAveCost[i]->setText(QStringLiteral("Average cost (") + (i ? kYearPlan : kYearCur) +
-                                   QLatin1Char(')'));
+            lblAveCost[i]->setText(QStringLiteral("Average cost (") +
+                                   (i ? PlanningYearText() : CurrentYearText()) + QLatin1Char(')'));
             lblToDate[i]->setText(QStringLiteral("Pay periods to date (") +
-                                  (i ? kYearPlan : kYearCur) + QLatin1Char(')'));
+                                  (i ? PlanningYearText() : CurrentYearText()) + QLatin1Char(')'));
         }
         FixLanguageCaptions(this);
         // Not among the shared captions; the French window still reads French.

@@ -110,8 +110,8 @@ QLabel* EmployeeEditor::Figure(const QString& name) {
 }
 
 void EmployeeEditor::BuildForm() {
-    const QString cur = QLatin1String(kCurrentYear);
-    const QString plan = QLatin1String(kPlanningYear);
+    const QString cur = CurrentYearText();
+    const QString plan = PlanningYearText();
     const QFontMetrics fm = fontMetrics();
     const int charWidth = fm.horizontalAdvance(QLatin1Char('W'));
     auto caption = [this](const QString& text, const QString& name = QString()) {

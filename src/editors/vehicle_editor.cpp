@@ -36,9 +36,6 @@
 
 namespace {
 
-const QString kCurrentYearText = QLatin1String(kCurrentYear);
-const QString kPlanningYearText = QLatin1String(kPlanningYear);
-
 QString UnnamedVehicle() {
     return Tr(QStringLiteral("(Unnamed vehicle)"), QStringLiteral("(Nouveau véhicule)"));
 }
@@ -495,10 +492,10 @@ void VehicleEditor::ConfigureForm() {
         txt_[21]->setEnabled(!leased && !sman);
         txt_[20]->setEnabled(!leased && !sman);
 
-        lblCostYear[0]->setText(QStringLiteral("Current year\n") + kCurrentYearText);
-        lblCostYear[1]->setText(QStringLiteral("Planning year\n") + kPlanningYearText);
-        lblUsageYear[0]->setText(kCurrentYearText);
-        lblUsageYear[1]->setText(kPlanningYearText);
+        lblCostYear[0]->setText(QStringLiteral("Current year\n") + CurrentYearText());
+        lblCostYear[1]->setText(QStringLiteral("Planning year\n") + PlanningYearText());
+        lblUsageYear[0]->setText(CurrentYearText());
+        lblUsageYear[1]->setText(PlanningYearText());
 
         lblGST->setText(hst ? QStringLiteral("HST") : QStringLiteral("GST"));
         lblPST->setText(QStringLiteral("PST"));
@@ -703,9 +700,9 @@ bool VehicleEditor::EditsOK() {
         const struct {
             int field, yearDays, available;
             QString year, title;
-        } years[] = {{7, YearDays(true), DaysAvailCur(available, returned), kCurrentYearText,
+        } years[] = {{7, YearDays(true), DaysAvailCur(available, returned), CurrentYearText(),
                       QStringLiteral("Days Available Current Year")},
-                     {13, YearDays(false), DaysAvailNext(available, returned), kPlanningYearText,
+                     {13, YearDays(false), DaysAvailNext(available, returned), PlanningYearText(),
                       QStringLiteral("Days Available Next Year")}};
         for (const auto& y : years) {
             const int days = CIntX(txt_[y.field]->text());

@@ -350,10 +350,10 @@ void PrintReports::Load() {
     loading_ = true;
     try {
         ShowCurrentPrinter();
-        chkYear[0]->setText(T("Current year (", "L'année courante (") +
-                            QLatin1String(kCurrentYear) + QLatin1Char(')'));
-        chkYear[1]->setText(T("Planning year (", "L'année prochaine (") +
-                            QLatin1String(kPlanningYear) + QLatin1Char(')'));
+        chkYear[0]->setText(T("Current year (", "L'année courante (") + CurrentYearText() +
+                            QLatin1Char(')'));
+        chkYear[1]->setText(T("Planning year (", "L'année prochaine (") + PlanningYearText() +
+                            QLatin1Char(')'));
 
         if (kind_ != ReportKind::CompanySummaries) {
             const bool all = GetSettingBool(kSettings, QStringLiteral("ReportEmpAll"), false);

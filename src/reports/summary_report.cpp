@@ -26,7 +26,7 @@ QString Title(bool french) {
 } // namespace
 
 QString YearText(bool bCurr) {
-    return QLatin1String(bCurr ? kCurrentYear : kPlanningYear);
+    return bCurr ? CurrentYearText() : PlanningYearText();
 }
 
 bool IsQuebec(const Row& row) {

@@ -43,7 +43,7 @@ int16_t DaysAvailNext(const QVariant& dateAvailable, const QVariant& dateReturne
 }
 
 int YearNumber(bool currentYear) {
-    return QString::fromLatin1(currentYear ? kCurrentYear : kPlanningYear).toInt();
+    return currentYear ? CurrentYear() : PlanningYear();
 }
 
 int16_t YearDays(bool currentYear) {

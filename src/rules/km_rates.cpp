@@ -156,8 +156,8 @@ void GetConstants() {
             QStringLiteral(" per km rate for employees involved in selling or leasing automobiles"),
             QStringLiteral(" - montant par kilomètre pour les employés qui travaille comme "
                            "vendeur ou agent de location"));
-        const QString cur = QLatin1String(kCurrentYear);
-        const QString plan = QLatin1String(kPlanningYear);
+        const QString cur = CurrentYearText();
+        const QString plan = PlanningYearText();
         c.KmRateThisYear = GetPerKmRate(cur + standard, c.KmRateThisYear);
         c.KmRateThisYearSman = GetPerKmRate(cur + sales, c.KmRateThisYearSman);
         c.KmRateNextYear = GetPerKmRate(plan + standard, c.KmRateNextYear);
@@ -171,8 +171,8 @@ void GetConstants() {
 
 void ResetConstants() {
     try {
-        const QString cur = QLatin1String(kCurrentYear);
-        const QString plan = QLatin1String(kPlanningYear);
+        const QString cur = CurrentYearText();
+        const QString plan = PlanningYearText();
         const QString message =
             InFrench()
                 ? QStringLiteral("Voulez vous remettre les coûts/km pour le calcul d'avantage de "

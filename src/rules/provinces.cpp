@@ -126,19 +126,19 @@ QString GetIniSetting(const QString& path, const QString& section, const QString
 }
 
 namespace {
-QString RateFile(const char* year) {
-    const QString name = QStringLiteral("PROV") + QLatin1String(year) + QStringLiteral(".ini");
+QString RateFile(const QString& year) {
+    const QString name = QStringLiteral("PROV") + year + QStringLiteral(".ini");
     const QString found = Core().dataFile(name);
     return found.isEmpty() ? Core().programFile(name) : found;
 }
 } // namespace
 
 QString RateFileCurrent() {
-    return RateFile(kCurrentYear);
+    return RateFile(CurrentYearText());
 }
 
 QString RateFilePlanning() {
-    const QString next = RateFile(kPlanningYear);
+    const QString next = RateFile(PlanningYearText());
     return QFileInfo::exists(next) ? next : RateFileCurrent();
 }
 

@@ -208,7 +208,7 @@ About::About(QWidget* parent) : QDialog(parent) {
 void About::Form_Load() {
     try {
         const bool french = InFrench();
-        const QString year = QLatin1String(kCurrentYear);
+        const QString year = CurrentYearText();
         setWindowTitle(french ? QStringLiteral("A propos de Korimbo Ruva")
                               : QStringLiteral("About Korimbo Ruva"));
         lblTitle->setText(QStringLiteral("Korimbo Ruva ") + year);

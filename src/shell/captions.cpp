@@ -104,8 +104,8 @@ const std::vector<Caption>& ToolTipCaptions() {
 // translating them.
 const std::vector<Caption>& ControlCaptions() {
     static const std::vector<Caption> table = [] {
-        const QString cur = QLatin1String(kCurrentYear);
-        const QString plan = QLatin1String(kPlanningYear);
+        const QString cur = CurrentYearText();
+        const QString plan = PlanningYearText();
         return std::vector<Caption>{
             {QStringLiteral("Open Windows"), QString()},
             {QStringLiteral("File number"), QStringLiteral("Numéro de dossier")},

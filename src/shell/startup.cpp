@@ -22,7 +22,7 @@
 
 QString InstanceLockPath() {
     return QDir(Core().settings().folder())
-        .filePath(QStringLiteral("running-%1.lock").arg(QLatin1String(kCurrentYear)));
+        .filePath(QStringLiteral("running-%1.lock").arg(CurrentYearText()));
 }
 
 void OpenDatabaseOrEnd() {
@@ -52,8 +52,8 @@ int Program::Start() {
     ProgramState& s = State();
 
     // 1. The application title, under which every setting is kept.
-    Core().AppTitle = QLatin1String(kBuiltInTitle) + QStringLiteral(" (") +
-                      QLatin1String(kCurrentYear) + QStringLiteral(")");
+    Core().AppTitle = QLatin1String(kBuiltInTitle) + QStringLiteral(" (") + CurrentYearText() +
+                      QStringLiteral(")");
 
     // 2-5. The interface language.
     QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
@@ -89,7 +89,7 @@ int Program::Start() {
         }
 
         // 8. Help file and the name the diagnostic switch is kept under.
-        const QString suffix = QLatin1String(kCurrentYear).right(2);
+        const QString suffix = CurrentYearText().right(2);
         Core().HelpFile =
             Core().programFile(QStringLiteral("Krb") + suffix + QStringLiteral("W.HLP"));
         Core().IniPath =

@@ -1,9 +1,24 @@
 #pragma once
 
-// The program's name and the taxation years this edition serves: the current
-// year, the planning year after it, and the previous year whose file is brought
-// forward.
+#include <QString>
+
+// The program's name and the taxation years it serves in this run: the current
+// year (2015, the first edition's, unless another was chosen), the planning year
+// after it, and the previous year whose file is brought forward.
 inline constexpr const char* kBuiltInTitle = "Korimbo Ruva";
-inline constexpr const char* kCurrentYear = "2015";
-inline constexpr const char* kPlanningYear = "2016";
-inline constexpr const char* kPreviousYear = "2014";
+// The years the program ships year data for.
+inline constexpr int kFirstYear = 2015;
+inline constexpr int kLastYear = 2026;
+
+int CurrentYear();
+int PlanningYear();
+int PreviousYear();
+QString CurrentYearText();  // "2015"
+QString PlanningYearText(); // "2016"
+QString PreviousYearText(); // "2014"
+// The 2015 edition's year: its own figures and rules hold exactly.
+bool IsEditionYear();
+
+// Chooses the current year for the rest of the run (kFirstYear to kLastYear);
+// false, changing nothing, for any other year.
+bool SetCurrentYear(int year);

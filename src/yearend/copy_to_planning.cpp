@@ -14,7 +14,7 @@ const char* const kStillAvailable =
     "(DateReturned IS NULL OR DateReturned = ? OR DateReturned > ?)";
 
 QVariantList StillAvailableParams() {
-    return {QStringLiteral("0100-01-01"), QLatin1String(kPlanningYear) + QStringLiteral("-01-01")};
+    return {QStringLiteral("0100-01-01"), PlanningYearText() + QStringLiteral("-01-01")};
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#include "program_year.h"
+
+namespace {
+int g_year = kFirstYear;
+}
+
+int CurrentYear() {
+    return g_year;
+}
+
+int PlanningYear() {
+    return g_year + 1;
+}
+
+int PreviousYear() {
+    return g_year - 1;
+}
+
+QString CurrentYearText() {
+    return QString::number(CurrentYear());
+}
+
+QString PlanningYearText() {
+    return QString::number(PlanningYear());
+}
+
+QString PreviousYearText() {
+    return QString::number(PreviousYear());
+}
+
+bool IsEditionYear() {
+    return g_year == kFirstYear;
+}
+
+bool SetCurrentYear(int year) {
+    if (year < kFirstYear || year > kLastYear) return false;
+    g_year = year;
+    return true;
+}
