@@ -57,7 +57,8 @@ void PrepareSettings() {
     ProgramState& s = State();
     Core().AppTitle =
         QLatin1String(kBuiltInTitle) + QStringLiteral(" (") + CurrentYearText() + QLatin1Char(')');
-    Core().IniPath = Core().programFile(QStringLiteral("Krb15W.ini"));
+    Core().IniPath = Core().programFile(QStringLiteral("Krb") + CurrentYearText().right(2) +
+                                        QStringLiteral("W.ini"));
     const QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
     Core().French = language.compare(QLatin1String("F"), Qt::CaseInsensitive) == 0;
 }
@@ -212,7 +213,7 @@ bool CommonOptions(const Args& a, RunOptions* o) {
     } else if (year == PlanningYearText()) {
         o->currentYear = false, o->planningYear = true;
     } else {
-        Err(QStringLiteral("--year takes 2015 or 2016."));
+        Err(WithYears(QStringLiteral("--year takes {current} or {planning}.")));
         return false;
     }
     o->choices.combined = a.has(QStringLiteral("combined"));
@@ -417,8 +418,8 @@ int RollForwardCommand(const Args& a) {
     const QString from = a.value(QStringLiteral("from"));
     const QString source = QDir(from).filePath(PreviousYearFileName());
     if (!QFileInfo(source).isFile()) {
-        Err(QStringLiteral(
-            "The selected folder does not contain a 2014 Korimbo Ruva database file."));
+        Err(WithYears(QStringLiteral(
+            "The selected folder does not contain a {previous} Korimbo Ruva database file.")));
         return 1;
     }
     if (!PrepareForCommand()) return 1;

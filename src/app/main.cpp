@@ -4,8 +4,10 @@
 #include "gui_prompts.h"
 #include "import_window.h"
 #include "main_window.h"
+#include "open_database.h"
 #include "preview_window.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "repair_window.h"
 #include "report_window.h"
 #include "startup.h"
@@ -19,19 +21,33 @@
 
 int main(int argc, char** argv) {
     QString folder;
+    QString year; // before the command: the taxation year to work in
     QStringList rest;
+    bool commandSeen = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--folder") && i + 1 < argc)
             folder = QString::fromLocal8Bit(argv[++i]);
         else if (a.startsWith(QLatin1String("--folder=")))
             folder = a.mid(9);
+        else if (!commandSeen && a == QLatin1String("--year") && i + 1 < argc)
+            year = QString::fromLocal8Bit(argv[++i]);
+        else if (!commandSeen && a.startsWith(QLatin1String("--year=")))
+            year = a.mid(7);
         else if (a == QLatin1String("-h"))
             rest << QStringLiteral("--help");
-        else
+        else {
+            if (!a.startsWith(QLatin1Char('-'))) commandSeen = true;
             rest << a;
+        }
     }
     const bool command = IsCommand(rest) || rest.contains(QStringLiteral("--help"));
+    // --year before the command chooses nothing: a command names its year itself.
+    if (command && !year.isEmpty()) {
+        rest.prepend(year);
+        rest.prepend(QStringLiteral("--year"));
+        year.clear();
+    }
     // Commands run without a screen; pages are still laid out with real fonts.
     if (command) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -55,6 +71,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     Core().ProgramFolder = QFileInfo(folder).absoluteFilePath();
+    // The year asked for, else the newest year whose file the folder holds.
+    bool yearRead = false;
+    const int chosen =
+        year.isEmpty() ? NewestDatabaseYear(Core().ProgramFolder) : year.toInt(&yearRead);
+    if ((!year.isEmpty() && !yearRead) || !SetCurrentYear(chosen)) {
+        Core().prompts().message({QStringLiteral("--year takes a year from %1 to %2, not '%3'.")
+                                      .arg(kFirstYear)
+                                      .arg(kLastYear)
+                                      .arg(year),
+                                  QStringLiteral("Korimbo Ruva"), Buttons::Ok, Icon::Critical, 0});
+        return 1;
+    }
     if (command) return RunCommand(rest);
 
     UseDesktopConventions();

@@ -14,9 +14,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString DatabaseFileName() {
     return QStringLiteral("Krb") + CurrentYearText() + QStringLiteral(".mdb");
+}
+
+int NewestDatabaseYear(const QString& folder) {
+    int newest = kFirstYear;
+    static const QRegularExpression name(QStringLiteral(R"(^Krb(\d{4})\.mdb$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString& file : QDir(folder).entryList(QDir::Files)) {
+        const QRegularExpressionMatch m = name.match(file);
+        if (!m.hasMatch()) continue;
+        const int year = m.captured(1).toInt();
+        if (year >= kFirstYear && year <= kLastYear && year > newest) newest = year;
+    }
+    return newest;
 }
 
 QString PreviousYearFileName() {

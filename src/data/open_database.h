@@ -28,6 +28,10 @@ struct OpenResult {
 // reported as they happen and leave the database closed.
 OpenResult OpenDatabase();
 
+// The year of the newest Krb<year>.mdb in the folder among the years the program
+// serves; the first of them when there is none.
+int NewestDatabaseYear(const QString& folder);
+
 // The database file names in the program folder.
 QString DatabaseFileName();     // Krb2015.mdb
 QString PreviousYearFileName(); // Krb2014.mdb

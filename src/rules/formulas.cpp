@@ -2,6 +2,7 @@
 
 #include "error_reporter.h"
 #include "km_rates.h"
+#include "year_data.h"
 
 #include <cmath>
 
@@ -48,6 +49,11 @@ Currency SBCRate(const QString& costType, bool salesperson) {
 
 float SBCMonths(int16_t days) {
     return Formula("SBCMonths", 0.0f, [&] {
+        if (YearData::RunMonthsRounding() == YearData::MonthsRounding::Law) {
+            // Days / 30 to the nearest whole number, halfway to the lower one.
+            if (days <= 0) return 0.0f;
+            return static_cast<float>((days + 14) / 30);
+        }
         const double m = static_cast<double>(days) / 30.0;
         if (days <= 30) return static_cast<float>(std::nearbyint(m * 100.0) / 100.0);
         return static_cast<float>(std::nearbyint(m));

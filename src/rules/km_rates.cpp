@@ -7,6 +7,7 @@
 #include "program_year.h"
 #include "prompts.h"
 #include "settings_store.h"
+#include "year_data.h"
 
 #include <QLocale>
 
@@ -69,8 +70,45 @@ QString RateText(float rate) {
     return QString::number(static_cast<double>(rate), 'g', 9);
 }
 
+namespace {
+float RateOf(const Currency& rate) {
+    return static_cast<float>(rate.toDouble());
+}
+
+// The default rates of a year after the 2015 edition's: its year data's, and for the
+// planning year that year's data when there is, else the current year's.
+void SetConstantsFromYearData() {
+    QString error;
+    const std::optional<YearData> current = YearData::Load(CurrentYear(), &error);
+    const std::optional<Currency> general = current ? current->perKm(false) : std::nullopt;
+    const std::optional<Currency> sales = current ? current->perKm(true) : std::nullopt;
+    if (!general || !sales) {
+        MsgBox(Tr(QStringLiteral("The %1 per km rates were not found: %2\nSet them with File, "
+                                 "Set per km rates for operating cost benefit."),
+                  QStringLiteral("Les coûts/km de %1 sont introuvables : %2\nEntrez-les avec "
+                                 "Fichier, Coûts/km pour le calcul d'avantage."))
+                   .arg(CurrentYearText(), current ? YearData::FileName(CurrentYear()) : error),
+               Buttons::Ok, Icon::Warning);
+        return;
+    }
+    SetKmRates(RateOf(*general), RateOf(*sales));
+    const std::optional<YearData> planning = YearData::Load(PlanningYear(), nullptr);
+    const std::optional<Currency> nextGeneral = planning ? planning->perKm(false) : std::nullopt;
+    const std::optional<Currency> nextSales = planning ? planning->perKm(true) : std::nullopt;
+    if (nextGeneral && nextSales) {
+        KmRateOf(KmRate::Planning) = RateOf(*nextGeneral);
+        KmRateOf(KmRate::PlanningSalesperson) = RateOf(*nextSales);
+    }
+}
+} // namespace
+
 void SetConstants() {
     try {
+        if (!IsEditionYear()) {
+            SetKmRates(0.0f, 0.0f);
+            SetConstantsFromYearData();
+            return;
+        }
         CoreState& c = Core();
         c.KmRateThisYear = 0.27f;
         c.KmRateThisYearSman = 0.24f;

@@ -7,6 +7,7 @@
 #include "program_year.h"
 #include "prompts.h"
 #include "text_forms.h"
+#include "year_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,13 @@
 #include <optional>
 
 QStringList ProvinceCodes() {
-    return {QStringLiteral("AB"), QStringLiteral("BC"), QStringLiteral("MB"), QStringLiteral("NB"),
-            QStringLiteral("NF"), QStringLiteral("NS"), QStringLiteral("NT"), QStringLiteral("ON"),
-            QStringLiteral("PE"), QStringLiteral("QC"), QStringLiteral("SK"), QStringLiteral("YT")};
+    QStringList codes{QStringLiteral("AB"), QStringLiteral("BC"), QStringLiteral("MB"),
+                      QStringLiteral("NB"), QStringLiteral("NF"), QStringLiteral("NS"),
+                      QStringLiteral("NT"), QStringLiteral("ON"), QStringLiteral("PE"),
+                      QStringLiteral("QC"), QStringLiteral("SK"), QStringLiteral("YT")};
+    // The 2015 edition has no Nunavut; the later years' data have.
+    if (!IsEditionYear()) codes.insert(codes.indexOf(QStringLiteral("ON")), QStringLiteral("NU"));
+    return codes;
 }
 
 void ProvSetup() {
@@ -126,20 +131,29 @@ QString GetIniSetting(const QString& path, const QString& section, const QString
 }
 
 namespace {
-QString RateFile(const QString& year) {
-    const QString name = QStringLiteral("PROV") + year + QStringLiteral(".ini");
-    const QString found = Core().dataFile(name);
-    return found.isEmpty() ? Core().programFile(name) : found;
+// A year's rate file: PROV<year>.ini, the data folder's or the program's own. After
+// the 2015 edition's year the program's own rate files (the edition's) do not serve:
+// a year takes its rates from the data folder's rate file when an office keeps one,
+// else from its year data, whose province sections have the same keys (the rates
+// in force on 1 January). Empty when the year has neither.
+QString FoundRateFile(int year) {
+    const QString name = QStringLiteral("PROV%1.ini").arg(year);
+    if (IsEditionYear()) return Core().dataFile(name);
+    const QString own = Core().programFile(name);
+    if (QFileInfo::exists(own)) return own;
+    return Core().dataFile(YearData::FileName(year));
 }
 } // namespace
 
 QString RateFileCurrent() {
-    return RateFile(CurrentYearText());
+    const QString found = FoundRateFile(CurrentYear());
+    return found.isEmpty() ? Core().programFile(QStringLiteral("PROV%1.ini").arg(CurrentYear()))
+                           : found;
 }
 
 QString RateFilePlanning() {
-    const QString next = RateFile(PlanningYearText());
-    return QFileInfo::exists(next) ? next : RateFileCurrent();
+    const QString next = FoundRateFile(PlanningYear());
+    return !next.isEmpty() && QFileInfo::exists(next) ? next : RateFileCurrent();
 }
 
 namespace {

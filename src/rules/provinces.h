@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
-// The twelve province codes, in order.
+// The province codes, in order: the 2015 edition's twelve, and Nunavut after it.
 QStringList ProvinceCodes();
 // Appends the codes to the program's province list (done once at start-up).
 void ProvSetup();

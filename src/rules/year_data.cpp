@@ -1,6 +1,7 @@
 #include "year_data.h"
 
 #include "core_state.h"
+#include "program_year.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -188,6 +189,22 @@ std::optional<YearData> YearData::Load(int year, QString* error) {
     std::optional<YearData> data = Parse(year, QString::fromUtf8(file.readAll()), &why);
     if (!data && error) *error = QStringLiteral("The year data file %1: %2").arg(path, why);
     return data;
+}
+
+const YearData* YearData::Current() {
+    static int loadedYear = 0;
+    static std::optional<YearData> data;
+    if (loadedYear != CurrentYear()) {
+        loadedYear = CurrentYear();
+        data = Load(loadedYear, nullptr);
+    }
+    return data ? &*data : nullptr;
+}
+
+YearData::MonthsRounding YearData::RunMonthsRounding() {
+    if (IsEditionYear()) return MonthsRounding::HalfEven;
+    const YearData* data = Current();
+    return data ? data->monthsRounding() : MonthsRounding::Law;
 }
 
 const YearData::Key* YearData::find(const QString& section, const QString& key) const {

@@ -48,6 +48,12 @@ public:
     static std::optional<YearData> Load(int year, QString* error);
     // The name of a year's file, as looked up in the data folders.
     static QString FileName(int year);
+    // The current year's data, read once per year of the run; null when it cannot
+    // be read.
+    static const YearData* Current();
+    // How this run counts months: the 2015 edition's own way in its year, else as
+    // the current year's data says (the law's when it cannot be read).
+    static MonthsRounding RunMonthsRounding();
 
     int year() const { return year_; }
     MonthsRounding monthsRounding() const { return rounding_; }

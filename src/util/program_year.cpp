@@ -37,3 +37,10 @@ bool SetCurrentYear(int year) {
     g_year = year;
     return true;
 }
+
+QString WithYears(QString text) {
+    text.replace(QLatin1String("{previous}"), PreviousYearText());
+    text.replace(QLatin1String("{current}"), CurrentYearText());
+    text.replace(QLatin1String("{planning}"), PlanningYearText());
+    return text;
+}

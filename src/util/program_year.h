@@ -22,3 +22,6 @@ bool IsEditionYear();
 // Chooses the current year for the rest of the run (kFirstYear to kLastYear);
 // false, changing nothing, for any other year.
 bool SetCurrentYear(int year);
+
+// The text with {previous}, {current} and {planning} replaced by the run's years.
+QString WithYears(QString text);

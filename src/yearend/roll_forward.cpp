@@ -5,6 +5,7 @@
 #include "db_lock.h"
 #include "error_reporter.h"
 #include "legacy_convert.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "table_setup.h"
 #include "work_files.h"
@@ -86,28 +87,30 @@ bool RollForwardFile(const QString& path, bool planning) {
 bool RollForward(const QString& path) {
     const bool planning =
         InFrench()
-            ? Confirm(QStringLiteral(
-                          "Les renseignements permanente (compagnies, employés et véhicules) "
-                          "écrite dans Korimbo Ruva 2014 a été avancé dans la base de données "
-                          "d'Korimbo Ruva 2015.\n\n"
-                          "Si vous écriviez l'information de planification pour l'année 2015 "
-                          "(kilomètres, remboursements, périodes de paie, etc...) dans Korimbo "
-                          "Ruva 2014, vous avez l'option pour l'avancer. L'information "
-                          "PLANIFICATION de l'année dernière devienne l'information COURANTE de "
-                          "cette année. Choisissez Oui pour avancer cette information, ou Non "
-                          "pour remettre à zéro les valeurs.\n\n"),
-                      QString())
-            : Confirm(QStringLiteral(
-                          "The permanent information (companies, employees and vehicles) "
-                          "entered in the 2014 Korimbo Ruva program has been brought forward "
-                          "into the 2015 Korimbo Ruva database.\n\n"
-                          "If you entered planning information for the year 2015 (kilometers, "
-                          "reimbursements, pay periods to date, etc.) in the 2014 program, you "
-                          "have the option to bring it forward so that last year's PLANNING "
-                          "information becomes this year's CURRENT information.  Select Yes to "
-                          "bring this information forward, or No to set current year values to "
-                          "zero.\n\n"),
-                      QStringLiteral("Bring Planning Information Forward?"));
+            ? Confirm(
+                  WithYears(QStringLiteral(
+                      "Les renseignements permanente (compagnies, employés et véhicules) "
+                      "écrite dans Korimbo Ruva {previous} a été avancé dans la base de données "
+                      "d'Korimbo Ruva {current}.\n\n"
+                      "Si vous écriviez l'information de planification pour l'année {current} "
+                      "(kilomètres, remboursements, périodes de paie, etc...) dans Korimbo "
+                      "Ruva {previous}, vous avez l'option pour l'avancer. L'information "
+                      "PLANIFICATION de l'année dernière devienne l'information COURANTE de "
+                      "cette année. Choisissez Oui pour avancer cette information, ou Non "
+                      "pour remettre à zéro les valeurs.\n\n")),
+                  QString())
+            : Confirm(
+                  WithYears(QStringLiteral(
+                      "The permanent information (companies, employees and vehicles) "
+                      "entered in the {previous} Korimbo Ruva program has been brought forward "
+                      "into the {current} Korimbo Ruva database.\n\n"
+                      "If you entered planning information for the year {current} (kilometers, "
+                      "reimbursements, pay periods to date, etc.) in the {previous} program, you "
+                      "have the option to bring it forward so that last year's PLANNING "
+                      "information becomes this year's CURRENT information.  Select Yes to "
+                      "bring this information forward, or No to set current year values to "
+                      "zero.\n\n")),
+                  QStringLiteral("Bring Planning Information Forward?"));
     return RollForwardFile(path, planning);
 }
 

@@ -97,16 +97,17 @@ void RollFwd::Form_Load() {
     try {
         if (InFrench()) {
             setWindowTitle(QStringLiteral("Avancer les données de l'année derniere"));
-            lblFileListBox->setText(
+            lblFileListBox->setText(WithYears(
                 QStringLiteral("Choisissez le répertoire de votre base de données Korimbo Ruva de "
-                               "2014 et cliquez Procéder."));
+                               "{previous} et cliquez Procéder.")));
             cmdBrowse->setText(QStringLiteral("Parcourir..."));
             cmdRollFwd->setText(QStringLiteral("Procéder"));
             cmdCancel->setText(QStringLiteral("Annuler"));
         } else {
             setWindowTitle(QStringLiteral("Bring Forward Previous Year's Data"));
-            lblFileListBox->setText(QStringLiteral(
-                "Select the location of your 2014 Korimbo Ruva database and click Proceed."));
+            lblFileListBox->setText(
+                WithYears(QStringLiteral("Select the location of your {previous} Korimbo Ruva "
+                                         "database and click Proceed.")));
             cmdBrowse->setText(QStringLiteral("Browse..."));
             cmdRollFwd->setText(QStringLiteral("&Proceed"));
             cmdCancel->setText(QStringLiteral("&Cancel"));
@@ -145,23 +146,24 @@ void RollFwd::cmdRollFwd_Click() {
         const bool french = InFrench();
         const QString source = QDir(folder_).filePath(PreviousYearFileName());
         if (!QFileInfo::exists(source)) {
-            MsgBox(
-                Tr(QStringLiteral(
-                       "The selected folder does not contain a 2014 Korimbo Ruva database file."),
-                   QStringLiteral("Le répertoire choisi ne contient pas une base de données "
-                                  "Korimbo Ruva de 2014.")),
-                Buttons::Ok, Icon::Warning);
+            MsgBox(Tr(WithYears(QStringLiteral("The selected folder does not contain a {previous} "
+                                               "Korimbo Ruva database file.")),
+                      WithYears(
+                          QStringLiteral("Le répertoire choisi ne contient pas une base de données "
+                                         "Korimbo Ruva de {previous}."))),
+                   Buttons::Ok, Icon::Warning);
             return;
         }
         const QString question =
-            french ? QStringLiteral(
-                         "CECI DÉTRUIRA TOUTES LES DONNÉES QUE VOUS AVEZ SAISIES DANS LA BASE DE "
-                         "DONNÉES DE 2015. ÊTES-VOUS SÛR VOUS VOULEZ-VOUS FAIRE CECI?")
-                   : QStringLiteral("Selected folder: ") + QDir::toNativeSeparators(folder_) +
-                         QStringLiteral(
-                             "\n\nBRINGING FORWARD 2014 KORIMBO RUVA DATA WILL DESTROY ANY DATA "
-                             "YOU HAVE ENTERED IN THE 2015 DATABASE. ARE YOU SURE YOU WANT TO DO "
-                             "THIS?");
+            french
+                ? WithYears(QStringLiteral(
+                      "CECI DÉTRUIRA TOUTES LES DONNÉES QUE VOUS AVEZ SAISIES DANS LA BASE DE "
+                      "DONNÉES DE {current}. ÊTES-VOUS SÛR VOUS VOULEZ-VOUS FAIRE CECI?"))
+                : QStringLiteral("Selected folder: ") + QDir::toNativeSeparators(folder_) +
+                      WithYears(QStringLiteral(
+                          "\n\nBRINGING FORWARD {previous} KORIMBO RUVA DATA WILL DESTROY ANY DATA "
+                          "YOU HAVE ENTERED IN THE {current} DATABASE. ARE YOU SURE YOU WANT TO DO "
+                          "THIS?"));
         if (!ConfirmNo(question,
                        Tr(QStringLiteral("WARNING!!"), QStringLiteral("AVERTISSEMENT!!")))) {
             MsgBox(Tr(QStringLiteral("Procedure cancelled"), QStringLiteral("Procédé décommandé")),
@@ -178,14 +180,17 @@ void RollFwd::cmdRollFwd_Click() {
             HandleError(e, kProcedure);
         }
         if (done) {
-            QString text = Tr(QStringLiteral("2014 data has been brought forward."),
-                              QStringLiteral("Les données de 2014 ont été avancés."));
+            QString text =
+                Tr(WithYears(QStringLiteral("{previous} data has been brought forward.")),
+                   WithYears(QStringLiteral("Les données de {previous} ont été avancés.")));
             if (!backup.isEmpty())
-                text += QLatin1Char('\n') +
-                        Tr(QStringLiteral("The previous 2015 database was kept as %1."),
-                           QStringLiteral("L'ancienne base de données de 2015 est gardée "
-                                          "sous %1."))
-                            .arg(QDir::toNativeSeparators(backup));
+                text +=
+                    QLatin1Char('\n') +
+                    Tr(WithYears(QStringLiteral("The previous {current} database was kept as %1.")),
+                       WithYears(
+                           QStringLiteral("L'ancienne base de données de {current} est gardée "
+                                          "sous %1.")))
+                        .arg(QDir::toNativeSeparators(backup));
             MsgBox(text, Buttons::Ok, Icon::Information);
         }
         // Whatever happened above, the program goes on with this year's file.
@@ -249,17 +254,20 @@ void CopyCurrentToPlanning() {
         }
         const bool french = InFrench();
         const bool go =
-            french ? Confirm(QStringLiteral(
-                         "Avancer les kilomètres totaux et les kilomètres personnels pour "
-                         "l 'année courante (2015) à l'année prochaine (2016)?\n\n"))
-                   : Confirm(
-                         QStringLiteral(
-                             "This will copy the vehicle data for the current year (2015) to the "
-                             "planning year (2016) for all vehicles that are available at the end "
-                             "of 2015 (i.e. the Date Returned box is blank). The total kilometres, "
-                             "personal kilometres and, optionally, the reimbursements,  will be "
-                             "copied. Do you want to continue?\n\n"),
-                         QStringLiteral("Copy Current Year Data to Planning Year?"));
+            french
+                ? Confirm(WithYears(QStringLiteral(
+                      "Avancer les kilomètres totaux et les kilomètres personnels pour "
+                      "l 'année courante ({current}) à l'année prochaine ({planning})?\n\n")))
+                : Confirm(
+                      WithYears(QStringLiteral(
+                          "This will copy the vehicle data for the current year ({current}) to the "
+                          "planning year ({planning}) for all vehicles that are available at the "
+                          "end "
+                          "of {current} (i.e. the Date Returned box is blank). The total "
+                          "kilometres, "
+                          "personal kilometres and, optionally, the reimbursements,  will be "
+                          "copied. Do you want to continue?\n\n")),
+                      QStringLiteral("Copy Current Year Data to Planning Year?"));
         if (!go) return;
 
         bool reimbursements = false;

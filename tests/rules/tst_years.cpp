@@ -1,0 +1,141 @@
+#include "core_state.h"
+#include "days.h"
+#include "formulas.h"
+#include "km_rates.h"
+#include "program_year.h"
+#include "provinces.h"
+#include "test_env.h"
+
+#include <QTest>
+
+// The rules that follow the year the program works in. The 2015 edition keeps its
+// own; the later years take theirs from their year data.
+class TstYears : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void chosenYears();
+    void monthsAvailable_data();
+    void monthsAvailable();
+    void perKmRatesOfTheYear_data();
+    void perKmRatesOfTheYear();
+    void salesTaxOfTheYear();
+    void daysOfTheYears();
+};
+
+void TstYears::cleanup() {
+    SetCurrentYear(kFirstYear);
+}
+
+void TstYears::chosenYears() {
+    QCOMPARE(CurrentYear(), 2015);
+    QVERIFY(IsEditionYear());
+    QVERIFY(!SetCurrentYear(2014));
+    QVERIFY(!SetCurrentYear(2027));
+    QCOMPARE(CurrentYear(), 2015);
+    QVERIFY(SetCurrentYear(2019));
+    QCOMPARE(PlanningYearText(), QStringLiteral("2020"));
+    QCOMPARE(PreviousYearText(), QStringLiteral("2018"));
+    QVERIFY(!IsEditionYear());
+    QCOMPARE(WithYears(QStringLiteral("Krb{previous}.mdb into Krb{current}.mdb ({planning})")),
+             QStringLiteral("Krb2018.mdb into Krb2019.mdb (2020)"));
+}
+
+void TstYears::monthsAvailable_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<float>("months");
+    // The edition rounds halves to the even number: 45 days = 1.5 -> 2, 105 = 3.5 -> 4,
+    // 165 = 5.5 -> 6, 225 = 7.5 -> 8, 285 = 9.5 -> 10, 345 = 11.5 -> 12.
+    // The law rounds halves down: 1, 3, 5, 7, 9, 11 (Revenu Quebec: 225 days -> 7).
+    const int days[] = {45, 105, 165, 225, 285, 345};
+    const float edition[] = {2, 4, 6, 8, 10, 12};
+    const float law[] = {1, 3, 5, 7, 9, 11};
+    for (int i = 0; i < 6; ++i) {
+        QTest::addRow("2015, %d days", days[i]) << 2015 << days[i] << edition[i];
+        QTest::addRow("2019, %d days", days[i]) << 2019 << days[i] << law[i];
+    }
+    // Past halfway both go up (228 days = 7.6 -> 8); below it both go down.
+    QTest::newRow("2019, 228 days") << 2019 << 228 << 8.0f;
+    QTest::newRow("2015, 228 days") << 2015 << 228 << 8.0f;
+    QTest::newRow("2019, 224 days") << 2019 << 224 << 7.0f;
+    QTest::newRow("2024, 365 days") << 2024 << 365 << 12.0f;
+    // Up to 30 days the edition counts hundredths of a month; the law whole months.
+    QTest::newRow("2015, 15 days") << 2015 << 15 << 0.5f;
+    QTest::newRow("2019, 15 days") << 2019 << 15 << 0.0f;
+    QTest::newRow("2019, 16 days") << 2019 << 16 << 1.0f;
+    QTest::newRow("2019, 0 days") << 2019 << 0 << 0.0f;
+}
+
+void TstYears::monthsAvailable() {
+    QFETCH(int, year);
+    QFETCH(int, days);
+    QFETCH(float, months);
+    TestEnv env;
+    QVERIFY(SetCurrentYear(year));
+    QCOMPARE(SBCMonths(static_cast<int16_t>(days)), months);
+}
+
+void TstYears::perKmRatesOfTheYear_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QList<float>>("rates"); // current, salespersons, planning, salespersons
+    // The edition plans 2016 with its own 2015 rates.
+    QTest::newRow("2015") << 2015 << QList<float>{0.27f, 0.24f, 0.27f, 0.24f};
+    QTest::newRow("2016") << 2016 << QList<float>{0.26f, 0.23f, 0.25f, 0.22f};
+    QTest::newRow("2019") << 2019 << QList<float>{0.28f, 0.25f, 0.28f, 0.25f};
+    QTest::newRow("2022") << 2022 << QList<float>{0.29f, 0.26f, 0.33f, 0.30f};
+    // No year data for 2027: the planning year takes the current year's rates.
+    QTest::newRow("2026") << 2026 << QList<float>{0.34f, 0.31f, 0.34f, 0.31f};
+}
+
+void TstYears::perKmRatesOfTheYear() {
+    QFETCH(int, year);
+    QFETCH(QList<float>, rates);
+    TestEnv env;
+    QVERIFY(SetCurrentYear(year));
+    LoadConstants();
+    QVERIFY(env.prompts().shown.isEmpty());
+    QCOMPARE(KmRateOf(KmRate::Current), rates[0]);
+    QCOMPARE(KmRateOf(KmRate::CurrentSalesperson), rates[1]);
+    QCOMPARE(KmRateOf(KmRate::Planning), rates[2]);
+    QCOMPARE(KmRateOf(KmRate::PlanningSalesperson), rates[3]);
+}
+
+void TstYears::salesTaxOfTheYear() {
+    TestEnv env;
+    // 2016: NB's HST on 1 January 13 %, in 2017 15 %; Nunavut is a province of the
+    // later years, not of the edition.
+    QVERIFY(SetCurrentYear(2016));
+    QVERIFY(ProvinceCodes().contains(QStringLiteral("NU")));
+    QCOMPARE(RequiredGSTRate(QStringLiteral("NB")), 0.13f);
+    QCOMPARE(RequiredGSTRateNextYear(QStringLiteral("NB")), 0.15f);
+    QCOMPARE(RequiredGSTRate(QStringLiteral("NU")), 0.05f);
+    QCOMPARE(RequiredPSTRate(QStringLiteral("QC")), 0.09975f);
+    QVERIFY(!RequiredTaxOnTax(QStringLiteral("QC")));
+    QVERIFY(IsHSTProv(QStringLiteral("NB")));
+    // 2019: MB's RST on 1 January 8 %, 7 % in 2020.
+    QVERIFY(SetCurrentYear(2019));
+    QCOMPARE(RequiredPSTRate(QStringLiteral("MB")), 0.08f);
+    QCOMPARE(RequiredPSTRateNextYear(QStringLiteral("MB")), 0.07f);
+    QVERIFY(env.prompts().shown.isEmpty());
+    QVERIFY(SetCurrentYear(2015));
+    QVERIFY(!ProvinceCodes().contains(QStringLiteral("NU")));
+}
+
+void TstYears::daysOfTheYears() {
+    const struct {
+        int year;
+        int current;
+        int planning;
+    } rows[] = {{2015, 365, 366}, {2019, 365, 366}, {2020, 366, 365},
+                {2023, 365, 366}, {2024, 366, 365}, {2026, 365, 365}};
+    for (const auto& r : rows) {
+        QVERIFY(SetCurrentYear(r.year));
+        QCOMPARE(int(YearDays(true)), r.current);
+        QCOMPARE(int(YearDays(false)), r.planning);
+        QCOMPARE(FirstDayOfYear(false), QDate(r.year + 1, 1, 1));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstYears)
+#include "tst_years.moc"
