@@ -10,9 +10,14 @@ QVariant DateValue(const QDate& d) {
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
+// The field of the year: the current year's or the planning year's name.
+QString YearField(bool currentYear, const char* current, const char* planning) {
+    return QString::fromLatin1(currentYear ? current : planning);
+}
+
 VehicleYearFacts ReadVehicleYear(const Row& v, bool currentYear) {
-    auto name = [&](const char* cur, const char* plan) {
-        return QString::fromLatin1(currentYear ? cur : plan);
+    const auto name = [currentYear](const char* cur, const char* plan) {
+        return YearField(currentYear, cur, plan);
     };
     VehicleYearFacts y;
     y.daysAvailable = IntFact(v, name("DaysAvailableCur", "DaysAvailablePlan"));
@@ -27,13 +32,11 @@ VehicleYearFacts ReadVehicleYear(const Row& v, bool currentYear) {
 }
 
 EmployeeYearFacts ReadEmployeeYear(const Row& e, bool currentYear) {
-    auto name = [&](const char* cur, const char* plan) {
-        return QString::fromLatin1(currentYear ? cur : plan);
-    };
     EmployeeYearFacts y;
-    y.payPeriodsToDate = IntFact(e, name("PayPeriodsToDateCur", "PayPeriodsToDatePlan"));
-    y.tbIncluded = CurrencyFact(e, name("TBIncludedCur", "TBIncludedPlan"));
-    y.tbIncludedQ = CurrencyFact(e, name("TBIncludedQCur", "TBIncludedQPlan"));
+    y.payPeriodsToDate =
+        IntFact(e, YearField(currentYear, "PayPeriodsToDateCur", "PayPeriodsToDatePlan"));
+    y.tbIncluded = CurrencyFact(e, YearField(currentYear, "TBIncludedCur", "TBIncludedPlan"));
+    y.tbIncludedQ = CurrencyFact(e, YearField(currentYear, "TBIncludedQCur", "TBIncludedQPlan"));
     return y;
 }
 
