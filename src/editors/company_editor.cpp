@@ -12,6 +12,7 @@
 #include "shell.h"
 #include "text_forms.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -258,8 +259,12 @@ void CompanyEditor::FormatData() {
 bool CompanyEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && !leaving_) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Leaving the field for a message box or another window is not leaving it.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // Leaving the field for a message box or another window, or opening the
+        // province box's own list, is not leaving it.
+        const QWidget* focus = QApplication::focusWidget();
+        const bool ownList = watched == comProv && focus && comProv->view() &&
+                             (focus == comProv->view() || comProv->view()->isAncestorOf(focus));
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !ownList) {
             QScopedValueRollback<bool> busy(leaving_, true);
             if (!FieldLeft(watched))
                 static_cast<QWidget*>(watched)->setFocus(); // out of range: the focus stays

@@ -4,6 +4,7 @@
 #include "editor_fixture.h"
 #include "nav_panel.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -274,6 +275,15 @@ void TstCompanyEditor::newCompany() {
     QVERIFY(e->Dirty());
     QCOMPARE(QApplication::focusWidget(), e->txt(0));
     QCOMPARE(fx.main()->leftPanel()->tree()->currentItem()->text(0), QString());
+    // The province box's list opens on an empty box: choosing from it is no leaving.
+    auto* prov = e->findChild<QComboBox*>(QStringLiteral("comProv"));
+    prov->setFocus(Qt::MouseFocusReason);
+    prov->showPopup();
+    QTRY_VERIFY(prov->view()->isVisible());
+    prov->view()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QVERIFY2(fx.env.prompts().shown.isEmpty(), qPrintable(fx.env.prompts().last().text));
+    prov->hidePopup();
     // Saving without a province is refused with the focus in the province box.
     fx.env.prompts().answer(Answer::Ok);
     QVERIFY(!e->Save());
