@@ -282,7 +282,7 @@ void TstCompanyEditor::newCompany() {
     QTRY_VERIFY(prov->view()->isVisible());
     prov->view()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
-    QVERIFY2(fx.env.prompts().shown.isEmpty(), qPrintable(fx.env.prompts().last().text));
+    QVERIFY(fx.env.prompts().shown.isEmpty());
     prov->hidePopup();
     // Saving without a province is refused with the focus in the province box.
     fx.env.prompts().answer(Answer::Ok);
