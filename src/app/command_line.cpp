@@ -447,6 +447,60 @@ int RollForwardCommand(const Args& a) {
     return 0;
 }
 
+// Makes Krb<year>.mdb from the folder's Krb<year - 1>.mdb, by the rules of bringing
+// last year's file forward, and works in that year from then on.
+int StartYearCommand(const Args& a) {
+    bool read = false;
+    const int year = a.words.value(0).toInt(&read);
+    if (a.words.size() != 1 || !read || year <= kFirstYear || year > kLastYear) {
+        Err(QStringLiteral("start-year takes the year to start, from %1 to %2.")
+                .arg(kFirstYear + 1)
+                .arg(kLastYear));
+        return 1;
+    }
+    const QString planning = a.has(QStringLiteral("planning"))
+                                 ? a.value(QStringLiteral("planning")).toLower()
+                                 : QStringLiteral("yes");
+    if (planning != QLatin1String("yes") && planning != QLatin1String("no")) {
+        Err(QStringLiteral("--planning takes yes or no."));
+        return 1;
+    }
+    SetCurrentYear(year);
+    const QString source = Core().programFile(PreviousYearFileName());
+    if (!QFileInfo(source).isFile()) {
+        Err(QStringLiteral("There is no %1 in the folder to start %2 from.")
+                .arg(PreviousYearFileName(), CurrentYearText()));
+        return 1;
+    }
+    if (QFileInfo::exists(Core().programFile(DatabaseFileName()))) {
+        Err(QStringLiteral("%1 has been started already: the folder holds %2.")
+                .arg(CurrentYearText(), DatabaseFileName()));
+        return 1;
+    }
+    if (!PrepareForCommand()) return 1;
+    const bool keep = planning == QLatin1String("yes");
+    QString backup;
+    try {
+        switch (ReplaceWithBroughtForward(
+            source, Core().programFile(DatabaseFileName()),
+            [keep](const QString& path) { return RollForwardFile(path, keep); }, &backup)) {
+        case ReplaceOutcome::InUse:
+            Err(QStringLiteral("%1 is open in another program. Close it there and try again.")
+                    .arg(DatabaseFileName()));
+            return 1;
+        case ReplaceOutcome::NotBroughtForward:
+            return 1;
+        case ReplaceOutcome::Done:
+            break;
+        }
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    Out(DatabaseFileName());
+    return 0;
+}
+
 int CopyToPlanningCommand(const Args& a) {
     try {
         const int updated = CopyToPlanning(State().Db, a.has(QStringLiteral("reimbursements")));
@@ -746,6 +800,15 @@ const QVector<CommandSpec>& Commands() {
          nullptr,
          false,
          RollForwardCommand},
+        {{QStringLiteral("start-year")},
+         "starts the year YEAR: makes KrbYEAR.mdb from the folder's file of the year before, as "
+         "bringing last year's file forward does, and prints its name; later commands and the "
+         "program work in the newest year the folder holds",
+         {{"planning", "yes|no",
+           "whether last year's planning figures become this year's (default: yes)"}},
+         "YEAR",
+         false,
+         StartYearCommand},
         {{QStringLiteral("rates")},
          "prints the four per-km rates of the operating cost benefit, each after the option of "
          "rates set that changes it",

@@ -1,0 +1,140 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Starting each year from the one before, 2015 to 2026, as an office does at every
+// year end, with the program itself.
+class TstStartYear : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyYearFromTheOneBefore();
+    void refusals_data();
+    void refusals();
+
+private:
+    struct Result {
+        int code = -1;
+        QString out, err;
+    };
+    Result run(const QStringList& args);
+    QString write(const QString& name, const QByteArray& text);
+
+    QTemporaryDir dir_;
+    QString folder_;
+};
+
+TstStartYear::Result TstStartYear::run(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KR_PROGRAM), QStringList{QStringLiteral("--folder"), folder_} + args);
+    if (!p.waitForFinished(120000)) return {};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QString TstStartYear::write(const QString& name, const QByteArray& text) {
+    QFile f(dir_.filePath(name));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(text);
+    return f.fileName();
+}
+
+void TstStartYear::initTestCase() {
+    folder_ = dir_.filePath(QStringLiteral("office"));
+    QVERIFY(QDir().mkpath(folder_));
+    // One employee of an Ontario company with an owned car of $30,000, all year,
+    // 20,000 km of which 5,000 personal, without the optional method.
+    QCOMPARE(run({"company", "add", "--name", "Maple", "--prov", "ON", "--pay-periods", "26",
+                  "--planning", "no"})
+                 .code,
+             0);
+    QCOMPARE(
+        run({"import", "--company", "1", "--type", "employees", "--key", "filenumber", "--planning",
+             "no",
+             write("e.csv", "FILENUMBER,NAME,PROV,USEOPTIONALCALC\nE1,\"Walker, Susan\",ON,N\n")})
+            .code,
+        0);
+    QCOMPARE(
+        run({"import", "--company", "1", "--type", "vehicles", "--key", "description",
+             "--calc-days", "--planning", "no",
+             write("v.csv", "DESCRIPTION,FILENUMBER,COST,DATEAVAILABLE,TOTALKMCUR,PERSONALKMCUR\n"
+                            "Civic,E1,30000,2015-01-01,20000,5000\n")})
+            .code,
+        0);
+}
+
+void TstStartYear::everyYearFromTheOneBefore() {
+    // Each year: the standby charge 2 % x 30,000 x 12 months = 7,200, reduced (employment
+    // use 75 %, personal km under 1,667 a month) by 5,000 / 20,004 to 1,799.64; plus the
+    // operating cost benefit 5,000 km x the year's rate per km; shown in whole dollars.
+    // Months are the law's from 2016 (366 days / 30 = 12.2 -> 12 in the leap years).
+    const struct {
+        int year;
+        const char* rate;    // general rate per personal km
+        const char* benefit; // 1,799.64 + 5,000 x rate
+    } years[] = {
+        {2016, "0.26", "3,100"}, {2017, "0.25", "3,050"}, {2018, "0.26", "3,100"},
+        {2019, "0.28", "3,200"}, {2020, "0.28", "3,200"}, {2021, "0.27", "3,150"},
+        {2022, "0.29", "3,250"}, {2023, "0.33", "3,450"}, {2024, "0.33", "3,450"},
+        {2025, "0.34", "3,500"}, {2026, "0.34", "3,500"},
+    };
+    for (const auto& y : years) {
+        const QString year = QString::number(y.year);
+        // The kilometres go on into the next year, as the office's copy to planning does.
+        QCOMPARE(run({"copy-to-planning"}).code, 0);
+        const Result started = run({"start-year", year});
+        QVERIFY2(started.code == 0, qPrintable(started.err));
+        QCOMPARE(started.out.trimmed(), QStringLiteral("Krb%1.mdb").arg(year));
+        // Later commands work in the newest year.
+        const Result rates = run({"rates"});
+        QVERIFY2(rates.out.contains(QStringLiteral("standard-cur\t%1\t%2 standard per km rate")
+                                        .arg(QLatin1String(y.rate), year)),
+                 qPrintable(rates.out));
+        const QString out = dir_.filePath(QStringLiteral("summary%1.csv").arg(year));
+        const Result exported = run(
+            {"export", "--company", "all", "--year", year, "--reports", "summary", "--out", out});
+        QVERIFY2(exported.code == 0, qPrintable(exported.err));
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(f.readAll());
+        QVERIFY2(csv.startsWith(
+                     QStringLiteral("\"Automobile Taxable Benefits Summary (%1)\"").arg(year)),
+                 qPrintable(csv));
+        QVERIFY2(csv.contains(QStringLiteral("\"Walker, Susan\",\"E1\",\"ON\",\"\",\"%1\"")
+                                  .arg(QLatin1String(y.benefit))),
+                 qPrintable(year + QLatin1Char('\n') + csv));
+    }
+    QVERIFY(QFileInfo::exists(QDir(folder_).filePath(QStringLiteral("Krb2026.mdb"))));
+}
+
+void TstStartYear::refusals_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no year") << QStringList{"start-year"}
+                             << "start-year takes the year to start, from 2016 to 2026.";
+    QTest::newRow("the first year") << QStringList{"start-year", "2015"}
+                                    << "start-year takes the year to start, from 2016 to 2026.";
+    QTest::newRow("past the year data") << QStringList{"start-year", "2027"}
+                                        << "start-year takes the year to start, from 2016 to 2026.";
+    QTest::newRow("started already") << QStringList{"start-year", "2016"}
+                                     << "2016 has been started already: the folder holds "
+                                        "Krb2016.mdb.";
+    QTest::newRow("bad planning answer") << QStringList{"start-year", "2020", "--planning", "maybe"}
+                                         << "--planning takes yes or no.";
+}
+
+void TstStartYear::refusals() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const Result r = run(args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TstStartYear)
+#include "tst_start_year.moc"
