@@ -6,9 +6,13 @@
 #include "figures.h"
 #include "formulas.h"
 #include "print_primitives.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "summary_report.h"
 #include "text_forms.h"
+#include "year_data.h"
+
+#include <optional>
 
 namespace {
 QString Amount(Currency c) {
@@ -57,12 +61,40 @@ const TaxFractions* GstHstFor(const QString& prov, bool largeBusiness) {
     return found;
 }
 
+// The fractions of a year after the 2015 edition's, from that year's data: those of
+// a large business where its figures differ. Nothing when the data has no figure
+// for the province (not published, or no such province); why is set then.
+std::optional<TaxFractions> YearFractions(bool bCurr, const QString& prov, bool largeBusiness,
+                                          bool bGST, QString* why) {
+    const int year = bCurr ? CurrentYear() : PlanningYear();
+    QString error;
+    const std::optional<YearData> data = YearData::Load(year, &error);
+    if (!data) {
+        *why = error;
+        return std::nullopt;
+    }
+    const QString key = bGST ? prov : QStringLiteral("QST");
+    const bool large = largeBusiness && data->largeBusinessDiffers(key);
+    const std::optional<YearData::Fraction> standby = data->standbyFraction(key, large);
+    const std::optional<Currency> operating = data->operatingPercent(key, large);
+    if (!standby || !operating) {
+        *why = QStringLiteral("%1 %2%3").arg(year).arg(bGST ? prov : QStringLiteral("QST"),
+                                                       large ? QStringLiteral(" (large business)")
+                                                             : QString());
+        return std::nullopt;
+    }
+    return TaxFractions{"", large,
+                        float(standby->numerator.toDouble() / standby->denominator.toDouble()),
+                        float(operating->toDouble() / 100.0)};
+}
+
 // One employee group: the amounts before reimbursements and the tax in them,
 // rounded once for the group. known is false when the province has no fractions.
 struct TaxGroup {
     int first = 0;
     Currency standby, operating, standbyTax, operatingTax;
     bool known = true;
+    QString missing; // the year's figures that are not known, when known is false
     Currency total() const { return standbyTax + operatingTax; }
 };
 
@@ -72,16 +104,20 @@ QVector<TaxGroup> TaxGroups(const Selection& selection, const Row& company, bool
     for (int i = 0; i < selection.rows.size(); ++i) {
         const Row& r = selection.rows[i];
         if (groups.isEmpty() || EmployeeOf(selection.rows[groups.last().first]) != EmployeeOf(r))
-            groups.append({i, {}, {}, {}, {}, true});
+            groups.append({i, {}, {}, {}, {}, true, {}});
         const ReportFigures f = CalcTBVars(r, company, bGST, bCurr);
         groups.last().standby += f.RptSBC;
         groups.last().operating += f.RptOpCost;
     }
     for (TaxGroup& g : groups) {
-        const TaxFractions* f =
-            bGST ? GstHstFor(UpperAllTrim(selection.rows[g.first].value(QStringLiteral("Prov"))),
-                             large)
-                 : &QstFractions;
+        const QString prov = UpperAllTrim(selection.rows[g.first].value(QStringLiteral("Prov")));
+        std::optional<TaxFractions> fromYear;
+        const TaxFractions* f = nullptr;
+        if (IsEditionYear()) {
+            f = bGST ? GstHstFor(prov, large) : &QstFractions;
+        } else if ((fromYear = YearFractions(bCurr, prov, large, bGST, &g.missing))) {
+            f = &*fromYear;
+        }
         g.known = f != nullptr;
         if (!g.known) continue;
         g.standbyTax = RoundWhole(g.standby.toDouble() * double(f->standby));
@@ -113,20 +149,39 @@ QString Title(bool french, bool bGST) {
 // A province code the table does not know gives no tax rather than a borrowed
 // one; the user is told once, after the report, whose tax is missing.
 void TellUnknownProvinces(const Selection& selection, const QVector<TaxGroup>& groups, bool bGST) {
-    QStringList names;
+    QStringList names, figures;
     for (const TaxGroup& g : groups) {
+        if (g.known) continue;
         const QString name = Text(selection.rows[g.first], "Name");
-        if (!g.known && !names.contains(name)) names << name;
+        if (g.missing.isEmpty()) {
+            if (!names.contains(name)) names << name;
+        } else if (!figures.contains(g.missing)) {
+            figures << g.missing;
+        }
     }
-    if (names.isEmpty()) return;
-    const QString list = names.join(QStringLiteral(", "));
-    MsgBox(Tr(QStringLiteral(
-                  "No %1 could be worked out for these employees, whose province is not known: %2.")
-                  .arg(bGST ? QStringLiteral("GST/HST") : QStringLiteral("QST"), list),
-              QStringLiteral("Aucune %1 n'a pu être calculée pour ces employés, dont la province "
-                             "est inconnue : %2.")
-                  .arg(bGST ? QStringLiteral("TPS/TVH") : QStringLiteral("TVQ"), list)),
-           Buttons::Ok, Icon::Warning);
+    const QString tax = bGST ? Tr(QStringLiteral("GST/HST"), QStringLiteral("TPS/TVH"))
+                             : Tr(QStringLiteral("QST"), QStringLiteral("TVQ"));
+    if (!names.isEmpty()) {
+        const QString list = names.join(QStringLiteral(", "));
+        MsgBox(
+            Tr(QStringLiteral("No %1 could be worked out for these employees, whose province is "
+                              "not known: %2.")
+                   .arg(tax, list),
+               QStringLiteral("Aucune %1 n'a pu être calculée pour ces employés, dont la province "
+                              "est inconnue : %2.")
+                   .arg(tax, list)),
+            Buttons::Ok, Icon::Warning);
+    }
+    if (!figures.isEmpty()) {
+        const QString list = figures.join(QStringLiteral(", "));
+        MsgBox(Tr(QStringLiteral("No %1 was worked out where its remittance fractions were not "
+                                 "published: %2.")
+                      .arg(tax, list),
+                  QStringLiteral("Aucune %1 n'a été calculée là où ses fractions de remise n'ont "
+                                 "pas été publiées : %2.")
+                      .arg(tax, list)),
+               Buttons::Ok, Icon::Warning);
+    }
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "payperiod_report.h"
 #include "print_primitives.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "selection.h"
 #include "tax_report.h"
 #include "test_env.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -127,6 +129,8 @@ private slots:
     void payPeriodPageBreaks();
     void taxFractions_data();
     void taxFractions();
+    void taxFractionsOfLaterYears_data();
+    void taxFractionsOfLaterYears();
     void taxRoundedOncePerEmployee();
     void taxUnknownProvince();
     void taxPrinted();
@@ -357,6 +361,64 @@ void TstCompanyReports::taxFractions() {
              QStringLiteral(
                  "\"COMPANY TOTALS:\",\"\",\"\",\"\",\"2,034\",\"1,350\",\"%1\",\"%2\",\"%3\"\r")
                  .arg(t[0], t[1], t[2]));
+}
+
+void TstCompanyReports::taxFractionsOfLaterYears_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("prov");
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("gst");
+    QTest::addColumn<QString>("taxes");   // standby, operating, total; "" where not published
+    QTest::addColumn<QString>("missing"); // the figures the message names
+    // The year data's fractions: 2,034 x 13.25/113.25 = 237.97 and 1,350 x 10.25 % =
+    // 138.38 (NS 2025); 2,034 x 13/113 = 234 and 1,350 x 10 % = 135 (NS 2026).
+    QTest::newRow("NS 2025") << 2025 << "NS" << false << true << "238 138 376"
+                             << "";
+    QTest::newRow("NS 2026") << 2026 << "NS" << false << true << "234 135 369"
+                             << "";
+    // Ontario's large businesses have no figures of their own after 2018.
+    QTest::newRow("ON large 2019") << 2019 << "ON" << true << true << "218 122 340"
+                                   << "";
+    QTest::newRow("NB 2016, not published") << 2016 << "NB" << false << true << ""
+                                            << "2016 NB";
+    QTest::newRow("QST large 2018, not published") << 2018 << "QC" << true << false << ""
+                                                   << "2018 QST (large business)";
+    QTest::newRow("QST 2021") << 2021 << "QC" << true << false << "184 81 265"
+                              << "";
+}
+
+void TstCompanyReports::taxFractionsOfLaterYears() {
+    QFETCH(int, year);
+    QFETCH(QString, prov);
+    QFETCH(bool, large);
+    QFETCH(bool, gst);
+    QFETCH(QString, taxes);
+    QFETCH(QString, missing);
+    Fixture fx(QStringLiteral("E"), large);
+    const int e = fx.employee(QStringLiteral("Adams, Amy"), prov);
+    fx.exec(QStringLiteral("UPDATE Vehicle SET SBCReimbCur = ? WHERE EmployeeNumber = ?"),
+            {QVariant::fromValue(C("2034")), e});
+    QVERIFY(SetCurrentYear(year));
+    const auto back = qScopeGuard([] { SetCurrentYear(kFirstYear); });
+    ReportContext ctx = fx.context();
+    if (!missing.isEmpty()) fx.env.prompts().answer(Answer::Ok);
+    ExportTaxReport(ctx, fx.select({}, gst ? QString() : QStringLiteral("QC")), true, gst);
+    const QList<QByteArray> lines = ReadFile(ctx.exportPath).split('\n');
+    const QStringList t = taxes.isEmpty() ? QStringList{"", "", ""} : taxes.split(QLatin1Char(' '));
+    QCOMPARE(
+        QString::fromUtf8(lines[3]),
+        QStringLiteral(
+            "\"Adams, Amy\",\"%1\",\"SALES\",\"F-Ada\",\"2,034\",\"1,350\",\"%2\",\"%3\",\"%4\"\r")
+            .arg(prov, t[0], t[1], t[2]));
+    if (missing.isEmpty()) {
+        QVERIFY(fx.env.prompts().shown.isEmpty());
+    } else {
+        QCOMPARE(fx.env.prompts().shown.size(), 1);
+        QCOMPARE(fx.env.prompts().last().text,
+                 QStringLiteral("No %1 was worked out where its remittance fractions were not "
+                                "published: %2.")
+                     .arg(gst ? QStringLiteral("GST/HST") : QStringLiteral("QST"), missing));
+    }
 }
 
 void TstCompanyReports::taxRoundedOncePerEmployee() {
