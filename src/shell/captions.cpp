@@ -39,6 +39,8 @@ const std::vector<Caption>& MenuCaptions() {
          QStringLiteral("Convertir les &données de l'année derniere")},
         {QStringLiteral("mnuFileCurrentToPlanning"),
          QStringLiteral("&Avancer les données courantes")},
+        {QStringLiteral("mnuFileStartYear"), QStringLiteral("Commencer l'année &suivante...")},
+        {QStringLiteral("mnuFileOpenYear"), QStringLiteral("&Ouvrir une autre année...")},
         {QStringLiteral("mnuFileImport"), QStringLiteral("&Importer les données")},
         {QStringLiteral("mnuFileExport"), QStringLiteral("E&xporter les données")},
         {QStringLiteral("mnuFileDatabaseRepair"), QStringLiteral("&Réparer la base de données")},

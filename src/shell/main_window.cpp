@@ -69,6 +69,8 @@ const MenuDef kMenus[] = {
       {"-", ""},
       {"mnuFileRollFwd", "&Bring Forward Previous Year Data"},
       {"mnuFileCurrentToPlanning", "&Copy Current Year Data to Planning Year"},
+      {"mnuFileStartYear", "Start the &Next Year..."},
+      {"mnuFileOpenYear", "&Open Another Year..."},
       {"mnuFileImport", "&Import Data"},
       {"mnuFileExport", "&Export Data"},
       {"mnuFileDatabaseRepair", "&Database Repair"},

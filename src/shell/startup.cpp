@@ -17,8 +17,10 @@
 #include "settings_store.h"
 #include "status_window.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
+#include <QProcess>
 
 QString InstanceLockPath() {
     return QDir(Core().settings().folder())
@@ -31,6 +33,23 @@ void OpenDatabaseOrEnd() {
     MsgBox(r.message, Buttons::Ok, r.icon,
            r.title.isEmpty() ? std::optional<QString>() : std::optional<QString>(r.title));
     Core().prompts().endProgram(1);
+}
+
+std::function<void(int year)>& RestartHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+void RestartInYear(int year) {
+    if (RestartHook()) {
+        RestartHook()(year);
+        return;
+    }
+    QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--folder"), Core().ProgramFolder,
+                             QStringLiteral("--year"), QString::number(year)});
+    // Closing the main window ends this run as the user's Exit does.
+    if (Shell* shell = TheShell()) shell->mainWidget()->close();
 }
 
 Program::Program() = default;

@@ -43,3 +43,8 @@ QString InstanceLockPath();
 // Opens the program's database (see OpenDatabase). When the program cannot go on
 // with the file, tells the user why and ends the program.
 void OpenDatabaseOrEnd();
+
+// Ends this run and starts the program again in another year, on the same folder.
+void RestartInYear(int year);
+// What RestartInYear does instead, when set (tests).
+std::function<void(int year)>& RestartHook();

@@ -9,6 +9,7 @@
 #include "legacy_convert.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "roll_forward.h"
 #include "shell.h"
@@ -286,8 +287,135 @@ void CopyCurrentToPlanning() {
     }
 }
 
+namespace {
+// Closes the record windows (each may ask to save and refuse); false, after telling
+// the user, when one stays open.
+bool RecordWindowsClosed() {
+    Shell* main = TheShell();
+    if (!main) return true;
+    const bool vehicle = main->closeEditor(EditorKind::Vehicle);
+    const bool employee = main->closeEditor(EditorKind::Employee);
+    const bool company = main->closeEditor(EditorKind::Company);
+    if (vehicle && employee && company) return true;
+    MsgBox(Tr(QStringLiteral("Please close Korimbo Ruva windows before proceeding."),
+              QStringLiteral("Svp fermer les fenêtres avant de continuer.")));
+    return false;
+}
+
+// The years other than this one whose files the folder holds, oldest first.
+QList<int> OtherYears() {
+    QList<int> years;
+    for (int y = kFirstYear; y <= kLastYear; ++y)
+        if (y != CurrentYear() &&
+            QFileInfo::exists(Core().programFile(QStringLiteral("Krb%1.mdb").arg(y))))
+            years << y;
+    return years;
+}
+} // namespace
+
+void StartNextYear() {
+    try {
+        const int year = CurrentYear();
+        const int next = PlanningYear();
+        if (next > kLastYear) {
+            MsgBox(Tr(QStringLiteral("This program has no year data after %1."),
+                      QStringLiteral("Ce programme n'a pas de données après %1."))
+                       .arg(year),
+                   Buttons::Ok, Icon::Warning);
+            return;
+        }
+        const QString target = Core().programFile(QStringLiteral("Krb%1.mdb").arg(next));
+        if (QFileInfo::exists(target)) {
+            MsgBox(Tr(QStringLiteral("%1 has been started already. Open it with File, Open "
+                                     "Another Year."),
+                      QStringLiteral("%1 est déjà commencée. Ouvrez-la avec Fichier, Ouvrir une "
+                                     "autre année."))
+                       .arg(next),
+                   Buttons::Ok, Icon::Information);
+            return;
+        }
+        if (!RecordWindowsClosed()) return;
+        if (!Confirm(Tr(QStringLiteral("Start %2? This makes the %2 database from the %1 "
+                                       "database, which stays as it is, and then opens it."),
+                        QStringLiteral("Commencer %2? La base de données de %2 sera faite à "
+                                       "partir de celle de %1, qui reste telle quelle, puis "
+                                       "ouverte."))
+                         .arg(year)
+                         .arg(next),
+                     Tr(QStringLiteral("Start the Next Year?"),
+                        QStringLiteral("Commencer l'année suivante?"))))
+            return;
+        SaveCurrentCompany();
+        State().closeDatabase();
+        // Brought forward as the new year: its day counts and its question.
+        SetCurrentYear(next);
+        ReplaceOutcome outcome = ReplaceOutcome::NotBroughtForward;
+        QString backup;
+        try {
+            outcome = ReplaceWithBroughtForward(Core().programFile(PreviousYearFileName()), target,
+                                                RollForward, &backup);
+        } catch (const std::exception& e) {
+            HandleError(e, QStringLiteral("MainScrn.mnuFileStartYear_Click"));
+        }
+        if (outcome == ReplaceOutcome::Done) {
+            RestartInYear(next);
+            return;
+        }
+        if (outcome == ReplaceOutcome::InUse)
+            MsgBox(Tr(QStringLiteral("%1 is open in another program. Close it there and try "
+                                     "again."),
+                      QStringLiteral("%1 est ouverte dans un autre programme. Fermez-la et "
+                                     "essayez encore."))
+                       .arg(DatabaseFileName()),
+                   Buttons::Ok, Icon::Warning);
+        SetCurrentYear(year);
+        OpenDatabaseOrEnd();
+        if (Shell* main = TheShell()) main->ShowDatabaseState();
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("MainScrn.mnuFileStartYear_Click"));
+    }
+}
+
+void OpenAnotherYear() {
+    try {
+        const QList<int> years = OtherYears();
+        if (years.isEmpty()) {
+            MsgBox(Tr(QStringLiteral("The folder holds no database of another year."),
+                      QStringLiteral("Le répertoire ne contient aucune base de données d'une "
+                                     "autre année.")),
+                   Buttons::Ok, Icon::Information);
+            return;
+        }
+        QStringList names;
+        for (int y : years)
+            names << QString::number(y);
+        const QString answer =
+            InputBox(
+                Tr(QStringLiteral("Year to open (%1):"), QStringLiteral("Année à ouvrir (%1) :"))
+                    .arg(names.join(QStringLiteral(", "))),
+                Tr(QStringLiteral("Open Another Year"), QStringLiteral("Ouvrir une autre année")),
+                names.last())
+                .trimmed();
+        if (answer.isEmpty()) return;
+        if (!names.contains(answer)) {
+            MsgBox(Tr(QStringLiteral("The folder holds no database of %1."),
+                      QStringLiteral("Le répertoire ne contient aucune base de données de %1."))
+                       .arg(answer),
+                   Buttons::Ok, Icon::Warning);
+            return;
+        }
+        if (!RecordWindowsClosed()) return;
+        SaveCurrentCompany();
+        RestartInYear(answer.toInt());
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("MainScrn.mnuFileOpenYear_Click"));
+    }
+}
+
 void RegisterYearEndCommands(Shell* main) {
     if (!main) return;
+    main->setCommand(QStringLiteral("mnuFileStartYear"), [] { StartNextYear(); });
+    main->setCommand(QStringLiteral("mnuFileOpenYear"), [] { OpenAnotherYear(); });
     main->setCommand(QStringLiteral("mnuFileRollFwd"), [] { RollFwd::Start(); });
     main->setCommand(QStringLiteral("mnuFileCurrentToPlanning"), [] { CopyCurrentToPlanning(); });
 }

@@ -47,4 +47,11 @@ private:
 void CopyCurrentToPlanning();
 
 // Connects the year-end menu entries of the main window.
+// File, Start Next Year: makes next year's database from this year's, as bringing
+// last year's file forward does, and opens the program in that year.
+void StartNextYear();
+// File, Open Another Year: opens the program in another year whose file the folder
+// holds.
+void OpenAnotherYear();
+
 void RegisterYearEndCommands(Shell* main);

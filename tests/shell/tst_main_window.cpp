@@ -150,17 +150,17 @@ void TstMainWindow::menusInOrder() {
         for (QAction* a : top->menu()->actions())
             captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
-    QCOMPARE(
-        captions.join(QLatin1Char('|')),
-        QStringLiteral(
-            "&File|&Printer Setup...|-|&Français|-|&Bring Forward Previous Year Data|"
-            "&Copy Current Year Data to Planning Year|&Import Data|&Export Data|&Database Repair|-|"
-            "&Set per km rates for operating cost benefit|&Reset per km rates to default "
-            "rates|-|E&xit|"
-            "&Company|&New|&Edit|&Select|&Delete|&Employee|&New|&Edit|&Select|&Delete|"
-            "&Vehicles|&New|&Edit|&Delete|&Reports|&Company Summaries|&Employee Detailed "
-            "Computation|"
-            "&Data Entry Form|&Mileage Log|&Help|&Contents|&Search For Help On...|-|&About "));
+    QCOMPARE(captions.join(QLatin1Char('|')),
+             QStringLiteral(
+                 "&File|&Printer Setup...|-|&Français|-|&Bring Forward Previous Year Data|"
+                 "&Copy Current Year Data to Planning Year|Start the &Next Year...|"
+                 "&Open Another Year...|&Import Data|&Export Data|&Database Repair|-|"
+                 "&Set per km rates for operating cost benefit|&Reset per km rates to default "
+                 "rates|-|E&xit|"
+                 "&Company|&New|&Edit|&Select|&Delete|&Employee|&New|&Edit|&Select|&Delete|"
+                 "&Vehicles|&New|&Edit|&Delete|&Reports|&Company Summaries|&Employee Detailed "
+                 "Computation|"
+                 "&Data Entry Form|&Mileage Log|&Help|&Contents|&Search For Help On...|-|&About "));
     QCOMPARE(r.main()->windowTitle(), QStringLiteral("Korimbo Ruva (2015) - Alpha"));
     QCOMPARE(r.main()->employeeLabel()->text(), QStringLiteral("Bob"));
     QCOMPARE(r.main()->employeeCountLabel()->text(), QStringLiteral(" 1 employee "));

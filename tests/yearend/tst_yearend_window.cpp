@@ -3,6 +3,8 @@
 #include "database.h"
 #include "editor_fixture.h"
 #include "open_database.h"
+#include "program_year.h"
+#include "startup.h"
 #include "table_setup.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -422,6 +425,52 @@ private slots:
         QVERIFY(!fx.env.prompts().pending());
         QTRY_VERIFY(!fx.main()->editor(EditorKind::Vehicle));
         QVERIFY(!fx.main()->editor(EditorKind::Employee));
+    }
+
+    void startNextYearAndOpenAnother() {
+        EditorFixture fx(kThisYear);
+        RegisterYearEndCommands(fx.main());
+        QList<int> restarts;
+        RestartHook() = [&](int year) { restarts << year; };
+        const auto unhook = qScopeGuard([] {
+            RestartHook() = nullptr;
+            SetCurrentYear(kFirstYear);
+        });
+        // Nothing else to open yet.
+        fx.env.prompts().answer(Answer::Ok);
+        fx.main()->runCommand(QStringLiteral("mnuFileOpenYear"));
+        QCOMPARE(fx.env.prompts().texts().last(),
+                 QStringLiteral("The folder holds no database of another year."));
+
+        // Start 2016: the question, then the planning question of bringing forward.
+        fx.env.prompts().answer(Answer::Yes).answer(Answer::Yes);
+        fx.main()->runCommand(QStringLiteral("mnuFileStartYear"));
+        QVERIFY(!fx.env.prompts().pending());
+        QCOMPARE(restarts, QList<int>{2016});
+        QVERIFY(fx.env.prompts().texts().contains(
+            QStringLiteral("Start 2016? This makes the 2016 database from the 2015 database, "
+                           "which stays as it is, and then opens it.")));
+        QVERIFY(QFileInfo::exists(fx.env.path(QStringLiteral("Krb2016.mdb"))));
+        QVERIFY(QFileInfo::exists(fx.env.path(QStringLiteral("Krb2015.mdb"))));
+        // The new year's file holds the records, its days counted in 2016's 366.
+        Database db;
+        db.open(fx.env.path(QStringLiteral("Krb2016.mdb")), Database::Mode::Shared);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+                 QStringLiteral("This Year Co"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT DaysAvailablePlan FROM Vehicle")).toInt(), 365);
+        db.close();
+
+        // Started already; another year is then there to open.
+        SetCurrentYear(kFirstYear);
+        fx.env.prompts().answer(Answer::Ok);
+        fx.main()->runCommand(QStringLiteral("mnuFileStartYear"));
+        QCOMPARE(fx.env.prompts().texts().last(),
+                 QStringLiteral("2016 has been started already. Open it with File, Open Another "
+                                "Year."));
+        fx.env.prompts().answerText(QStringLiteral("2016"));
+        fx.main()->runCommand(QStringLiteral("mnuFileOpenYear"));
+        QVERIFY(!fx.env.prompts().pending());
+        QCOMPARE(restarts, (QList<int>{2016, 2016}));
     }
 };
 
