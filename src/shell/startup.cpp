@@ -76,6 +76,16 @@ int Program::Start() {
 
     // 2-5. The interface language.
     QString language = GetSetting(QStringLiteral("Settings"), QStringLiteral("Language"));
+    // A year started from an earlier one keeps the language chosen there.
+    for (int year = PreviousYear(); language.isEmpty() && year >= kFirstYear; --year) {
+        try {
+            language = Core().settings().read(
+                QStringLiteral("%1 (%2)").arg(QLatin1String(kBuiltInTitle)).arg(year),
+                QStringLiteral("Settings"), QStringLiteral("Language"));
+        } catch (const std::exception&) {
+            // An earlier year's settings that cannot be read are not asked about.
+        }
+    }
     while (language.compare(QLatin1String("F"), Qt::CaseInsensitive) != 0 &&
            language.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0) {
         language =

@@ -3,12 +3,14 @@
 #include "main_window.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "startup.h"
 #include "test_env.h"
 
 #include <QFile>
 #include <QMdiArea>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -27,6 +29,7 @@ class TstStartup : public QObject {
 private slots:
     void languagePrompt_data();
     void languagePrompt();
+    void laterYearRunsOnItsOwnFile();
     void secondCopyIsRefused();
     void shutDownSavesGeometryAndCompany();
     void geometryIsKeptOnScreen_data();
@@ -86,6 +89,27 @@ void TstStartup::languagePrompt() {
         QCOMPARE(Core().HelpFile, env.path(QStringLiteral("Krb15W.HLP")));
         QCOMPARE(state.TableNames, QStringList({"Company", "Employee", "Vehicle"}));
     }
+}
+
+void TstStartup::laterYearRunsOnItsOwnFile() {
+    // 2016, started from 2015: the language chosen in 2015 is kept, the titles, files
+    // and rates are 2016's.
+    ProgramState state;
+    TestEnv env(state);
+    store(state, QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("F"));
+    QVERIFY(SetCurrentYear(2016));
+    const auto back = qScopeGuard([] { SetCurrentYear(kFirstYear); });
+    Program program;
+    QCOMPARE(program.Start(), -1);
+    QVERIFY(env.prompts().shown.isEmpty());
+    QVERIFY(InFrench());
+    QCOMPARE(program.mainWindow()->windowTitle(), QStringLiteral("Korimbo Ruva (2016)"));
+    QVERIFY(QFile::exists(env.path(QStringLiteral("Krb2016.mdb"))));
+    QVERIFY(!QFile::exists(env.path(QStringLiteral("Krb2015.mdb"))));
+    QCOMPARE(Core().ProvList.size(), 13); // with Nunavut
+    QCOMPARE(KmRateOf(KmRate::Current), 0.26f);
+    QCOMPARE(KmRateOf(KmRate::PlanningSalesperson), 0.22f);
+    QCOMPARE(Core().IniPath, env.path(QStringLiteral("Krb16W.ini")));
 }
 
 void TstStartup::secondCopyIsRefused() {
