@@ -440,8 +440,13 @@ bool VehicleEditor::LoadFields() {
                     SetText(index,
                             QLocale().toString(static_cast<double>(provinceRate * 100.0f), 'g', 6));
             };
-            showRate(19, "GSTRate", GSTRate(prov));
-            showRate(23, "PSTRate", PSTRate(prov));
+            // After the 2015 edition: the rates in force on the day it was bought.
+            const std::optional<DayRates> bought =
+                RatesOnDay(CStrX(prov).trimmed().toUpper(), DateOrInvalid(field("DateAvailable")));
+            showRate(19, "GSTRate",
+                     bought ? static_cast<float>(bought->gst.toDouble() / 100.0) : GSTRate(prov));
+            showRate(23, "PSTRate",
+                     bought ? static_cast<float>(bought->pst.toDouble() / 100.0) : PSTRate(prov));
         }
         datePending_ = false;
         // Marks the vehicle as changed: the name is stored with the next save.
@@ -842,6 +847,9 @@ void VehicleEditor::CalcTax() {
         in.gstRate = RateNumberText(txt_[19]->text());
         in.pstRate = RateNumberText(txt_[23]->text());
         in.province = Province();
+        in.available = FieldDate(txt_[2]->text());
+        const QString returned = txt_[3]->text().trimmed();
+        in.returned = returned.isEmpty() ? EmptyDate() : FieldDate(returned);
         const SalesTaxResult tax = CalculateSalesTax(in);
         SetText(6, tax.gst);
         SetText(5, tax.pst);

@@ -10,8 +10,10 @@
 #include "import_values.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "provinces.h"
+#include "sales_tax.h"
 #include "vehicle_records.h"
 
 #include <QDate>
@@ -75,9 +77,14 @@ Currency TaxOn(Currency base, float rate) {
 // A province's rates, read from the rate files once per import rather than
 // once per vehicle.
 struct ProvinceRates {
+    QString province;
     float gst = 0, pst = 0, gstNext = 0, pstNext = 0;
     bool taxOnTax = false;
 };
+
+float Fraction(const Currency& percent) {
+    return static_cast<float>(percent.toDouble() / 100.0);
+}
 
 // The steps after a vehicle line; each works on the vehicle as the previous one
 // left it and adds what it changed to the changes to be saved.
@@ -89,28 +96,43 @@ public:
     void CalcTaxes() {
         const ProvinceRates& r = rates_();
         const bool leased = CIntX(v_.value(QStringLiteral("Leased"))) != 0;
+        const QDate available = DateOrInvalid(v_.value(QStringLiteral("DateAvailable")));
+        const QDate returned = DateOrInvalid(v_.value(QStringLiteral("DateReturned")));
         float rate;
+        float pstRate = r.pst;
         Values changes;
         if (!leased) {
+            // After the 2015 edition, a purchase pays the rates of the day it was bought.
+            const std::optional<DayRates> bought = RatesOnDay(r.province, available);
+            if (bought) pstRate = Fraction(bought->pst);
             Currency own = CCurX(v_.value(QStringLiteral("GSTRate")));
             if (own.raw() == 0) {
                 // The province's GST or HST of the current year, as the vehicle
                 // window proposes it; the GST alone (5 %) where there is none.
-                own = r.gst > 0 ? Currency::fromDouble(static_cast<double>(r.gst))
-                                : Currency::fromRaw(500);
+                const float provinceRate = bought ? Fraction(bought->gst) : r.gst;
+                own = provinceRate > 0 ? Currency::fromDouble(static_cast<double>(provinceRate))
+                                       : Currency::fromRaw(500);
                 changes.set(QStringLiteral("GSTRate"), QVariant::fromValue(own));
             }
             rate = static_cast<float>(own.toDouble());
         } else {
             rate = r.gst;
         }
+        float gstNext = r.gstNext, pstNext = r.pstNext;
+        if (leased) {
+            // After the 2015 edition, month by month where a rate changes within a year.
+            if (const auto y = LeaseRates(r.province, CurrentYear(), available, returned))
+                rate = Fraction(y->gst), pstRate = Fraction(y->pst);
+            if (const auto y = LeaseRates(r.province, PlanningYear(), available, returned))
+                gstNext = Fraction(y->gst), pstNext = Fraction(y->pst);
+        }
         const Currency cost = CCurX(v_.value(QStringLiteral("Cost")));
         const Currency gst = TaxOn(cost, rate);
-        const Currency pst = TaxOn(r.taxOnTax ? cost + gst : cost, r.pst);
+        const Currency pst = TaxOn(r.taxOnTax ? cost + gst : cost, pstRate);
         Currency gstPlan = gst, pstPlan = pst;
         if (leased) {
-            gstPlan = TaxOn(cost, r.gstNext);
-            pstPlan = TaxOn(r.taxOnTax ? cost + gstPlan : cost, r.pstNext);
+            gstPlan = TaxOn(cost, gstNext);
+            pstPlan = TaxOn(r.taxOnTax ? cost + gstPlan : cost, pstNext);
         }
         changes.set(QStringLiteral("GST"), QVariant::fromValue(gst));
         changes.set(QStringLiteral("PST"), QVariant::fromValue(pst));
@@ -282,6 +304,7 @@ private:
             if (it == rates_.end()) {
                 const QVariant p(prov);
                 ProvinceRates r;
+                r.province = prov.trimmed().toUpper();
                 r.gst = RequiredGSTRate(p);
                 r.pst = RequiredPSTRate(p);
                 r.gstNext = RequiredGSTRateNextYear(p);

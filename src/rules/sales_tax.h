@@ -1,7 +1,12 @@
 #pragma once
 
+#include "currency.h"
+
+#include <QDate>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 // GST/HST and PST on a vehicle's cost, as the vehicle window's "Calculate Tax"
 // proposes them: four amounts in whole dollars, as text.
@@ -11,6 +16,8 @@ struct SalesTaxInput {
     QString gstRate; // percent, as typed (purchased vehicles)
     QString pstRate;
     QVariant province; // the employee's province
+    QDate available;   // the vehicle's days (a lease pays each month's rates)
+    QDate returned;
 };
 
 struct SalesTaxResult {
@@ -21,3 +28,19 @@ struct SalesTaxResult {
 };
 
 SalesTaxResult CalculateSalesTax(const SalesTaxInput& in);
+
+// After the 2015 edition's year, the sales tax rates (percent) of the year data that
+// depend on the day: a purchase pays the rates in force on the day it was bought;
+// a lease pays each month at the rates in force on the month's first day. Nothing
+// when the year has no year data, or the 2015 edition's year (its rate files hold).
+struct DayRates {
+    Currency gst;
+    Currency pst;
+};
+std::optional<DayRates> RatesOnDay(const QString& province, const QDate& day);
+// A lease's rates for one year: the average over the months of the year in which
+// the vehicle is available (from its first to its last day; a missing date is the
+// year's bound), each month at the rates of its first day; the rates of 1 January
+// when it is available in no month of the year.
+std::optional<DayRates> LeaseRates(const QString& province, int year, const QDate& available,
+                                   const QDate& returned);

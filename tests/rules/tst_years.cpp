@@ -1,9 +1,11 @@
+#include "conversions.h"
 #include "core_state.h"
 #include "days.h"
 #include "formulas.h"
 #include "km_rates.h"
 #include "program_year.h"
 #include "provinces.h"
+#include "sales_tax.h"
 #include "test_env.h"
 
 #include <QTest>
@@ -21,6 +23,7 @@ private slots:
     void perKmRatesOfTheYear();
     void salesTaxOfTheYear();
     void daysOfTheYears();
+    void ratesByTheDay();
 };
 
 void TstYears::cleanup() {
@@ -135,6 +138,45 @@ void TstYears::daysOfTheYears() {
         QCOMPARE(int(YearDays(false)), r.planning);
         QCOMPARE(FirstDayOfYear(false), QDate(r.year + 1, 1, 1));
     }
+}
+
+void TstYears::ratesByTheDay() {
+    TestEnv env;
+    const auto C = [](const char* t) { return *Currency::parseDecimal(QLatin1String(t)); };
+    const QDate none = EmptyDate();
+    // The 2015 edition keeps its rate files: nothing by the day.
+    QVERIFY(!RatesOnDay(QStringLiteral("NB"), QDate(2016, 7, 1)));
+    QVERIFY(SetCurrentYear(2016));
+    // A purchase: the rates of the day it was bought (NB HST 13 %, 15 % from 2016-07-01).
+    QCOMPARE(RatesOnDay(QStringLiteral("NB"), QDate(2016, 6, 30))->gst, C("13"));
+    QCOMPARE(RatesOnDay(QStringLiteral("NB"), QDate(2016, 7, 1))->gst, C("15"));
+    QCOMPARE(RatesOnDay(QStringLiteral("SK"), QDate(2017, 3, 23))->pst, C("6"));
+    // A lease: month by month over the months it is available.
+    const struct {
+        const char* prov;
+        int year;
+        QDate available, returned;
+        const char* gst;
+    } leases[] = {
+        {"NB", 2016, QDate(2016, 1, 1), none, "14"},                // 6 x 13 + 6 x 15
+        {"NB", 2016, QDate(2016, 5, 10), QDate(2016, 8, 20), "14"}, // May-Aug: 13 13 15 15
+        {"NB", 2016, QDate(2014, 3, 1), QDate(2016, 6, 30), "13"},  // gone before July
+        {"PE", 2016, QDate(2015, 1, 1), none, "14.25"},             // 9 x 14 + 3 x 15
+        {"NB", 2017, QDate(2016, 1, 1), none, "15"},
+    };
+    for (const auto& l : leases)
+        QCOMPARE(LeaseRates(QLatin1String(l.prov), l.year, l.available, l.returned)->gst, C(l.gst));
+    // The vehicle window's Calculate Tax on a lease of $1,000 a month all 2016 and 2017.
+    SalesTaxInput in;
+    in.cost = QStringLiteral("1000");
+    in.leased = true;
+    in.province = QStringLiteral("NB");
+    in.available = QDate(2016, 1, 1);
+    in.returned = none;
+    const SalesTaxResult tax = CalculateSalesTax(in);
+    QCOMPARE(tax.gst, QStringLiteral("140"));
+    QCOMPARE(tax.gstPlan, QStringLiteral("150"));
+    QCOMPARE(tax.pst, QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TstYears)
