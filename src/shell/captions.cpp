@@ -105,7 +105,12 @@ const std::vector<Caption>& ToolTipCaptions() {
 // shared by every window. Editors put the years into their captions before
 // translating them.
 const std::vector<Caption>& ControlCaptions() {
-    static const std::vector<Caption> table = [] {
+    // Made again when the year of the run is another than the one they were made for.
+    static int madeFor = 0;
+    static std::vector<Caption> table;
+    if (madeFor == CurrentYear()) return table;
+    madeFor = CurrentYear();
+    table = [] {
         const QString cur = CurrentYearText();
         const QString plan = PlanningYearText();
         return std::vector<Caption>{
