@@ -793,8 +793,8 @@ const QVector<CommandSpec>& Commands() {
          false,
          RepairCommand},
         {{QStringLiteral("rollforward")},
-         "makes Krb2015.mdb from DIR/Krb2014.mdb; an existing Krb2015.mdb is kept as "
-         "Krb2015-backup-yyyyMMdd-HHmmss.mdb, whose name is printed",
+         "makes Krb{current}.mdb from DIR/Krb{previous}.mdb; an existing Krb{current}.mdb is kept "
+         "as Krb{current}-backup-yyyyMMdd-HHmmss.mdb, whose name is printed",
          {{"from", "DIR", "the folder of last year's file", true},
           {"planning", "yes|no", "whether last year's planning figures become this year's", true}},
          nullptr,
@@ -873,12 +873,16 @@ QString Wrapped(const QStringList& parts, int indent, int more = 0) {
                 QLatin1Char('\n');
     return text;
 }
+// A help text with the years of the run put in ({current}, {previous}) before it is
+// laid out.
 QString Wrapped(const char* text, int indent) {
-    return Wrapped(QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts), indent);
+    return Wrapped(WithYears(QString::fromUtf8(text)).split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                   indent);
 }
 
 const char* kFolderHelp =
-    "--folder DIR names the program folder that holds Krb2015.mdb (default: the program's own).\n"
+    "--folder DIR names the program folder that holds Krb{current}.mdb (default: the program's "
+    "own).\n"
     "The per-km rates come from the settings. Nothing is asked: messages go to standard error,\n"
     "and the exit status is 0 on success.\n";
 
@@ -888,7 +892,7 @@ QString ProgramHelp() {
     for (const CommandSpec& c : Commands())
         text += Wrapped(Synopsis(c), 2, 6) + Wrapped(c.summary, 6);
     return text + QStringLiteral("\nRun korimbo-ruva COMMAND --help for what each option does.\n") +
-           QLatin1Char('\n') + QLatin1String(kFolderHelp);
+           QLatin1Char('\n') + WithYears(QLatin1String(kFolderHelp));
 }
 
 QString CommandHelp(const CommandSpec& c) {
@@ -899,7 +903,7 @@ QString CommandHelp(const CommandSpec& c) {
         if (o.valueName) name += QLatin1Char(' ') + QLatin1String(o.valueName);
         text += name + QLatin1Char('\n') + Wrapped(o.description, 6);
     }
-    return text + QLatin1Char('\n') + QLatin1String(kFolderHelp);
+    return text + QLatin1Char('\n') + WithYears(QLatin1String(kFolderHelp));
 }
 
 void Show(const QString& text) {
