@@ -409,6 +409,28 @@ int Print(const Args& a) {
 
 // Last year's file becomes this year's. The conversion works on a copy beside the
 // target, so the target is only ever replaced whole, and the file it replaces is kept.
+// Replaces target with source brought forward (keep: last year's planning figures
+// become this year's); false after saying why it was not.
+bool BroughtForward(const QString& source, const QString& target, bool keep, QString* backup) {
+    try {
+        switch (ReplaceWithBroughtForward(
+            source, target, [keep](const QString& path) { return RollForwardFile(path, keep); },
+            backup)) {
+        case ReplaceOutcome::InUse:
+            Err(QStringLiteral("%1 is open in another program. Close it there and try again.")
+                    .arg(DatabaseFileName()));
+            return false;
+        case ReplaceOutcome::NotBroughtForward:
+            return false;
+        case ReplaceOutcome::Done:
+            return true;
+        }
+    } catch (const std::exception& e) {
+        Err(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
 int RollForwardCommand(const Args& a) {
     const QString planning = a.value(QStringLiteral("planning")).toLower();
     if (planning != QLatin1String("yes") && planning != QLatin1String("no")) {
@@ -424,25 +446,8 @@ int RollForwardCommand(const Args& a) {
     }
     if (!PrepareForCommand()) return 1;
     const QString target = Core().programFile(DatabaseFileName());
-    const bool keep = planning == QLatin1String("yes");
     QString backup;
-    try {
-        switch (ReplaceWithBroughtForward(
-            source, target, [keep](const QString& path) { return RollForwardFile(path, keep); },
-            &backup)) {
-        case ReplaceOutcome::InUse:
-            Err(QStringLiteral("%1 is open in another program. Close it there and try again.")
-                    .arg(DatabaseFileName()));
-            return 1;
-        case ReplaceOutcome::NotBroughtForward:
-            return 1;
-        case ReplaceOutcome::Done:
-            break;
-        }
-    } catch (const std::exception& e) {
-        Err(QString::fromUtf8(e.what()));
-        return 1;
-    }
+    if (!BroughtForward(source, target, planning == QLatin1String("yes"), &backup)) return 1;
     if (!backup.isEmpty()) Out(QFileInfo(backup).fileName());
     return 0;
 }
@@ -478,25 +483,10 @@ int StartYearCommand(const Args& a) {
         return 1;
     }
     if (!PrepareForCommand()) return 1;
-    const bool keep = planning == QLatin1String("yes");
     QString backup;
-    try {
-        switch (ReplaceWithBroughtForward(
-            source, Core().programFile(DatabaseFileName()),
-            [keep](const QString& path) { return RollForwardFile(path, keep); }, &backup)) {
-        case ReplaceOutcome::InUse:
-            Err(QStringLiteral("%1 is open in another program. Close it there and try again.")
-                    .arg(DatabaseFileName()));
-            return 1;
-        case ReplaceOutcome::NotBroughtForward:
-            return 1;
-        case ReplaceOutcome::Done:
-            break;
-        }
-    } catch (const std::exception& e) {
-        Err(QString::fromUtf8(e.what()));
+    if (!BroughtForward(source, Core().programFile(DatabaseFileName()),
+                        planning == QLatin1String("yes"), &backup))
         return 1;
-    }
     Out(DatabaseFileName());
     return 0;
 }

@@ -24,19 +24,11 @@ namespace {
 
 QPointer<Repair> g_repair;
 
-// The vehicle, employee and company windows, in that order; false (after
-// saying so) when one of them stays open.
+// The record windows closed; false (after saying so) when one of them stays open.
 bool CloseRecordWindows() {
-    Shell* main = TheShell();
-    if (!main) return true;
-    const bool vehicle = main->closeEditor(EditorKind::Vehicle);
-    const bool employee = main->closeEditor(EditorKind::Employee);
-    const bool company = main->closeEditor(EditorKind::Company);
-    if (vehicle && employee && company) return true;
-    MsgBox(Tr(QStringLiteral("Please close Korimbo Ruva windows before running Database Repair."),
-              QStringLiteral("Svp fermer les fenêtres avant de continuer.")),
-           Buttons::Ok);
-    return false;
+    return ::CloseRecordWindows(
+        Tr(QStringLiteral("Please close Korimbo Ruva windows before running Database Repair."),
+           QStringLiteral("Svp fermer les fenêtres avant de continuer.")));
 }
 
 } // namespace

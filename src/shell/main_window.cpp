@@ -849,6 +849,17 @@ void SaveCurrentCompany() {
     }
 }
 
+bool CloseRecordWindows(const QString& refusal) {
+    MainScrn* m = MainWindow();
+    if (!m) return true;
+    const bool vehicle = m->closeEditor(EditorKind::Vehicle);
+    const bool employee = m->closeEditor(EditorKind::Employee);
+    const bool company = m->closeEditor(EditorKind::Company);
+    if (vehicle && employee && company) return true;
+    MsgBox(refusal, Buttons::Ok);
+    return false;
+}
+
 static int AskSave(EditorKind kind) {
     MainScrn* m = MainWindow();
     RecordEditor* e = m ? m->editor(kind) : nullptr;

@@ -91,6 +91,10 @@ void FixPosition(QWidget* window, int minHeight = 0, int minWidth = 0);
 // Writes CurrentCompany/Number: the current company's number, 0 when there is none.
 void SaveCurrentCompany();
 
+// Closes the vehicle, employee and company windows, in that order (each may ask to
+// save and refuse); false, after showing `refusal`, when one of them stays open.
+bool CloseRecordWindows(const QString& refusal);
+
 // The save questions of the open editors; NothingToSave when the editor is closed.
 int AskSaveCompany();
 int AskSaveEmployee();

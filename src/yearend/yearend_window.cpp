@@ -288,18 +288,11 @@ void CopyCurrentToPlanning() {
 }
 
 namespace {
-// Closes the record windows (each may ask to save and refuse); false, after telling
-// the user, when one stays open.
+// The record windows closed; false (after saying so) when one of them stays open.
 bool RecordWindowsClosed() {
-    Shell* main = TheShell();
-    if (!main) return true;
-    const bool vehicle = main->closeEditor(EditorKind::Vehicle);
-    const bool employee = main->closeEditor(EditorKind::Employee);
-    const bool company = main->closeEditor(EditorKind::Company);
-    if (vehicle && employee && company) return true;
-    MsgBox(Tr(QStringLiteral("Please close Korimbo Ruva windows before proceeding."),
-              QStringLiteral("Svp fermer les fenêtres avant de continuer.")));
-    return false;
+    return CloseRecordWindows(
+        Tr(QStringLiteral("Please close Korimbo Ruva windows before proceeding."),
+           QStringLiteral("Svp fermer les fenêtres avant de continuer.")));
 }
 
 // The years other than this one whose files the folder holds, oldest first.
