@@ -68,7 +68,7 @@ std::optional<TaxFractions> YearFractions(bool bCurr, const QString& prov, bool 
                                           bool bGST, QString* why) {
     const int year = bCurr ? CurrentYear() : PlanningYear();
     QString error;
-    const std::optional<YearData> data = YearData::Load(year, &error);
+    const YearData* data = YearData::Cached(year, &error);
     if (!data) {
         *why = error;
         return std::nullopt;

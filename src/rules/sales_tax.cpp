@@ -51,7 +51,7 @@ SalesTaxResult CalculateSalesTax(const SalesTaxInput& in) {
 
 std::optional<DayRates> RatesOnDay(const QString& province, const QDate& day) {
     if (IsEditionYear() || !day.isValid()) return std::nullopt;
-    const std::optional<YearData> data = YearData::Load(day.year(), nullptr);
+    const YearData* data = YearData::Cached(day.year());
     if (!data) return std::nullopt;
     const std::optional<Currency> gst = data->gstRate(province, day);
     const std::optional<Currency> pst = data->pstRate(province, day);

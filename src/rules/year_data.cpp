@@ -191,14 +191,26 @@ std::optional<YearData> YearData::Load(int year, QString* error) {
     return data;
 }
 
-const YearData* YearData::Current() {
-    static int loadedYear = 0;
-    static std::optional<YearData> data;
-    if (loadedYear != CurrentYear()) {
-        loadedYear = CurrentYear();
-        data = Load(loadedYear, nullptr);
+const YearData* YearData::Cached(int year, QString* error) {
+    struct Entry {
+        QString path;
+        std::optional<YearData> data;
+        QString error;
+    };
+    static QHash<int, Entry> cache;
+    const QString path = Core().dataFile(FileName(year));
+    auto it = cache.find(year);
+    if (it == cache.end() || it->path != path) {
+        Entry e{path, std::nullopt, QString()};
+        e.data = Load(year, &e.error);
+        it = cache.insert(year, e);
     }
-    return data ? &*data : nullptr;
+    if (error) *error = it->error;
+    return it->data ? &*it->data : nullptr;
+}
+
+const YearData* YearData::Current() {
+    return Cached(CurrentYear());
 }
 
 YearData::MonthsRounding YearData::RunMonthsRounding() {

@@ -48,8 +48,10 @@ public:
     static std::optional<YearData> Load(int year, QString* error);
     // The name of a year's file, as looked up in the data folders.
     static QString FileName(int year);
-    // The current year's data, read once per year of the run; null when it cannot
-    // be read.
+    // A year's data read once and kept for the run (again when the file found is
+    // another one); null, with *error set, when it cannot be read.
+    static const YearData* Cached(int year, QString* error = nullptr);
+    // The current year's data (Cached).
     static const YearData* Current();
     // How this run counts months: the 2015 edition's own way in its year, else as
     // the current year's data says (the law's when it cannot be read).
