@@ -2,6 +2,7 @@
 
 #include "core_state.h"
 #include "prompts.h"
+#include "year_data.h"
 
 #include <QHash>
 
@@ -44,7 +45,7 @@ void company(FieldList& f) {
     f.LoadFldArray("LargeBusiness", T::Boolean);
 }
 
-void employee(FieldList& f) {
+void employee(FieldList& f, bool withRelief) {
     f.LoadFldArray("CompanyNumber", T::Long);
     f.LoadFldArray("EmployeeNumber", T::Long);
     f.LoadFldArray("CurrentVehicleNumber", T::Long);
@@ -63,6 +64,9 @@ void employee(FieldList& f) {
     f.LoadFldArray("MultipleVehicle", T::Boolean);
     f.LoadFldArray("Department", T::Text, 6);
     f.LoadFldArray("Language", T::Text, 1);
+    // Only in the runs whose years grant the 2020 and 2021 relief: a file of such a
+    // year gains it (unclaimed); the first year after them leaves it behind.
+    if (withRelief) f.LoadFldArray("Relief2019", T::Boolean);
 }
 
 void vehicle(FieldList& f) {
@@ -102,7 +106,7 @@ void TblStruct(const QString& table, FieldList& list) {
     if (table.compare(QLatin1String("Company"), Qt::CaseInsensitive) == 0)
         company(list);
     else if (table.compare(QLatin1String("Employee"), Qt::CaseInsensitive) == 0)
-        employee(list);
+        employee(list, YearData::ReliefInRun());
     else if (table.compare(QLatin1String("Vehicle"), Qt::CaseInsensitive) == 0 ||
              table.compare(QLatin1String("CVehicle"), Qt::CaseInsensitive) == 0)
         vehicle(list);
@@ -127,11 +131,13 @@ QString AutoNumberField(const QString& table) {
 bool FieldTypeByName(const QString& name, FieldType* type, int* size) {
     static const QHash<QString, FieldDef> byName = [] {
         QHash<QString, FieldDef> h;
-        for (const char* t : {"Company", "Employee", "Vehicle"}) {
-            FieldList list = TblStruct(QString::fromLatin1(t));
+        FieldList lists[3];
+        company(lists[0]);
+        employee(lists[1], true);
+        vehicle(lists[2]);
+        for (const FieldList& list : lists)
             for (const FieldDef& f : list.fields())
                 h.insert(f.name.toLower(), f);
-        }
         return h;
     }();
     auto it = byName.constFind(name.toLower());

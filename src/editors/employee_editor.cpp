@@ -1,5 +1,7 @@
 #include "employee_editor.h"
 
+#include "year_data.h"
+
 #include "benefit.h"
 #include "captions.h"
 #include "conversions.h"
@@ -164,7 +166,12 @@ void EmployeeEditor::BuildForm() {
     chkUseOptionalCalc->setObjectName(QStringLiteral("chkUseOptionalCalc"));
     chkMultipleVehicle = new QCheckBox(QStringLiteral("Show combined vehicles"), this);
     chkMultipleVehicle->setObjectName(QStringLiteral("chkMultipleVehicle"));
-    for (QCheckBox* box : {chkSalesperson, chkUseOptionalCalc, chkMultipleVehicle}) {
+    // Only in the runs whose years grant the 2020 and 2021 relief.
+    chkRelief2019 =
+        new QCheckBox(QStringLiteral("Met the 2019 conditions (2020 and 2021 relief)"), this);
+    chkRelief2019->setObjectName(QStringLiteral("chkRelief2019"));
+    chkRelief2019->setVisible(YearData::ReliefInRun());
+    for (QCheckBox* box : {chkSalesperson, chkUseOptionalCalc, chkRelief2019, chkMultipleVehicle}) {
         Watch(box);
         connect(box, &QCheckBox::toggled, this, [this] { CheckBoxChanged(); });
     }
@@ -237,6 +244,7 @@ void EmployeeEditor::BuildForm() {
     options->setSpacing(8);
     options->addWidget(chkSalesperson);
     options->addWidget(chkUseOptionalCalc);
+    options->addWidget(chkRelief2019);
     options->addWidget(chkMultipleVehicle);
     options->addStretch(1);
     options->addWidget(cmdRefresh, 0, Qt::AlignLeft);
@@ -322,23 +330,15 @@ void EmployeeEditor::BuildForm() {
     outer->addLayout(body, 1);
 
     // Tab order: the employee, the options, the pay periods and amounts, the list.
-    QWidget* order[] = {txt[0],
-                        txt[1],
-                        txt[3],
-                        comProv,
-                        comLanguage,
-                        txt[2],
-                        chkSalesperson,
-                        chkUseOptionalCalc,
-                        chkMultipleVehicle,
-                        cmdRefresh,
-                        lstVehicles,
-                        txt[4],
-                        txt[9],
-                        txt[5],
-                        txt[6],
-                        txt[7],
-                        txt[8]};
+    QWidget* order[] = {txt[0],         txt[1],
+                        txt[3],         comProv,
+                        comLanguage,    txt[2],
+                        chkSalesperson, chkUseOptionalCalc,
+                        chkRelief2019,  chkMultipleVehicle,
+                        cmdRefresh,     lstVehicles,
+                        txt[4],         txt[9],
+                        txt[5],         txt[6],
+                        txt[7],         txt[8]};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -399,6 +399,7 @@ bool EmployeeEditor::LoadFields() {
             chkSalesperson->setChecked(CB2Chk(r.value(QStringLiteral("Salesperson"))) == 1);
             chkUseOptionalCalc->setChecked(CB2Chk(r.value(QStringLiteral("UseOptionalCalc"))) == 1);
             chkMultipleVehicle->setChecked(CB2Chk(r.value(QStringLiteral("MultipleVehicle"))) == 1);
+            chkRelief2019->setChecked(CB2Chk(r.value(QStringLiteral("Relief2019"))) == 1);
             SelectLanguage(text("Language"));
             if (txt[1]->text().isEmpty()) txt[1]->setText(UnnamedEmployee());
 
@@ -500,6 +501,8 @@ bool EmployeeEditor::Update() {
         values.set(QStringLiteral("Salesperson"), chkSalesperson->isChecked());
         values.set(QStringLiteral("UseOptionalCalc"), chkUseOptionalCalc->isChecked());
         values.set(QStringLiteral("MultipleVehicle"), chkMultipleVehicle->isChecked());
+        if (YearData::ReliefInRun() && rs->row().contains(QStringLiteral("Relief2019")))
+            values.set(QStringLiteral("Relief2019"), chkRelief2019->isChecked());
         values.set(QStringLiteral("Language"), LanguageLetter());
         try {
             SaveEmployee(*rs, Loaded(), values, fixVehicles ? s.rsVehicle.get() : nullptr,

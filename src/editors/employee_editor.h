@@ -84,6 +84,7 @@ private:
     QComboBox* comLanguage = nullptr;
     QCheckBox* chkSalesperson = nullptr;
     QCheckBox* chkUseOptionalCalc = nullptr;
+    QCheckBox* chkRelief2019 = nullptr;
     QCheckBox* chkMultipleVehicle = nullptr;
     QPushButton* cmdRefresh = nullptr;
     QLabel* lblVehicleHeading = nullptr;

@@ -19,6 +19,7 @@ ReportFigures CalcTBVars(const VehicleFacts& vehicle, const EmployeeFacts& emplo
         const QString costType = vehicle.costType.required();
         const bool salesperson = employee.isSalesperson();
         const bool useOptional = employee.usesOptionalCalc();
+        const bool relief = employee.hasRelief(bCurr);
         f.RptSBCRate = SBCRate(costType, salesperson);
 
         Currency base;
@@ -33,8 +34,8 @@ ReportFigures CalcTBVars(const VehicleFacts& vehicle, const EmployeeFacts& emplo
         const int32_t total = y.totalKm.orZero();
         const int32_t personal = y.personalKm.orZero();
         const Currency opReimb = y.opCostReimb.orZero();
-        f.RptRednRate = static_cast<float>(SBCRednRate(days, total, personal).toDouble());
-        f.RptRednNumerator = SBCRednNumerator(days, total, personal);
+        f.RptRednRate = static_cast<float>(SBCRednRate(days, total, personal, relief).toDouble());
+        f.RptRednNumerator = SBCRednNumerator(days, total, personal, relief);
         f.RptRednDivisor = SBCRednDivisor(days, total, personal);
         f.RptMonths = SBCMonths(days);
         f.RptSBC = SBCCalc1(base, static_cast<float>(f.RptSBCRate.toDouble()), f.RptRednRate,
@@ -43,10 +44,11 @@ ReportFigures CalcTBVars(const VehicleFacts& vehicle, const EmployeeFacts& emplo
         f.RptOpCostZero = OpCostZero(total, personal, opReimb, y.actualCost.orZero());
         f.OptionalAmount = Currency();
         if (!f.RptOpCostZero) {
-            f.RptOpCost = OpCostCalc1(salesperson, total, personal, useOptional, f.RptSBC, bCurr);
+            f.RptOpCost =
+                OpCostCalc1(salesperson, total, personal, useOptional, f.RptSBC, bCurr, relief);
             f.RptOpCostNet = OpCostCalc2(f.RptOpCost, opReimb);
             f.OptionalAmount =
-                OpCostCalc1Optional(salesperson, total, personal, useOptional, f.RptSBC);
+                OpCostCalc1Optional(salesperson, total, personal, useOptional, f.RptSBC, relief);
         }
         f.RptTotalTB = f.RptSBCNet + f.RptOpCostNet;
         if (!f.RptOpCostZero) {

@@ -12,17 +12,18 @@ namespace {
 // Standby charge and operating cost benefit on one (possibly combined) vehicle.
 Currency Benefit(Currency cost, const QString& costType, bool salesperson, bool useOptional,
                  int16_t days, int32_t totalKm, int32_t personalKm, Currency sbcReimb,
-                 Currency opCostReimb, Currency actualCost, bool currentYear) {
+                 Currency opCostReimb, Currency actualCost, bool currentYear, bool relief) {
     const float rate = static_cast<float>(SBCRate(costType, salesperson).toDouble());
-    const float reduction = static_cast<float>(SBCRednRate(days, totalKm, personalKm).toDouble());
+    const float reduction =
+        static_cast<float>(SBCRednRate(days, totalKm, personalKm, relief).toDouble());
     const float months = SBCMonths(days);
     const Currency standby = SBCCalc1(cost, rate, reduction, months, costType);
     const Currency standbyAfter = SBCCalc2(standby, sbcReimb);
     Currency opCost;
     if (!OpCostZero(totalKm, personalKm, opCostReimb, actualCost))
-        opCost = OpCostCalc2(
-            OpCostCalc1(salesperson, totalKm, personalKm, useOptional, standby, currentYear),
-            opCostReimb);
+        opCost = OpCostCalc2(OpCostCalc1(salesperson, totalKm, personalKm, useOptional, standby,
+                                         currentYear, relief),
+                             opCostReimb);
     return standbyAfter + opCost;
 }
 
@@ -62,7 +63,7 @@ Currency CalcTB(const VehicleFacts& vehicle, const EmployeeFacts& employee,
         return Benefit(cost, costType, salesperson, employee.usesOptionalCalc(),
                        y.daysAvailable.orZero(), y.totalKm.orZero(), y.personalKm.orZero(),
                        y.sbcReimb.orZero(), y.opCostReimb.orZero(), y.actualCost.orZero(),
-                       currentYear);
+                       currentYear, employee.hasRelief(currentYear));
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Employee.CalcTB"));
         return Currency();
@@ -167,7 +168,8 @@ Currency CalcTBCombined(const QVector<VehicleFacts>& vehicles, const EmployeeFac
             cost = SalespersonCombinedCost(company, currentYear);
         }
         return Benefit(cost, first.costType.orZero(), salesperson, employee.usesOptionalCalc(),
-                       days, totalKm, personalKm, sbcReimb, opCostReimb, actualCost, currentYear);
+                       days, totalKm, personalKm, sbcReimb, opCostReimb, actualCost, currentYear,
+                       employee.hasRelief(currentYear));
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("Employee.CalcTBCombined"));
         return Currency();

@@ -20,14 +20,15 @@ bool IsCostType(const QString& costType, char c) {
 }
 
 // The four conditions under which the standby charge is reduced for low
-// personal use; m is the months available.
-bool Reduced(float m, int32_t totalKm, int32_t personalKm) {
+// personal use; m is the months available. relief: the employee met them in 2019
+// and the year deems the business-use condition met (2020 and 2021).
+bool Reduced(float m, int32_t totalKm, int32_t personalKm, bool relief) {
     if (!(m > 0) || totalKm <= 0) return false;
     const float perMonth = static_cast<float>(personalKm) / m;
     // In a wide type: the difference of two 32-bit counts need not fit one.
     const float business =
         static_cast<float>(int64_t(totalKm) - int64_t(personalKm)) / static_cast<float>(totalKm);
-    return perMonth < kReductionKmPerMonth && business > 0.5f;
+    return perMonth < kReductionKmPerMonth && (business > 0.5f || relief);
 }
 
 double YearlyKmFor(float m) {
@@ -60,20 +61,21 @@ float SBCMonths(int16_t days) {
     });
 }
 
-Currency SBCRednRate(int16_t days, int32_t totalKm, int32_t personalKm) {
+Currency SBCRednRate(int16_t days, int32_t totalKm, int32_t personalKm, bool relief) {
     return Formula("SBCRednRate", Currency(), [&] {
         const float m = SBCMonths(days);
         Currency factor = Currency::fromWhole(m == 0 || totalKm != 0 ? 1 : 0);
-        if (Reduced(m, totalKm, personalKm))
+        if (Reduced(m, totalKm, personalKm, relief))
             factor = Currency::fromDouble(static_cast<double>(personalKm) / YearlyKmFor(m));
         return factor;
     });
 }
 
-Currency SBCRednNumerator(int16_t days, int32_t totalKm, int32_t personalKm) {
+Currency SBCRednNumerator(int16_t days, int32_t totalKm, int32_t personalKm, bool relief) {
     return Formula("SBCRednNumerator", Currency(), [&] {
-        return Reduced(SBCMonths(days), totalKm, personalKm) ? Currency::fromWhole(personalKm)
-                                                             : Currency();
+        return Reduced(SBCMonths(days), totalKm, personalKm, relief)
+                   ? Currency::fromWhole(personalKm)
+                   : Currency();
     });
 }
 
@@ -112,11 +114,11 @@ Currency OpCostRate(bool salesperson, bool currentYear) {
 }
 
 Currency OpCostCalc1(bool salesperson, int32_t totalKm, int32_t personalKm, bool useOptional,
-                     Currency standbyCharge, bool currentYear) {
+                     Currency standbyCharge, bool currentYear, bool relief) {
     return Formula("OpCostCalc1", Currency(), [&] {
         Currency result = (OpCostRate(salesperson, currentYear) * personalKm).roundedToWhole();
         if (totalKm > 0 && useOptional &&
-            static_cast<double>(personalKm) / static_cast<double>(totalKm) <= 0.5) {
+            (relief || static_cast<double>(personalKm) / static_cast<double>(totalKm) <= 0.5)) {
             const Currency optional =
                 Currency::fromDouble(standbyCharge.toDouble() / 2.0).roundedToWhole();
             if (optional < result) result = optional;
@@ -126,11 +128,11 @@ Currency OpCostCalc1(bool salesperson, int32_t totalKm, int32_t personalKm, bool
 }
 
 Currency OpCostCalc1Optional(bool salesperson, int32_t totalKm, int32_t personalKm,
-                             bool useOptional, Currency standbyCharge) {
+                             bool useOptional, Currency standbyCharge, bool relief) {
     (void)salesperson;
     return Formula("OpCostCalc1Optional", Currency(), [&] {
         if (totalKm > 0 && useOptional && standbyCharge > Currency() &&
-            static_cast<double>(personalKm) / static_cast<double>(totalKm) <= 0.5)
+            (relief || static_cast<double>(personalKm) / static_cast<double>(totalKm) <= 0.5))
             return Currency::fromDouble(standbyCharge.toDouble() / 2.0).roundedToWhole();
         return Currency::fromWhole(OptionalNotApplicable);
     });

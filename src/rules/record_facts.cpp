@@ -1,5 +1,8 @@
 #include "record_facts.h"
 
+#include "program_year.h"
+#include "year_data.h"
+
 #include "conversions.h"
 #include "days.h"
 #include "error_reporter.h"
@@ -108,9 +111,15 @@ EmployeeFacts ReadEmployeeFacts(const Row& employee) {
     f.salesperson = IntFact(employee, QStringLiteral("Salesperson"));
     f.useOptionalCalc = IntFact(employee, QStringLiteral("UseOptionalCalc"));
     f.payPeriods = IntFact(employee, QStringLiteral("PayPeriods"));
+    f.relief2019 = IntFact(employee, QStringLiteral("Relief2019"));
     f.current = ReadEmployeeYear(employee, true);
     f.planning = ReadEmployeeYear(employee, false);
     return f;
+}
+
+bool EmployeeFacts::hasRelief(bool currentYear) const {
+    if (relief2019.isNull() || relief2019.orZero() == 0) return false;
+    return YearData::ReliefIn(currentYear ? CurrentYear() : PlanningYear());
 }
 
 CompanyFacts ReadCompanyFacts(const Row& company) {

@@ -112,11 +112,17 @@ struct EmployeeFacts {
     Fact<int16_t> salesperson;
     Fact<int16_t> useOptionalCalc;
     Fact<int16_t> payPeriods;
+    // Claims the 2020 and 2021 relief (met the conditions in 2019); null where the
+    // run's years have no such relief and the record no such field.
+    Fact<int16_t> relief2019;
     EmployeeYearFacts current;
     EmployeeYearFacts planning;
 
     bool isSalesperson() const { return salesperson.orZero() != 0; }
     bool usesOptionalCalc() const { return useOptionalCalc.orZero() != 0; }
+    // Whether the relief holds for this employee in the year: claimed, and the
+    // year's data grants it.
+    bool hasRelief(bool currentYear) const;
     const EmployeeYearFacts& year(bool currentYear) const {
         return currentYear ? current : planning;
     }

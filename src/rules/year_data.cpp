@@ -219,6 +219,16 @@ YearData::MonthsRounding YearData::RunMonthsRounding() {
     return data ? data->monthsRounding() : MonthsRounding::Law;
 }
 
+bool YearData::ReliefIn(int year) {
+    if (IsEditionYear()) return false;
+    const YearData* data = Cached(year);
+    return data && data->relief2019();
+}
+
+bool YearData::ReliefInRun() {
+    return ReliefIn(CurrentYear()) || ReliefIn(PlanningYear());
+}
+
 const YearData::Key* YearData::find(const QString& section, const QString& key) const {
     const auto s = sections_.constFind(section);
     if (s == sections_.cend()) return nullptr;

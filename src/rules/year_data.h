@@ -56,6 +56,12 @@ public:
     // How this run counts months: the 2015 edition's own way in its year, else as
     // the current year's data says (the law's when it cannot be read).
     static MonthsRounding RunMonthsRounding();
+    // Whether the 2019 relief (relief2019) holds in a year: never in the 2015
+    // edition's run, nor where the year's data cannot be read.
+    static bool ReliefIn(int year);
+    // Whether it holds in the current or the planning year of the run: employees
+    // then carry the check box that claims it.
+    static bool ReliefInRun();
 
     int year() const { return year_; }
     MonthsRounding monthsRounding() const { return rounding_; }

@@ -91,11 +91,18 @@ QVector<Row> SelectReportRows(Database& db, const ReportRowFilter& filter) {
     QStringList cols;
     const FieldList employee = TblStruct(QStringLiteral("Employee"));
     const FieldList vehicle = TblStruct(QStringLiteral("CVehicle"));
-    for (const FieldDef& f : employee.fields())
+    // The relief's field, where the stored table lacks it (a file whose upgrade was
+    // abandoned, a year switched without one), reads as unclaimed.
+    bool reliefStored = false;
+    for (const FieldDef& f : db.tableFields(QStringLiteral("Employee")))
+        reliefStored |= f.name.compare(QLatin1String("Relief2019"), Qt::CaseInsensitive) == 0;
+    for (const FieldDef& f : employee.fields()) {
+        if (f.name == QLatin1String("Relief2019") && !reliefStored) continue;
         cols << (f.name == QLatin1String("CompanyNumber") ||
                          f.name == QLatin1String("EmployeeNumber")
                      ? QStringLiteral("Employee.%1 AS \"Employee.%1\"").arg(f.name)
                      : QStringLiteral("Employee.") + f.name);
+    }
     for (const FieldDef& f : vehicle.fields())
         cols << (f.name == QLatin1String("CompanyNumber") ||
                          f.name == QLatin1String("EmployeeNumber")

@@ -140,6 +140,8 @@ const std::vector<Caption>& ControlCaptions() {
             {QStringLiteral("Salesperson"), QStringLiteral("Vendeur ou agent de location")},
             {QStringLiteral("Use optional calculation, if beneficial"),
              QStringLiteral("Utiliser calcul facultatif, si avantageux")},
+            {QStringLiteral("Met the 2019 conditions (2020 and 2021 relief)"),
+             QStringLiteral("Conditions de 2019 remplies (allègement 2020 et 2021)")},
             {QStringLiteral("Show combined vehicles"),
              QStringLiteral("Montrer les véhicules combinés")},
             {QStringLiteral("Taxable Benefit"), QStringLiteral("Avantage Imposable")},

@@ -2,6 +2,8 @@
 #include "km_rates.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "program_year.h"
+#include "table_setup.h"
 #include "test_env.h"
 
 #include <QTest>
@@ -85,6 +87,9 @@ private slots:
     void combinedSalespersonPlanningYear();
     void combinedPlanningYearHas366Days();
     void typedFactsGiveTheRowsBenefit();
+    void reliefOf2020And2021_data();
+    void reliefOf2020And2021();
+    void reliefFieldFollowsTheYears();
 };
 
 void TstBenefit::singleVehicle_data() {
@@ -314,6 +319,90 @@ void TstBenefit::typedFactsGiveTheRowsBenefit() {
     QCOMPARE(b.perPayFederal, C("217"));
     QCOMPARE(b.perPayQuebec, C("279"));
     QVERIFY(fx.env.prompts().shown.isEmpty());
+}
+
+void TstBenefit::reliefOf2020And2021_data() {
+    QTest::addColumn<int>("year"); // the current year of the run
+    QTest::addColumn<bool>("claimed");
+    QTest::addColumn<bool>("useOptional");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("planning");
+    // An owned car of $30,000 all year, 10,000 km of which 6,000 personal: employment
+    // use 40 %, so neither the reduction nor the optional method applies by itself:
+    // 2 % x 30,000 x 12 = 7,200 plus 6,000 x 0.27 = 1,620, 8,820.
+    // With the relief (2020 and 2021, for an employee who met the conditions in 2019)
+    // the more-than-half employment use counts as met: the standby charge is reduced
+    // by 6,000 / 20,004 (0.2999) to 2,159 and the optional method gives half of it,
+    // 1,080 (lower than 1,620): 3,239; without the optional method 2,159 + 1,620.
+    QTest::newRow("2020, not claimed") << 2020 << false << true << "8820"
+                                       << "8820";
+    QTest::newRow("2020, claimed") << 2020 << true << true << "3239"
+                                   << "3239";
+    QTest::newRow("2020, claimed, per km") << 2020 << true << false << "3779"
+                                           << "3779";
+    // 2019 grants nothing; its planning year 2020 does. 2022 grants nothing.
+    QTest::newRow("2019, claimed") << 2019 << true << true << "8820"
+                                   << "3239";
+    QTest::newRow("2021, claimed") << 2021 << true << true << "3239"
+                                   << "8820";
+}
+
+void TstBenefit::reliefOf2020And2021() {
+    QFETCH(int, year);
+    QFETCH(bool, claimed);
+    QFETCH(bool, useOptional);
+    QFETCH(QString, current);
+    QFETCH(QString, planning);
+    QVERIFY(SetCurrentYear(year));
+    {
+        Fixture fx;
+        fx.employee(QStringLiteral("Relief2019 = %1, UseOptionalCalc = %2")
+                        .arg(int(claimed))
+                        .arg(int(useOptional)));
+        const int days = QDate(year, 12, 31).dayOfYear();
+        const int next = QDate(year + 1, 12, 31).dayOfYear();
+        fx.vehicle(owned(QDate(year, 1, 1), QVariant(), "30000", "0", "0", days, 10000, 6000),
+                   QStringLiteral("DaysAvailablePlan = %1, TotalKmPlan = 10000, "
+                                  "PersonalKmPlan = 6000")
+                       .arg(next));
+        QCOMPARE(fx.tb(true), C(current.toLatin1().constData()));
+        QCOMPARE(fx.tb(false), C(planning.toLatin1().constData()));
+        QVERIFY(fx.env.prompts().shown.isEmpty());
+    }
+    SetCurrentYear(kFirstYear);
+}
+
+void TstBenefit::reliefFieldFollowsTheYears() {
+    auto hasField = [](Database& db) {
+        for (const FieldDef& f : db.tableFields(QStringLiteral("Employee")))
+            if (f.name == QLatin1String("Relief2019")) return true;
+        return false;
+    };
+    // The edition's file and a file of a year without the relief have no such field.
+    {
+        Fixture fx;
+        QVERIFY(!hasField(fx.state.Db));
+    }
+    QVERIFY(SetCurrentYear(2022));
+    {
+        Fixture fx;
+        QVERIFY(!hasField(fx.state.Db));
+        // A file of a year without the relief gains the field, unclaimed, in a run
+        // whose years have it; and leaves it behind in a run whose years have not.
+        QVERIFY(SetCurrentYear(2021));
+        TblSetupAll(fx.state.Db);
+        QVERIFY(hasField(fx.state.Db));
+        QCOMPARE(fx.emp().value(QStringLiteral("Relief2019")).toInt(), 0);
+        fx.employee(QStringLiteral("Relief2019 = 1"));
+        TblSetupAll(fx.state.Db);
+        QCOMPARE(fx.emp().value(QStringLiteral("Relief2019")).toInt(), 1);
+        QVERIFY(SetCurrentYear(2022));
+        TblSetupAll(fx.state.Db);
+        QVERIFY(!hasField(fx.state.Db));
+        QCOMPARE(fx.emp().value(QStringLiteral("Name")).toString(), QStringLiteral("Emp"));
+        QVERIFY(fx.env.prompts().shown.isEmpty());
+    }
+    SetCurrentYear(kFirstYear);
 }
 
 QTEST_GUILESS_MAIN(TstBenefit)
