@@ -18,13 +18,16 @@
 #include "report_run.h"
 #include "roll_forward.h"
 #include "startup.h"
+#include "user_figures.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 
 #include <cstdio>
 #include <optional>
@@ -698,6 +701,10 @@ const QVector<CommandSpec>& Commands() {
         "year's planning-year figures this year's (yes) or starting from zero (no)"};
     static const OptionSpec combinedOption{"combined", nullptr,
                                            "an employee's vehicles combined in one figure"};
+    static const OptionSpec figureOption{
+        "figure", "YEAR:NAME=VALUE",
+        "a figure nobody published that the work needs (for example 2016:StandbyNB=14/114), "
+        "kept in the year's file for later runs; may be given more than once"};
     static const QVector<CommandSpec> commands = {
         {{QStringLiteral("company"), QStringLiteral("add")},
          "adds a company and prints its number",
@@ -736,6 +743,7 @@ const QVector<CommandSpec>& Commands() {
           sortOption,
           provOption,
           deptOption,
+          figureOption,
           planningOption},
          nullptr,
          true,
@@ -757,6 +765,7 @@ const QVector<CommandSpec>& Commands() {
            "federal or Quebec figures, or both (default: federal)"},
           {"blank-form", nullptr, "a blank form (dataentry and mileage)"},
           {"election-forms", nullptr, "the election forms with the detail report"},
+          figureOption,
           planningOption},
          nullptr,
          true,
@@ -771,6 +780,7 @@ const QVector<CommandSpec>& Commands() {
           {"action", "add|skip", "for records not found: add them or skip them (default: add)"},
           {"calc-days", nullptr, "work out the vehicles' days available"},
           {"calc-taxes", nullptr, "work out the vehicles' GST/HST and PST"},
+          figureOption,
           planningOption},
          "FILE",
          true,
@@ -976,6 +986,18 @@ int RunCommand(const QStringList& args) {
     try {
         // Opening the database shared would stand in the way of replacing or repairing it.
         if (command->opensDatabase && !OpenForCommand(a)) return 1;
+        // Figures nobody published, given for this and later runs.
+        const bool takesFigures =
+            std::any_of(command->options.begin(), command->options.end(),
+                        [](const OptionSpec& o) { return qstrcmp(o.name, "figure") == 0; });
+        for (const QString& given :
+             takesFigures ? parser.values(QStringLiteral("figure")) : QStringList()) {
+            QString error;
+            if (!StoreGivenFigure(State().Db, given, &error)) {
+                Err(error);
+                return 1;
+            }
+        }
         const int status = command->run(a);
         // A damaged part of the file found while reading is reported where it was met.
         if (status == 0 && command->opensDatabase && !State().Db.isOpen()) return 1;

@@ -437,12 +437,14 @@ void Database::checkReadable() {
 }
 
 QStringList Database::foreignObjects() {
-    // The program's own: its three tables, the engine's bookkeeping, the indexes
-    // ensureIndexes makes and the engine's own indexes for them.
+    // The program's own: its three tables, the figures the user gave where a year's
+    // data has none, the engine's bookkeeping, the indexes ensureIndexes makes and
+    // the engine's own indexes for them.
     // TEMP is the work table of a structure upgrade, which a killed upgrade may
     // leave; the upgrade removes it.
     static const QStringList tables = {QStringLiteral("Company"), QStringLiteral("Employee"),
-                                       QStringLiteral("Vehicle"), QStringLiteral("TEMP")};
+                                       QStringLiteral("Vehicle"), QStringLiteral("UserFigure"),
+                                       QStringLiteral("TEMP")};
     static const QStringList indexes = {QStringLiteral("EmployeeCompany"),
                                         QStringLiteral("VehicleEmployee"),
                                         QStringLiteral("VehicleCompany")};

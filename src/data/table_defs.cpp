@@ -1,8 +1,8 @@
 #include "table_defs.h"
 
 #include "core_state.h"
+#include "program_year.h"
 #include "prompts.h"
-#include "year_data.h"
 
 #include <QHash>
 
@@ -99,6 +99,12 @@ void vehicle(FieldList& f) {
     f.LoadFldArray("GSTPlan", T::Currency);
     f.LoadFldArray("PSTRate", T::Currency);
 }
+// The figures the user gave where a year's data has none, one per year and name.
+void userFigure(FieldList& f) {
+    f.LoadFldArray("FigureYear", T::Integer);
+    f.LoadFldArray("FigureName", T::Text, 40);
+    f.LoadFldArray("FigureValue", T::Text, 200);
+}
 } // namespace
 
 void TblStruct(const QString& table, FieldList& list) {
@@ -106,10 +112,12 @@ void TblStruct(const QString& table, FieldList& list) {
     if (table.compare(QLatin1String("Company"), Qt::CaseInsensitive) == 0)
         company(list);
     else if (table.compare(QLatin1String("Employee"), Qt::CaseInsensitive) == 0)
-        employee(list, YearData::ReliefInRun());
+        employee(list, ReliefYearsInRun());
     else if (table.compare(QLatin1String("Vehicle"), Qt::CaseInsensitive) == 0 ||
              table.compare(QLatin1String("CVehicle"), Qt::CaseInsensitive) == 0)
         vehicle(list);
+    else if (table.compare(QLatin1String("UserFigure"), Qt::CaseInsensitive) == 0)
+        userFigure(list);
 }
 
 FieldList TblStruct(const QString& table) {

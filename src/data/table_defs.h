@@ -39,7 +39,7 @@ private:
 };
 
 // Fills the list with the table's required fields ("Company", "Employee",
-// "Vehicle", "CVehicle"); any other name leaves it empty.
+// "Vehicle", "CVehicle", "UserFigure"); any other name leaves it empty.
 void TblStruct(const QString& table, FieldList& list);
 FieldList TblStruct(const QString& table);
 

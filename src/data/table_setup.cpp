@@ -2,6 +2,7 @@
 
 #include "error_reporter.h"
 #include "failure.h"
+#include "program_year.h"
 #include "prompts.h"
 #include "version.h"
 #include "work_files.h"
@@ -252,6 +253,8 @@ void TblSetup(Database& db, const QString& table) {
 void TblSetupAll(Database& db) {
     for (const QString& t : TableNames())
         TblSetup(db, t);
+    // The years after the 2015 edition keep the figures the user gave.
+    if (!IsEditionYear()) TblSetup(db, QStringLiteral("UserFigure"));
     GuardedVoid(QStringLiteral("KrbW.TblSetup"), [&] { db.ensureIndexes(); });
     db.restoreShared();
 }

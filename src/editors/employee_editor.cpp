@@ -1,7 +1,5 @@
 #include "employee_editor.h"
 
-#include "year_data.h"
-
 #include "benefit.h"
 #include "captions.h"
 #include "conversions.h"
@@ -170,7 +168,7 @@ void EmployeeEditor::BuildForm() {
     chkRelief2019 =
         new QCheckBox(QStringLiteral("Met the 2019 conditions (2020 and 2021 relief)"), this);
     chkRelief2019->setObjectName(QStringLiteral("chkRelief2019"));
-    chkRelief2019->setVisible(YearData::ReliefInRun());
+    chkRelief2019->setVisible(ReliefYearsInRun());
     for (QCheckBox* box : {chkSalesperson, chkUseOptionalCalc, chkRelief2019, chkMultipleVehicle}) {
         Watch(box);
         connect(box, &QCheckBox::toggled, this, [this] { CheckBoxChanged(); });
@@ -501,7 +499,7 @@ bool EmployeeEditor::Update() {
         values.set(QStringLiteral("Salesperson"), chkSalesperson->isChecked());
         values.set(QStringLiteral("UseOptionalCalc"), chkUseOptionalCalc->isChecked());
         values.set(QStringLiteral("MultipleVehicle"), chkMultipleVehicle->isChecked());
-        if (YearData::ReliefInRun() && rs->row().contains(QStringLiteral("Relief2019")))
+        if (ReliefYearsInRun() && rs->row().contains(QStringLiteral("Relief2019")))
             values.set(QStringLiteral("Relief2019"), chkRelief2019->isChecked());
         values.set(QStringLiteral("Language"), LanguageLetter());
         try {

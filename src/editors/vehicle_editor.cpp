@@ -1,5 +1,7 @@
 #include "vehicle_editor.h"
 
+#include "user_figures.h"
+
 #include "average_cost.h"
 #include "captions.h"
 #include "conversions.h"
@@ -845,11 +847,25 @@ void VehicleEditor::CalcTax() {
         in.cost = txt_[4]->text();
         in.leased = chkLeased->isChecked();
         in.gstRate = RateNumberText(txt_[19]->text());
-        in.pstRate = RateNumberText(txt_[23]->text());
         in.province = Province();
         in.available = FieldDate(txt_[2]->text());
         const QString returned = txt_[3]->text().trimmed();
         in.returned = returned.isEmpty() ? EmptyDate() : FieldDate(returned);
+        if (!in.leased) {
+            // A passenger vehicle whose price puts it in a band of higher rates
+            // pays the band's rate, which the rate box then shows.
+            UserFigures figures(State().Db);
+            bool unknown = false;
+            if (const std::optional<Currency> band =
+                    PassengerPstRate(CStrX(in.province).trimmed().toUpper(), in.available,
+                                     CCurX(in.cost), figures.lookup(), &unknown)) {
+                SetText(23, QLocale().toString(band->toDouble(), 'g', 6));
+            } else if (unknown) {
+                MsgBox(figures.declined(InFrench()), Buttons::Ok, Icon::Warning);
+                return;
+            }
+        }
+        in.pstRate = RateNumberText(txt_[23]->text());
         const SalesTaxResult tax = CalculateSalesTax(in);
         SetText(6, tax.gst);
         SetText(5, tax.pst);

@@ -1,5 +1,8 @@
 #include "import_apply.h"
 
+#include "core_state.h"
+#include "user_figures.h"
+
 #include "conversions.h"
 #include "days.h"
 #include "employee_records.h"
@@ -90,8 +93,8 @@ float Fraction(const Currency& percent) {
 // left it and adds what it changed to the changes to be saved.
 class VehicleSteps {
 public:
-    VehicleSteps(Values vehicle, std::function<const ProvinceRates&()> rates)
-        : v_(std::move(vehicle)), rates_(std::move(rates)) {}
+    VehicleSteps(Values vehicle, std::function<const ProvinceRates&()> rates, UserFigures* figures)
+        : v_(std::move(vehicle)), rates_(std::move(rates)), figures_(figures) {}
 
     void CalcTaxes() {
         const ProvinceRates& r = rates_();
@@ -105,6 +108,16 @@ public:
             // After the 2015 edition, a purchase pays the rates of the day it was bought.
             const std::optional<DayRates> bought = RatesOnDay(r.province, available);
             if (bought) pstRate = Fraction(bought->pst);
+            // A passenger vehicle whose price puts it in a band of higher rates.
+            bool unknown = false;
+            if (const std::optional<Currency> band =
+                    PassengerPstRate(r.province, available, CCurX(v_.value(QStringLiteral("Cost"))),
+                                     figures_ ? figures_->lookup() : FigureLookup(), &unknown))
+                pstRate = Fraction(*band);
+            else if (unknown)
+                throw RateFileError(FailureNo::ItemNotFound, Core().prompts().asks()
+                                                                 ? figures_->declined(Core().French)
+                                                                 : figures_->refusal());
             Currency own = CCurX(v_.value(QStringLiteral("GSTRate")));
             if (own.raw() == 0) {
                 // The province's GST or HST of the current year, as the vehicle
@@ -180,6 +193,7 @@ private:
 
     Values v_;
     std::function<const ProvinceRates&()> rates_;
+    UserFigures* figures_; // the figures nobody published, as the user gives them
     Values changes_;
 };
 
@@ -285,7 +299,7 @@ private:
 
         std::unique_ptr<VehicleSteps> steps;
         if (run_.vehicles) {
-            steps = std::make_unique<VehicleSteps>(values, ratesFor(employee->prov));
+            steps = std::make_unique<VehicleSteps>(values, ratesFor(employee->prov), &figures_);
             runSteps(*steps, given, true, 0);
             values.setAll(steps->changes());
         }
@@ -339,7 +353,7 @@ private:
         if (row.isEmpty()) return;
         Values stored;
         stored.setAll(row);
-        VehicleSteps steps(stored, ratesFor(employee.prov));
+        VehicleSteps steps(stored, ratesFor(employee.prov), &figures_);
         runSteps(steps, given, false, number);
         const Values& changes = steps.changes();
         if (changes.isEmpty()) return;
@@ -359,6 +373,7 @@ private:
     Row companyRow_;
     std::unique_ptr<ImportIndex> index_;
     QHash<QString, ProvinceRates> rates_;
+    UserFigures figures_{db_};
 };
 
 } // namespace

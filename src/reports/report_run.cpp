@@ -238,6 +238,9 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
         } else {
             result = EmployeeReports(ctx, o, selection);
         }
+        // A report that refused to run (a figure the command line cannot ask for)
+        // fails the run.
+        if (ctx.failed && result == RunResult::Done) result = RunResult::Failed;
         if (result == RunResult::NothingSelected || result == RunResult::NotAvailable ||
             result == RunResult::Declined) {
             if (ctx.target) ctx.target->EndDoc();

@@ -2,14 +2,17 @@
 
 #include "company_frame.h"
 #include "conversions.h"
+#include "core_state.h"
 #include "error_reporter.h"
 #include "figures.h"
 #include "formulas.h"
 #include "print_primitives.h"
+#include "program_state.h"
 #include "program_year.h"
 #include "prompts.h"
 #include "summary_report.h"
 #include "text_forms.h"
+#include "user_figures.h"
 #include "year_data.h"
 
 #include <optional>
@@ -62,10 +65,12 @@ const TaxFractions* GstHstFor(const QString& prov, bool largeBusiness) {
 }
 
 // The fractions of a year after the 2015 edition's, from that year's data: those of
-// a large business where its figures differ. Nothing when the data has no figure
-// for the province (not published, or no such province); why is set then.
+// a large business where its figures differ. A figure nobody published is the one
+// the user gave (figures asks for it once). Nothing when the data has no figures
+// for the province, or a figure was not given; why is set then (empty for a
+// province the year does not know).
 std::optional<TaxFractions> YearFractions(bool bCurr, const QString& prov, bool largeBusiness,
-                                          bool bGST, QString* why) {
+                                          bool bGST, UserFigures& figures, QString* why) {
     const int year = bCurr ? CurrentYear() : PlanningYear();
     QString error;
     const YearData* data = YearData::Cached(year, &error);
@@ -73,10 +78,20 @@ std::optional<TaxFractions> YearFractions(bool bCurr, const QString& prov, bool 
         *why = error;
         return std::nullopt;
     }
+    if (bGST && !data->provinces().contains(prov)) {
+        why->clear();
+        return std::nullopt;
+    }
     const QString key = bGST ? prov : QStringLiteral("QST");
     const bool large = largeBusiness && data->largeBusinessDiffers(key);
-    const std::optional<YearData::Fraction> standby = data->standbyFraction(key, large);
-    const std::optional<Currency> operating = data->operatingPercent(key, large);
+    std::optional<YearData::Fraction> standby = data->standbyFraction(key, large);
+    std::optional<Currency> operating = data->operatingPercent(key, large);
+    if (!standby)
+        if (const auto given = figures.find(FigureNeed::StandbyFraction(year, prov, large, bGST)))
+            standby = FigureFraction(*given);
+    if (!operating)
+        if (const auto given = figures.find(FigureNeed::OperatingPercent(year, prov, large, bGST)))
+            operating = FigurePercent(*given);
     if (!standby || !operating) {
         *why = QStringLiteral("%1 %2%3").arg(year).arg(bGST ? prov : QStringLiteral("QST"),
                                                        large ? QStringLiteral(" (large business)")
@@ -98,7 +113,8 @@ struct TaxGroup {
     Currency total() const { return standbyTax + operatingTax; }
 };
 
-QVector<TaxGroup> TaxGroups(const Selection& selection, const Row& company, bool bCurr, bool bGST) {
+QVector<TaxGroup> TaxGroups(const Selection& selection, const Row& company, bool bCurr, bool bGST,
+                            UserFigures& figures) {
     const bool large = CIntX(company.value(QStringLiteral("LargeBusiness"))) != 0;
     QVector<TaxGroup> groups;
     for (int i = 0; i < selection.rows.size(); ++i) {
@@ -115,7 +131,7 @@ QVector<TaxGroup> TaxGroups(const Selection& selection, const Row& company, bool
         const TaxFractions* f = nullptr;
         if (IsEditionYear()) {
             f = bGST ? GstHstFor(prov, large) : &QstFractions;
-        } else if ((fromYear = YearFractions(bCurr, prov, large, bGST, &g.missing))) {
+        } else if ((fromYear = YearFractions(bCurr, prov, large, bGST, figures, &g.missing))) {
             f = &*fromYear;
         }
         g.known = f != nullptr;
@@ -183,6 +199,14 @@ void TellUnknownProvinces(const Selection& selection, const QVector<TaxGroup>& g
                Buttons::Ok, Icon::Warning);
     }
 }
+// The command line cannot ask for a figure nobody published: it refuses the
+// report, naming the figures and how to give them, and the run fails.
+bool Refused(ReportContext& ctx, const UserFigures& figures) {
+    if (figures.missing().isEmpty() || Core().prompts().asks()) return false;
+    MsgBox(figures.refusal(), Buttons::Ok, Icon::Critical);
+    ctx.failed = true;
+    return true;
+}
 } // namespace
 
 void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, bool bGST) {
@@ -233,10 +257,13 @@ void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, 
         m.namesRight = m.right - t.TextWidth(beforeReimbursements) - kColumnGap;
         t.fontSize = size;
         t.fontBold = bold;
+        // The figures first: a figure nobody published is asked for before the page.
+        UserFigures figures(State().Db);
+        const QVector<TaxGroup> groups = TaxGroups(selection, ctx.company, bCurr, bGST, figures);
+        if (Refused(ctx, figures)) return;
         CompanyReportFrame frame(ctx, Title(french, bGST), YearText(bCurr), m, headings);
         double y = frame.Start();
 
-        const QVector<TaxGroup> groups = TaxGroups(selection, ctx.company, bCurr, bGST);
         TaxTotals totals;
         auto groupLine = [&](const TaxGroup& g) {
             const Row& r = selection.rows[g.first];
@@ -280,6 +307,19 @@ void PrintTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr, 
         total(5.1, totals.standbyTax);
         total(5.8, totals.operatingTax);
         total(6.5, totals.total);
+        const QStringList note = figures.noteLines(french);
+        if (!note.isEmpty()) {
+            t.fontBold = false;
+            y += LineHt(t, 2);
+            t.fontSize = 8;
+            for (const QString& line : note) {
+                if (frame.Full(y) && !frame.NextPage(y))
+                    return TellUnknownProvinces(selection, groups, bGST);
+                t.fontSize = 8;
+                PrintTextFit(t, 0.5, y, line, m.right - 0.5);
+                y += LineHt(t, 1);
+            }
+        }
         frame.Finish();
         TellUnknownProvinces(selection, groups, bGST);
     } catch (const std::exception& e) {
@@ -301,7 +341,9 @@ void ExportTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr,
              Tx(french, "Standby Charge", "Droit d'usage"), Tx(french, "Oper. Cost", "Frais Fonc."),
              Tx(french, "Tax Included In S.C.", "Taxe inclus dans D.U."),
              Tx(french, "Tax Included In O.C.", "Taxe inclus dans F.F."), QStringLiteral("Total")});
-        const QVector<TaxGroup> groups = TaxGroups(selection, ctx.company, bCurr, bGST);
+        UserFigures figures(State().Db);
+        const QVector<TaxGroup> groups = TaxGroups(selection, ctx.company, bCurr, bGST, figures);
+        if (Refused(ctx, figures)) return;
         TaxTotals totals;
         for (const TaxGroup& g : groups) {
             const Row& r = selection.rows[g.first];
@@ -317,6 +359,8 @@ void ExportTaxReport(ReportContext& ctx, const Selection& selection, bool bCurr,
         out.Line({Tx(french, "COMPANY TOTALS:", "TOTAUX :"), QString(), QString(), QString(),
                   Amount(totals.standby), Amount(totals.operating), Amount(totals.standbyTax),
                   Amount(totals.operatingTax), Amount(totals.total)});
+        for (const QString& line : figures.noteLines(french))
+            out.Line({line});
         out.Line({QString()});
         TellUnknownProvinces(selection, groups, bGST);
     } catch (const std::exception& e) {

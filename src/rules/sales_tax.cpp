@@ -59,6 +59,32 @@ std::optional<DayRates> RatesOnDay(const QString& province, const QDate& day) {
     return DayRates{*gst, *pst};
 }
 
+std::optional<Currency> PassengerPstRate(const QString& province, const QDate& day, Currency price,
+                                         const FigureLookup& lookup, bool* unknown) {
+    *unknown = false;
+    if (IsEditionYear() || !day.isValid()) return std::nullopt;
+    const YearData* data = YearData::Cached(day.year());
+    if (!data) return std::nullopt;
+    // The published band the price falls in.
+    const QVector<YearData::PriceBand> bands = data->pstPassengerBands(province, day);
+    for (int i = int(bands.size()) - 1; i >= 0; --i)
+        if (price >= bands[i].fromPrice) return bands[i].ratePercent;
+    // Below them: the bands nobody published, from the price where they start.
+    const std::optional<Currency> from = data->pstPassengerFrom(province, day);
+    if (!from || price < *from) return std::nullopt;
+    const std::optional<QString> given =
+        lookup ? lookup(FigureNeed::PassengerBands(day.year(), province)) : std::nullopt;
+    const std::optional<QVector<YearData::PriceBand>> user =
+        given ? FigureBands(*given) : std::nullopt;
+    if (!user) {
+        *unknown = true;
+        return std::nullopt;
+    }
+    for (int i = int(user->size()) - 1; i >= 0; --i)
+        if (price >= (*user)[i].fromPrice) return (*user)[i].ratePercent;
+    return std::nullopt;
+}
+
 std::optional<DayRates> LeaseRates(const QString& province, int year, const QDate& available,
                                    const QDate& returned) {
     if (IsEditionYear()) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "currency.h"
+#include "figure_need.h"
 
 #include <QDate>
 #include <QString>
@@ -38,6 +39,14 @@ struct DayRates {
     Currency pst;
 };
 std::optional<DayRates> RatesOnDay(const QString& province, const QDate& day);
+
+// A purchased passenger vehicle's PST rate (percent) where its price puts it in a
+// band of higher rates (after the 2015 edition): the published band, else the
+// user's bands from the price where the higher rates start (lookup asks for them).
+// Nothing where no band applies (the province's rate holds); *unknown is set when
+// a band applies but its rate was not given.
+std::optional<Currency> PassengerPstRate(const QString& province, const QDate& day, Currency price,
+                                         const FigureLookup& lookup, bool* unknown);
 // A lease's rates for one year: the average over the months of the year in which
 // the vehicle is available (from its first to its last day; a missing date is the
 // year's bound), each month at the rates of its first day; the rates of 1 January

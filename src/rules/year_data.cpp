@@ -32,6 +32,7 @@ std::optional<Kind> KindOf(const QString& section, const QString& key) {
         if (k == QLatin1String("GSTRATE") || k == QLatin1String("PSTRATE")) return Kind::Number;
         if (k == QLatin1String("HSTPROV") || k == QLatin1String("TAXONTAX")) return Kind::YesNo;
         if (k == QLatin1String("PSTPASSENGERBANDS")) return Kind::Bands;
+        if (k == QLatin1String("PSTPASSENGERFROM")) return Kind::Number;
         return std::nullopt;
     }
     if (section == kRemittance) {
@@ -99,6 +100,14 @@ QString ProvSection(const QString& province) {
 }
 
 } // namespace
+
+std::optional<YearData::Fraction> YearData::ReadFraction(const QString& text) {
+    return FractionOf(text);
+}
+
+std::optional<QVector<YearData::PriceBand>> YearData::ReadBands(const QString& text) {
+    return BandsOf(text);
+}
 
 QString YearData::FileName(int year) {
     return QStringLiteral("years/%1.ini").arg(year);
@@ -225,10 +234,6 @@ bool YearData::ReliefIn(int year) {
     return data && data->relief2019();
 }
 
-bool YearData::ReliefInRun() {
-    return ReliefIn(CurrentYear()) || ReliefIn(PlanningYear());
-}
-
 const YearData::Key* YearData::find(const QString& section, const QString& key) const {
     const auto s = sections_.constFind(section);
     if (s == sections_.cend()) return nullptr;
@@ -292,6 +297,10 @@ QVector<YearData::PriceBand> YearData::pstPassengerBands(const QString& province
     const std::optional<QString> t =
         textOn(ProvSection(province), QStringLiteral("PSTPASSENGERBANDS"), on);
     return t ? BandsOf(*t).value_or(QVector<PriceBand>()) : QVector<PriceBand>();
+}
+
+std::optional<Currency> YearData::pstPassengerFrom(const QString& province, const QDate& on) const {
+    return numberOn(ProvSection(province), QStringLiteral("PSTPASSENGERFROM"), on);
 }
 
 QVector<QDate> YearData::rateChanges(const QString& province) const {

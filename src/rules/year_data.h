@@ -46,6 +46,10 @@ public:
     // (CoreState::dataFile). Nothing, with *error set, when there is none or it
     // cannot be read.
     static std::optional<YearData> Load(int year, QString* error);
+    // A fraction ("12/112") and price bands ("125000:15;150000:20") as the file
+    // writes them; nothing when the text is none.
+    static std::optional<Fraction> ReadFraction(const QString& text);
+    static std::optional<QVector<PriceBand>> ReadBands(const QString& text);
     // The name of a year's file, as looked up in the data folders.
     static QString FileName(int year);
     // A year's data read once and kept for the run (again when the file found is
@@ -59,9 +63,6 @@ public:
     // Whether the 2019 relief (relief2019) holds in a year: never in the 2015
     // edition's run, nor where the year's data cannot be read.
     static bool ReliefIn(int year);
-    // Whether it holds in the current or the planning year of the run: employees
-    // then carry the check box that claims it.
-    static bool ReliefInRun();
 
     int year() const { return year_; }
     MonthsRounding monthsRounding() const { return rounding_; }
@@ -86,6 +87,9 @@ public:
     // The published passenger-vehicle bands in force on a day, lowest price first
     // (none when nothing was published).
     QVector<PriceBand> pstPassengerBands(const QString& province, const QDate& on = {}) const;
+    // The price from which passenger vehicles pay a higher PST, where that was
+    // published though the bands below the first published one were not.
+    std::optional<Currency> pstPassengerFrom(const QString& province, const QDate& on = {}) const;
     // The days within the year on which one of the province's rates changes.
     QVector<QDate> rateChanges(const QString& province) const;
 

@@ -44,3 +44,9 @@ QString WithYears(QString text) {
     text.replace(QLatin1String("{planning}"), PlanningYearText());
     return text;
 }
+
+bool ReliefYearsInRun() {
+    for (int year : {CurrentYear(), PlanningYear()})
+        if (year == 2020 || year == 2021) return true;
+    return false;
+}

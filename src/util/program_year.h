@@ -18,6 +18,10 @@ QString PlanningYearText(); // "2016"
 QString PreviousYearText(); // "2014"
 // The 2015 edition's year: its own figures and rules hold exactly.
 bool IsEditionYear();
+// Whether the current or the planning year is 2020 or 2021, the years for which the
+// law let an employee keep the conditions met in 2019: the employee records of such
+// a run carry the field that claims it (the year data says what it does).
+bool ReliefYearsInRun();
 
 // Chooses the current year for the rest of the run (kFirstYear to kLastYear);
 // false, changing nothing, for any other year.

@@ -55,6 +55,9 @@ public:
     virtual void errorSound() = 0;
     // Ends the program at once, without the shut-down steps.
     [[noreturn]] virtual void endProgram(int exitCode) = 0;
+    // Whether someone answers questions that have no default answer (a figure
+    // nobody published); the command line's prompts do not.
+    virtual bool asks() const { return true; }
 };
 
 // Prompts for running without windows: messages go to standard error and every
@@ -68,6 +71,7 @@ public:
     QString chooseFolder(const QString&, const QString&) override { return {}; }
     void errorSound() override {}
     [[noreturn]] void endProgram(int exitCode) override;
+    bool asks() const override { return false; }
 
     QStringList shown; // every text shown, for the command line's own use
 };

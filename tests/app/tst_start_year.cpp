@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +14,7 @@ private slots:
     void everyYearFromTheOneBefore();
     void refusals_data();
     void refusals();
+    void unpublishedFigures();
 
 private:
     struct Result {
@@ -134,6 +136,85 @@ void TstStartYear::refusals() {
     const Result r = run(args);
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
+}
+
+void TstStartYear::unpublishedFigures() {
+    // A folder of its own, started in 2016: a New Brunswick employee (the GST/HST
+    // fraction of the standby charge was not published for 2016) and a British
+    // Columbia one with a car of $60,000 (the PST bands from $55,000 were not).
+    const QString kept = folder_;
+    const auto back = qScopeGuard([&] { folder_ = kept; });
+    folder_ = dir_.filePath(QStringLiteral("figures"));
+    QVERIFY(QDir().mkpath(folder_));
+    QCOMPARE(run({"company", "add", "--name", "Fundy", "--prov", "NB", "--planning", "no"}).code,
+             0);
+    QCOMPARE(run({"start-year", "2016"}).code, 0);
+    QCOMPARE(run({"import", "--company", "1", "--type", "employees", "--key", "filenumber",
+                  write("fe.csv", "FILENUMBER,NAME,PROV,USEOPTIONALCALC\nE1,Anne,NB,N\n"
+                                  "B1,Ray,BC,N\n")})
+                 .code,
+             0);
+    const QString vehicles =
+        write("fv.csv", "DESCRIPTION,FILENUMBER,COST,DATEAVAILABLE,TOTALKMCUR,PERSONALKMCUR\n"
+                        "Civic,E1,30000,2016-01-01,20000,5000\n"
+                        "Lexus,B1,60000,2016-03-01,20000,5000\n");
+    const QStringList import = {"import", "--company",   "1",           "--type",       "vehicles",
+                                "--key",  "description", "--calc-days", "--calc-taxes", vehicles};
+    // The command line cannot ask: it refuses, naming the figure and how to give it,
+    // and changes nothing.
+    Result r = run(import);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("2016 PSTPassengerBandsBC (the PST bands on passenger "
+                                           "vehicles, from the price where the higher rates "
+                                           "start) was not published and has not been given. "
+                                           "Give it with --figure 2016:PSTPassengerBandsBC=VALUE")),
+             qPrintable(r.err));
+    QVERIFY(r.err.contains(QStringLiteral("Nothing was imported.")));
+    r = run(import + QStringList{"--figure", "2016:PSTPassengerBandsBC=55000:8;56000:9;70000:10"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QString list = dir_.filePath(QStringLiteral("fl.csv"));
+    QCOMPARE(
+        run({"export", "--company", "1", "--year", "2016", "--reports", "vehicles", "--out", list})
+            .code,
+        0);
+    QFile l(list);
+    QVERIFY(l.open(QIODevice::ReadOnly));
+    // 9 % of $60,000 in the user's band from $56,000; GST 5 %.
+    QVERIFY(QString::fromUtf8(l.readAll())
+                .contains(
+                    QStringLiteral("\"Lexus\",\"\",\"No\",\"C\",\"60,000\",\"3,000\",\"5,400\"")));
+
+    const QString gst = dir_.filePath(QStringLiteral("fg.csv"));
+    const QStringList exportGst = {"export",    "--company", "1",     "--year", "2016",
+                                   "--reports", "gst",       "--out", gst};
+    r = run(exportGst);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("2016 StandbyNB (the fraction of the standby charge "
+                                           "that is GST/HST to remit) was not published")),
+             qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(gst));
+    for (const char* wrong : {"2016:StandbyNB=14/11x", "2016:StandbyXQ=14/114", "StandbyNB=1/2"}) {
+        r = run(exportGst + QStringList{"--figure", wrong});
+        QCOMPARE(r.code, 1);
+        QVERIFY(!QFileInfo::exists(gst));
+    }
+    r = run(exportGst + QStringList{"--figure", "2016:StandbyNB=14/114"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    // Kept for later runs; the report says whose figure it is.
+    QVERIFY(QFile::remove(gst));
+    r = run(exportGst);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QFile g(gst);
+    QVERIFY(g.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(g.readAll());
+    // Anne's car with its 13 % HST: 2 % x 33,900 x 12 x 5,000 / 20,004 = 2,034, of which
+    // 14/114 = 250, and 1,300 x 10 % = 130.
+    QVERIFY2(csv.contains(QStringLiteral("\"Anne\",\"NB\",\"\",\"E1\",\"2,034\",\"1,300\","
+                                         "\"250\",\"130\",\"380\"")),
+             qPrintable(csv));
+    QVERIFY2(csv.contains(QStringLiteral("\"2016 NB: the fraction of the standby charge that is "
+                                         "GST/HST to remit: 14/114, as entered by the user\"")),
+             qPrintable(csv));
 }
 
 QTEST_GUILESS_MAIN(TstStartYear)

@@ -368,22 +368,40 @@ void TstCompanyReports::taxFractionsOfLaterYears_data() {
     QTest::addColumn<QString>("prov");
     QTest::addColumn<bool>("large");
     QTest::addColumn<bool>("gst");
-    QTest::addColumn<QString>("taxes");   // standby, operating, total; "" where not published
-    QTest::addColumn<QString>("missing"); // the figures the message names
+    QTest::addColumn<QStringList>("answers"); // to the questions for unpublished figures
+    QTest::addColumn<QString>("taxes");       // standby, operating, total; "" where not known
+    QTest::addColumn<QString>("missing");     // the figures the closing message names
+    QTest::addColumn<QString>("note");        // the line under the totals
     // The year data's fractions: 2,034 x 13.25/113.25 = 237.97 and 1,350 x 10.25 % =
     // 138.38 (NS 2025); 2,034 x 13/113 = 234 and 1,350 x 10 % = 135 (NS 2026).
-    QTest::newRow("NS 2025") << 2025 << "NS" << false << true << "238 138 376"
+    QTest::newRow("NS 2025") << 2025 << "NS" << false << true << QStringList() << "238 138 376"
+                             << ""
                              << "";
-    QTest::newRow("NS 2026") << 2026 << "NS" << false << true << "234 135 369"
+    QTest::newRow("NS 2026") << 2026 << "NS" << false << true << QStringList() << "234 135 369"
+                             << ""
                              << "";
     // Ontario's large businesses have no figures of their own after 2018.
-    QTest::newRow("ON large 2019") << 2019 << "ON" << true << true << "218 122 340"
+    QTest::newRow("ON large 2019") << 2019 << "ON" << true << true << QStringList() << "218 122 340"
+                                   << ""
                                    << "";
-    QTest::newRow("NB 2016, not published") << 2016 << "NB" << false << true << ""
-                                            << "2016 NB";
-    QTest::newRow("QST large 2018, not published") << 2018 << "QC" << true << false << ""
-                                                   << "2018 QST (large business)";
-    QTest::newRow("QST 2021") << 2021 << "QC" << true << false << "184 81 265"
+    // NB 2016: 10 % of the operating cost benefit is published, the standby charge's
+    // fraction is not. The user gives 14/114 (after a figure that is none):
+    // 2,034 x 14/114 = 249.79 and 1,350 x 10 % = 135.
+    QTest::newRow("NB 2016, given")
+        << 2016 << "NB" << false << true << QStringList{"14/11x", "OK", "14/114"} << "250 135 385"
+        << ""
+        << "2016 NB: the fraction of the standby charge that is GST/HST to remit: 14/114, as "
+           "entered by the user";
+    QTest::newRow("NB 2016, declined") << 2016 << "NB" << false << true << QStringList{""} << ""
+                                       << "2016 NB"
+                                       << "";
+    // Quebec's large businesses 2018: neither QST figure was published.
+    QTest::newRow("QST large 2018, declined")
+        << 2018 << "QC" << true << false << QStringList{"", ""} << ""
+        << "2018 QST (large business)"
+        << "";
+    QTest::newRow("QST 2021") << 2021 << "QC" << true << false << QStringList() << "184 81 265"
+                              << ""
                               << "";
 }
 
@@ -392,33 +410,50 @@ void TstCompanyReports::taxFractionsOfLaterYears() {
     QFETCH(QString, prov);
     QFETCH(bool, large);
     QFETCH(bool, gst);
+    QFETCH(QStringList, answers);
     QFETCH(QString, taxes);
     QFETCH(QString, missing);
+    QFETCH(QString, note);
     Fixture fx(QStringLiteral("E"), large);
     const int e = fx.employee(QStringLiteral("Adams, Amy"), prov);
     fx.exec(QStringLiteral("UPDATE Vehicle SET SBCReimbCur = ? WHERE EmployeeNumber = ?"),
             {QVariant::fromValue(C("2034")), e});
     QVERIFY(SetCurrentYear(year));
     const auto back = qScopeGuard([] { SetCurrentYear(kFirstYear); });
-    ReportContext ctx = fx.context();
-    if (!missing.isEmpty()) fx.env.prompts().answer(Answer::Ok);
-    ExportTaxReport(ctx, fx.select({}, gst ? QString() : QStringLiteral("QC")), true, gst);
-    const QList<QByteArray> lines = ReadFile(ctx.exportPath).split('\n');
     const QStringList t = taxes.isEmpty() ? QStringList{"", "", ""} : taxes.split(QLatin1Char(' '));
-    QCOMPARE(
-        QString::fromUtf8(lines[3]),
+    const QString line =
         QStringLiteral(
             "\"Adams, Amy\",\"%1\",\"SALES\",\"F-Ada\",\"2,034\",\"1,350\",\"%2\",\"%3\",\"%4\"\r")
-            .arg(prov, t[0], t[1], t[2]));
+            .arg(prov, t[0], t[1], t[2]);
+    for (const QString& a : answers)
+        a == QLatin1String("OK") ? fx.env.prompts().answer(Answer::Ok)
+                                 : fx.env.prompts().answerText(a);
+    if (!missing.isEmpty()) fx.env.prompts().answer(Answer::Ok);
+    // Twice: a figure given is kept in the file and not asked for again.
+    for (int run = 0; run < (missing.isEmpty() ? 2 : 1); ++run) {
+        ReportContext ctx = fx.context();
+        ExportTaxReport(ctx, fx.select({}, gst ? QString() : QStringLiteral("QC")), true, gst);
+        const QList<QByteArray> lines = ReadFile(ctx.exportPath).split('\n');
+        QCOMPARE(QString::fromUtf8(lines[3]), line);
+        QCOMPARE(QString::fromUtf8(lines[5]),
+                 note.isEmpty() ? QStringLiteral("\"\"\r") : QLatin1Char('"') + note + "\"\r");
+        QVERIFY(!fx.env.prompts().pending());
+    }
     if (missing.isEmpty()) {
-        QVERIFY(fx.env.prompts().shown.isEmpty());
+        QCOMPARE(fx.env.prompts().texts().filter(QStringLiteral("No ")), QStringList());
     } else {
-        QCOMPARE(fx.env.prompts().shown.size(), 1);
         QCOMPARE(fx.env.prompts().last().text,
                  QStringLiteral("No %1 was worked out where its remittance fractions were not "
                                 "published: %2.")
                      .arg(gst ? QStringLiteral("GST/HST") : QStringLiteral("QST"), missing));
     }
+    // Each question names the year, the province and what the figure is for.
+    for (const auto& shown : fx.env.prompts().shown)
+        if (shown.kind == QLatin1String("input")) {
+            QVERIFY(shown.prompt.contains(QString::number(year)));
+            QVERIFY(shown.prompt.contains(QStringLiteral("Province: ") + prov));
+            QVERIFY(shown.prompt.contains(QStringLiteral(" to remit")));
+        }
 }
 
 void TstCompanyReports::taxRoundedOncePerEmployee() {

@@ -24,6 +24,7 @@ private slots:
     void salesTaxOfTheYear();
     void daysOfTheYears();
     void ratesByTheDay();
+    void passengerVehicleBands();
 };
 
 void TstYears::cleanup() {
@@ -177,6 +178,57 @@ void TstYears::ratesByTheDay() {
     QCOMPARE(tax.gst, QStringLiteral("140"));
     QCOMPARE(tax.gstPlan, QStringLiteral("150"));
     QCOMPARE(tax.pst, QStringLiteral("0"));
+}
+
+void TstYears::passengerVehicleBands() {
+    TestEnv env;
+    const auto C = [](const char* t) { return *Currency::parseDecimal(QLatin1String(t)); };
+    // BC: 8 % from $55,000 rising in bands to 10 % (bands not published: the user's
+    // are asked for); from 2018-04-01 15 % at $125,000 and 20 % from $150,000.
+    const QString userBands = QStringLiteral("55000:8;56000:9;57000:10");
+    const struct {
+        int year;
+        const char* prov;
+        QDate bought;
+        const char* price;
+        bool given;       // whether the user gives the bands when asked
+        const char* rate; // "" where no band applies; "?" where its rate is not known
+    } cases[] = {
+        {2016, "BC", QDate(2016, 5, 1), "54999.99", true, ""},
+        {2016, "BC", QDate(2016, 5, 1), "55000", true, "8"},
+        {2016, "BC", QDate(2016, 5, 1), "56500", true, "9"},
+        {2016, "BC", QDate(2016, 5, 1), "200000", true, "10"}, // no published band in 2016
+        {2016, "BC", QDate(2016, 5, 1), "60000", false, "?"},
+        {2018, "BC", QDate(2018, 3, 31), "130000", true, "10"},
+        {2018, "BC", QDate(2018, 4, 1), "130000", false, "15"},
+        {2019, "BC", QDate(2019, 6, 1), "149999.99", false, "15"},
+        {2019, "BC", QDate(2019, 6, 1), "150000", false, "20"},
+        {2019, "BC", QDate(2019, 6, 1), "100000", true, "10"},
+        {2019, "ON", QDate(2019, 6, 1), "200000", false, ""},
+        {2015, "BC", QDate(2015, 6, 1), "200000", false, ""}, // the edition: its rate files
+    };
+    for (const auto& c : cases) {
+        QVERIFY(SetCurrentYear(c.year));
+        int asked = 0;
+        const FigureLookup lookup = [&](const FigureNeed& need) -> std::optional<QString> {
+            ++asked;
+            if (need.name() != QLatin1String("PSTPassengerBandsBC") || need.year != c.bought.year())
+                return std::nullopt;
+            return c.given ? std::optional<QString>(userBands) : std::nullopt;
+        };
+        bool unknown = false;
+        const std::optional<Currency> rate =
+            PassengerPstRate(QLatin1String(c.prov), c.bought, C(c.price), lookup, &unknown);
+        const QString what =
+            QStringLiteral("%1 %2 %3").arg(c.prov).arg(c.bought.toString(Qt::ISODate), c.price);
+        if (qstrcmp(c.rate, "?") == 0) {
+            QVERIFY2(!rate && unknown, qPrintable(what));
+        } else if (*c.rate == 0) {
+            QVERIFY2(!rate && !unknown && asked == 0, qPrintable(what));
+        } else {
+            QVERIFY2(rate && *rate == C(c.rate), qPrintable(what));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstYears)
