@@ -101,19 +101,21 @@ std::optional<QString> UserFigures::find(const FigureNeed& need) {
 std::optional<QString> UserFigures::ask(const FigureNeed& need) {
     Prompts& prompts = Core().prompts();
     if (!prompts.asks()) return std::nullopt;
-    const QString prompt = Tr(
-        QStringLiteral("A figure of %1 was not published, so the program has none:\n\n%2\n"
-                       "Province: %3\n\nEnter it as your office has it (written as %4). It is "
-                       "kept in this year's file, used from now on and shown on reports as "
-                       "entered by the user.")
-            .arg(need.year)
-            .arg(need.what(false), need.province, need.example()),
-        QStringLiteral("Un chiffre de %1 n'a pas été publié; le programme n'en a aucun :\n\n%2\n"
-                       "Province : %3\n\nEntrez-le tel que votre bureau l'a (écrit comme %4). Il "
-                       "est gardé dans le fichier de cette année, utilisé dorénavant et indiqué "
-                       "sur les rapports comme saisi par l'utilisateur.")
-            .arg(need.year)
-            .arg(need.what(true), need.province, need.example()));
+    const QString prompt =
+        Tr(QStringLiteral("A figure of %1 was not published, so the program has none:\n\n"
+                          "%2\nProvince: %3\n\n"
+                          "Enter it as your office has it, written as %4.\n"
+                          "It is kept in this year's file, used from now on,\n"
+                          "and shown on reports as entered by the user.")
+               .arg(need.year)
+               .arg(need.what(false), need.province, need.example()),
+           QStringLiteral("Un chiffre de %1 n'a pas été publié; le programme n'en a aucun :\n\n"
+                          "%2\nProvince : %3\n\n"
+                          "Entrez-le tel que votre bureau l'a, écrit comme %4.\n"
+                          "Il est gardé dans le fichier de cette année, utilisé dorénavant\n"
+                          "et indiqué sur les rapports comme saisi par l'utilisateur.")
+               .arg(need.year)
+               .arg(need.what(true), need.province, need.example()));
     const QString title =
         Tr(QStringLiteral("Figure Not Published"), QStringLiteral("Chiffre non publié"));
     for (;;) {
