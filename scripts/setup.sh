@@ -8,6 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libgl-dev qt6-translations-l10n
   mdbtools-dev
+  libqt6sql6-psql postgresql
   fonts-liberation2 sqlite3
   xvfb xauth openbox poppler-utils
   cups printer-driver-cups-pdf

@@ -25,6 +25,18 @@ if command -v cupsd >/dev/null 2>&1; then
       -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >/dev/null 2>&1 || true
 fi
 
+# A throwaway PostgreSQL server for the tests of the server engine, stopped at the end;
+# without the server's programs those tests say they were skipped.
+root=$(pwd)
+pgdir=$(mktemp -d /tmp/kr-test-pg.XXXXXX)
+if KR_TEST_PG=$(bash scripts/pg-server.sh start "$pgdir"); then
+  export KR_TEST_PG
+  trap 'bash "$root/scripts/pg-server.sh" stop "$pgdir"; rm -rf "$pgdir"' EXIT
+else
+  echo "PostgreSQL half skipped: no test server could be started."
+  rm -rf "$pgdir"
+fi
+
 export QT_QPA_PLATFORM=offscreen
 cd build
 ctest --output-on-failure -j2

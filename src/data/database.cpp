@@ -468,6 +468,40 @@ int Database::CompareNames(const QString& a, const QString& b) {
     return compareNames(a, b);
 }
 
+namespace {
+// A PostgreSQL array literal of texts, each in double quotes, for a quoted SQL text.
+QString ArrayLiteral(const std::array<QString, kLatinEnd>& table) {
+    QStringList items;
+    for (char16_t c = 0; c < kLatinEnd; ++c) {
+        QString t = c == 0 ? QString() : table[c]; // a server text holds no NUL
+        t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        t.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        t.replace(QLatin1Char('\''), QLatin1String("''"));
+        items << QLatin1Char('"') + t + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+} // namespace
+
+QString Database::ServerNameKeySql() {
+    // Letter by letter through the program's own tables of keys and case-folded
+    // forms; a combining mark outside a letter adds nothing to the key, as it
+    // does in the program; other letters beyond the tables go by lower().
+    static const QString sql =
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION krname_key(s text) RETURNS text LANGUAGE sql IMMUTABLE "
+            "PARALLEL SAFE RETURNS NULL ON NULL INPUT AS $kr$ "
+            "SELECT coalesce(string_agg(CASE WHEN ascii(c) < %1 THEN ('%2'::text[])[ascii(c) + 1] "
+            "WHEN ascii(c) BETWEEN 768 AND 879 THEN '' ELSE lower(c) END, '' ORDER BY n), '') "
+            "|| chr(1) || "
+            "coalesce(string_agg(CASE WHEN ascii(c) < %1 THEN ('%3'::text[])[ascii(c) + 1] "
+            "ELSE lower(c) END, '' ORDER BY n), '') "
+            "FROM regexp_split_to_table(s, '') WITH ORDINALITY AS t(c, n) $kr$")
+            .arg(int(kLatinEnd))
+            .arg(ArrayLiteral(LatinKeys()), ArrayLiteral(LatinFolds()));
+    return sql;
+}
+
 void Database::registerCollation() {
     QVariant v = conn_->db.driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {

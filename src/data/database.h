@@ -114,6 +114,11 @@ public:
     static constexpr const char* NameCollation = "KRNAME";
     // The collation's order of two names: -1, 0 or 1.
     static int CompareNames(const QString& a, const QString& b);
+    // The statement that makes the collation on a PostgreSQL server: the function
+    // krname_key(text), whose results sort under COLLATE "C" as the names sort here
+    // (and are equal where the names are), for the Latin letters the program's
+    // tables cover.
+    static QString ServerNameKeySql();
 
     // Set once a copy of the file was kept before a structure change.
     bool upgradeCopyKept = false;
