@@ -1,4 +1,5 @@
 #include "database.h"
+#include "database_internal.h"
 
 #include "conversions.h"
 #include "failure.h"
@@ -276,10 +277,17 @@ int FailureNumberFor(const QString& nativeCode, const QString& text) {
     }
 }
 
-struct Database::Connection {
-    QSqlDatabase db;
-    QHash<QString, QSqlQuery> cache;
-};
+namespace database_detail {
+QString Quoted(const QString& identifier) {
+    return quoted(identifier);
+}
+QString IsoDate(const QDate& d) {
+    return isoDate(d);
+}
+int FailureNumber(const QString& nativeCode, const QString& text) {
+    return FailureNumberFor(nativeCode, text);
+}
+} // namespace database_detail
 
 Database::Database() : conn_(std::make_unique<Connection>()) {}
 
@@ -437,6 +445,7 @@ void Database::checkReadable() {
 }
 
 QStringList Database::foreignObjects() {
+    if (server_) return serverForeignObjects();
     // The program's own: its three tables, the figures the user gave where a year's
     // data has none, the engine's bookkeeping, the indexes ensureIndexes makes and
     // the engine's own indexes for them.
@@ -514,7 +523,7 @@ void Database::registerCollation() {
 }
 
 void Database::close() {
-    if (!open_ && !lock_) return;
+    if (!open_ && !lock_ && !server_) return;
     while (depth_ > 0) {
         try {
             rollback();
@@ -524,6 +533,9 @@ void Database::close() {
     }
     conn_->cache.clear();
     clearStatements();
+    // The server lets go of a connection's locks when it ends.
+    sharedHeld_ = exclusiveHeld_ = false;
+    server_ = false;
     if (conn_->db.isValid()) conn_->db.close();
     conn_->db = QSqlDatabase();
     if (!connName_.isEmpty()) QSqlDatabase::removeDatabase(connName_);
@@ -534,12 +546,28 @@ void Database::close() {
 }
 
 bool Database::tryExclusive() {
+    if (server_) {
+        if (exclusiveHeld_) return true;
+        // Another program's shared hold keeps this one out; this program's own
+        // shared hold is let go first and taken again when refused.
+        serverUnlock(false);
+        if (serverLock(true)) return true;
+        serverLock(false);
+        return false;
+    }
     if (!lock_) return false;
     if (lock_->mode() == DbLock::Mode::Exclusive) return true;
     return lock_->lockExclusive();
 }
 
 void Database::restoreShared() {
+    if (server_) {
+        if (mode_ == Mode::Shared && exclusiveHeld_) {
+            serverUnlock(true);
+            serverLock(false);
+        }
+        return;
+    }
     if (lock_ && mode_ == Mode::Shared && lock_->mode() == DbLock::Mode::Exclusive)
         lock_->lockShared();
 }
@@ -551,7 +579,8 @@ QString Database::errorText() const {
 void Database::fail(const QSqlError& e, const QString& sql) const {
     QString text = e.databaseText();
     if (text.isEmpty()) text = e.text();
-    const int no = FailureNumberFor(e.nativeErrorCode(), text);
+    const int no = server_ ? ServerFailureNumber(e.nativeErrorCode(), text)
+                           : FailureNumberFor(e.nativeErrorCode(), text);
     QString description;
     switch (no) {
     case FailureNo::NoSuchTable:
@@ -697,6 +726,10 @@ int BindTo(sqlite3_stmt* st, int index, const QVariant& v) {
 }
 } // namespace
 
+QVariant database_detail::Bindable(const QVariant& v) {
+    return bindable(v);
+}
+
 // Statements that change records run straight on the engine's connection: the
 // Qt driver spends more on binding each value than the engine spends on the
 // statement, which shows on files of many thousand lines.
@@ -704,6 +737,7 @@ int Database::execute(const QString& sql, const QVariantList& params) {
     if (!open_)
         throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
                                            "is not open."));
+    if (server_) return serverExecute(sql, params);
     sqlite3* h = rawHandle();
     sqlite3_stmt* st = nullptr;
     auto it = rawCache_.find(sql);
@@ -764,7 +798,7 @@ void Database::clearStatements() {
 }
 
 QVector<Row> Database::select(const QString& sql, const QVariantList& params, bool typed) {
-    QSqlQuery& q = prepared(sql);
+    QSqlQuery& q = prepared(server_ ? ServerSql(sql) : sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindable(params[i]));
     if (!q.exec()) {
@@ -838,6 +872,7 @@ void Database::rollback() {
 }
 
 QStringList Database::tableNames() const {
+    if (server_) return serverTableNames();
     QStringList out;
     QSqlQuery q(conn_->db);
     if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
@@ -850,6 +885,7 @@ QStringList Database::tableNames() const {
 QString Database::storedTableName(const QString& name) const {
     for (const QString& t : tableNames())
         if (t.compare(name, Qt::CaseInsensitive) == 0) return t;
+    if (server_) return {};
     // Tables private to the connection.
     QSqlQuery q(conn_->db);
     if (q.exec(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type='table'")))
@@ -867,6 +903,7 @@ QVector<FieldDef> Database::tableFields(const QString& name) const {
     QVector<FieldDef> out;
     const QString stored = storedTableName(name);
     if (stored.isEmpty()) return out;
+    if (server_) return serverTableFields(stored);
     QSqlQuery q(conn_->db);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(stored)))) return out;
     while (q.next()) {
@@ -884,6 +921,7 @@ QVector<FieldDef> Database::tableFields(const QString& name) const {
 
 void Database::createTable(const QString& name, const FieldList& fields, const QString& autoField,
                            bool temporary) {
+    if (server_) return serverCreateTable(name, fields, autoField, temporary);
     QStringList cols;
     for (const FieldDef& f : fields.fields()) {
         if (!autoField.isEmpty() && f.name.compare(autoField, Qt::CaseInsensitive) == 0)

@@ -15,6 +15,22 @@ struct sqlite3;
 class QSqlError;
 class QSqlQuery;
 
+// Where a PostgreSQL server's database is: postgresql://[user@]host[:port]/dbname
+// (?host=/socket/folder for a Unix socket, ?sslmode=...), service=NAME (the
+// client's service file), or the client's own key=value form. A password is never
+// part of it: the client's password file serves, or the user types it.
+struct ServerTarget {
+    bool valid = false;
+    QString host, user, database, service, sslMode;
+    int port = -1;
+
+    // Nothing valid, with *error set, for a text that is no address or carries a
+    // password.
+    static ServerTarget Parse(const QString& text, QString* error = nullptr);
+    // The address as shown to the user (never a password).
+    QString display() const;
+};
+
 // What a file on disk is, told by its first bytes.
 enum class DbFileKind { Missing, Ours, Jet3, Jet4, NotADatabase };
 
@@ -45,6 +61,14 @@ public:
     // that are not the program's, unless acceptForeign: only the repair, which
     // rebuilds the file without them, opens such a file.
     void open(const QString& path, Mode mode = Mode::Shared, bool acceptForeign = false);
+    // Opens a year's database on a PostgreSQL server: the schema krb<year>, made
+    // when the server has none. The same failures as open(); PasswordNeeded when
+    // the server wants a password the client's files do not give.
+    void openServer(const ServerTarget& target, int year, Mode mode = Mode::Shared,
+                    bool acceptForeign = false, const QString& password = {});
+    bool isServer() const { return server_; }
+    const ServerTarget& serverTarget() const { return target_; }
+    const QString& schema() const { return schema_; }
     // The objects of the file that are not the program's ("trigger X", ...).
     QStringList foreignObjects();
     void close();
@@ -119,6 +143,9 @@ public:
     // (and are equal where the names are), for the Latin letters the program's
     // tables cover.
     static QString ServerNameKeySql();
+    // A statement as the server reads it: the name collation through krname_key,
+    // quoted names in lower case, the engine's few words of its own.
+    static QString ServerSql(const QString& sql);
 
     // Set once a copy of the file was kept before a structure change.
     bool upgradeCopyKept = false;
@@ -144,7 +171,28 @@ private:
     QHash<QString, void*> rawCache_; // sqlite3_stmt* by statement text
     sqlite3* rawHandle() const;
     void clearStatements();
+
+    // The server's side (server_engine.cpp).
+    int serverExecute(const QString& sql, const QVariantList& params);
+    QStringList serverTableNames() const;
+    QVector<FieldDef> serverTableFields(const QString& stored) const;
+    void serverCreateTable(const QString& name, const FieldList& fields, const QString& autoField,
+                           bool temporary);
+    QStringList serverForeignObjects();
+    bool serverLock(bool exclusive);
+    void serverUnlock(bool exclusive);
+    bool serverLockWaiting(bool exclusive, int timeoutMs);
+    static QVariant ServerBindable(const QVariant& v);
+
+    bool server_ = false;
+    ServerTarget target_;
+    QString schema_;
+    qint64 lockKey_ = 0;
+    bool sharedHeld_ = false, exclusiveHeld_ = false;
 };
+
+// The failure a server's condition (its SQLSTATE) stands for.
+int ServerFailureNumber(const QString& sqlState, const QString& text);
 
 // The failure the engine condition stands for, from an SQLite error.
 int FailureNumberFor(const QString& nativeCode, const QString& text);

@@ -49,4 +49,5 @@ constexpr int OpenedExclusivelyByUser = 3356;
 constexpr int Generic = 3000;
 // The file holds tables, views, triggers or indexes that are not the program's.
 constexpr int ForeignObjects = 3900;
+constexpr int PasswordNeeded = 3029;
 } // namespace FailureNo

@@ -1,0 +1,25 @@
+#pragma once
+
+// What database.cpp and server_engine.cpp share of an open database: the Qt
+// connection and its prepared statements. Only the data layer includes this.
+
+#include "database.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+struct Database::Connection {
+    QSqlDatabase db;
+    QHash<QString, QSqlQuery> cache;
+};
+
+namespace database_detail {
+QString Quoted(const QString& identifier);
+QString IsoDate(const QDate& d);
+// The failure number of an engine condition: SQLite's result codes, or a server's
+// SQLSTATE (five characters).
+int FailureNumber(const QString& nativeCode, const QString& text);
+// A value as the Qt driver binds it (booleans 0/1, money as ten-thousandths, ...).
+QVariant Bindable(const QVariant& v);
+} // namespace database_detail

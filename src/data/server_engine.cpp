@@ -1,0 +1,467 @@
+// The database on a PostgreSQL server: each year's tables in a schema of their own
+// ("krb2016"), made and upgraded by the same structure rules as a file. The
+// program's statements are written once, for the file's engine; the few places
+// where the server speaks otherwise are translated here (ServerSql), so the rest of
+// the program does not know which engine it talks to.
+
+#include "database.h"
+#include "database_internal.h"
+#include "failure.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+
+using database_detail::Quoted;
+
+namespace {
+
+constexpr int kSharedWaitMs = 5000;
+
+// Identifiers the server folds to lower case when unquoted; quoted ones are made
+// lower case too, so that "CompanyNumber" and CompanyNumber name one column as they
+// do in a file. Texts in single quotes are left as they are.
+QString LowerQuotedIdentifiers(const QString& sql) {
+    QString out;
+    out.reserve(sql.size());
+    bool inText = false, inName = false;
+    for (const QChar c : sql) {
+        if (!inName && c == QLatin1Char('\'')) inText = !inText;
+        if (!inText && c == QLatin1Char('"')) inName = !inName;
+        out.append(inName ? c.toLower() : c);
+    }
+    return out;
+}
+
+// The table an INSERT statement writes to, and whether it names the column given.
+QString InsertTable(const QString& sql) {
+    static const QRegularExpression insert(QStringLiteral(R"(^\s*INSERT\s+INTO\s+("?[\w.]+"?))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = insert.match(sql);
+    if (!m.hasMatch()) return {};
+    QString t = m.captured(1);
+    t.remove(QLatin1Char('"'));
+    const int dot = t.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? t.mid(dot + 1) : t;
+}
+
+QString TypeDecl(const FieldDef& f) {
+    switch (f.type) {
+    case FieldType::Boolean:
+        return QStringLiteral("kr_boolean DEFAULT 0");
+    case FieldType::Integer:
+        return QStringLiteral("kr_integer DEFAULT 0");
+    case FieldType::Long:
+        return QStringLiteral("kr_long DEFAULT 0");
+    case FieldType::Currency:
+        return QStringLiteral("kr_currency DEFAULT 0");
+    case FieldType::Date:
+        return QStringLiteral("kr_date");
+    case FieldType::Text:
+        return QStringLiteral("varchar(%1)").arg(f.size > 0 ? f.size : 255);
+    }
+    return QStringLiteral("text");
+}
+
+// The program's field types as domains of the schema, so that a column's type
+// reads back exactly (a Yes/No field and a 16-bit number are both small integers).
+const char* const kDomains[] = {
+    "kr_boolean AS smallint CHECK (VALUE IN (0, 1))",
+    "kr_integer AS smallint",
+    "kr_long AS integer",
+    "kr_currency AS bigint",
+    "kr_date AS varchar(10)",
+};
+
+} // namespace
+
+QString Database::ServerSql(const QString& sql) {
+    QString s = LowerQuotedIdentifiers(sql);
+    static const QRegularExpression equalsByName(
+        QStringLiteral(R"((\S+)\s*=\s*(\S+)\s+COLLATE\s+KRNAME\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    s.replace(equalsByName, QStringLiteral("krname_key(\\1) = krname_key(\\2)"));
+    static const QRegularExpression byName(QStringLiteral(R"((\S+)\s+COLLATE\s+KRNAME\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    s.replace(byName, QStringLiteral("krname_key(\\1) COLLATE \"C\""));
+    static const QRegularExpression begin(QStringLiteral(R"(^\s*BEGIN\s+IMMEDIATE\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    s.replace(begin, QStringLiteral("BEGIN"));
+    static const QRegularExpression temp(QStringLiteral(R"(\btemp\.)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    s.replace(temp, QStringLiteral("pg_temp."));
+    return s;
+}
+
+int ServerFailureNumber(const QString& sqlState, const QString& text) {
+    if (sqlState == QLatin1String("42P01")) return FailureNo::NoSuchTable;
+    if (sqlState == QLatin1String("42703")) return FailureNo::UnknownField;
+    if (sqlState == QLatin1String("23505")) return FailureNo::DuplicateValue;
+    if (sqlState == QLatin1String("22001") || sqlState == QLatin1String("23514"))
+        return FailureNo::FieldTooSmall;
+    if (sqlState == QLatin1String("22003")) return FailureNo::Overflow;
+    if (sqlState == QLatin1String("42501")) return FailureNo::PermissionDenied;
+    if (sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01") ||
+        sqlState == QLatin1String("55P03"))
+        return 3260;
+    Q_UNUSED(text);
+    return FailureNo::Generic;
+}
+
+ServerTarget ServerTarget::Parse(const QString& text, QString* error) {
+    ServerTarget t;
+    const QString s = text.trimmed();
+    const auto bad = [&](const QString& why) {
+        if (error) *error = why;
+        return ServerTarget();
+    };
+    if (s.startsWith(QLatin1String("postgresql://")) ||
+        s.startsWith(QLatin1String("postgres://"))) {
+        const QUrl url(s, QUrl::StrictMode);
+        if (!url.isValid() || url.path().size() < 2)
+            return bad(QStringLiteral("'%1' is not a server address: write "
+                                      "postgresql://[user@]host[:port]/database.")
+                           .arg(s));
+        if (!url.password().isEmpty())
+            return bad(QStringLiteral("The server address carries a password; the program never "
+                                      "takes one there. Keep it in the password file of the "
+                                      "server's client (~/.pgpass) or type it when asked."));
+        t.host = url.host();
+        t.port = url.port(-1);
+        t.user = url.userName();
+        t.database = url.path().mid(1);
+        for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+            if (item.first == QLatin1String("sslmode"))
+                t.sslMode = item.second;
+            else if (item.first == QLatin1String("host"))
+                t.host = item.second; // a Unix socket folder
+            else
+                return bad(QStringLiteral("The server address has an option the program does not "
+                                          "take: %1.")
+                               .arg(item.first));
+        }
+        t.valid = true;
+        return t;
+    }
+    // "service=NAME" or key=value pairs as the server's client writes them.
+    for (const QString& part : s.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return bad(QStringLiteral("'%1' is not a server address: write "
+                                      "postgresql://[user@]host[:port]/database or service=NAME.")
+                           .arg(s));
+        const QString key = part.left(eq), value = part.mid(eq + 1);
+        if (key == QLatin1String("service"))
+            t.service = value;
+        else if (key == QLatin1String("host"))
+            t.host = value;
+        else if (key == QLatin1String("port"))
+            t.port = value.toInt();
+        else if (key == QLatin1String("dbname"))
+            t.database = value;
+        else if (key == QLatin1String("user"))
+            t.user = value;
+        else if (key == QLatin1String("sslmode"))
+            t.sslMode = value;
+        else if (key == QLatin1String("password"))
+            return bad(QStringLiteral("The server address carries a password; the program never "
+                                      "takes one there. Keep it in the password file of the "
+                                      "server's client (~/.pgpass) or type it when asked."));
+        else
+            return bad(QStringLiteral("The server address has an option the program does not "
+                                      "take: %1.")
+                           .arg(key));
+    }
+    if (t.service.isEmpty() && t.database.isEmpty())
+        return bad(QStringLiteral("The server address names no database."));
+    t.valid = true;
+    return t;
+}
+
+QString ServerTarget::display() const {
+    if (!service.isEmpty()) return QStringLiteral("service=") + service;
+    QString s = QStringLiteral("postgresql://");
+    if (!user.isEmpty()) s += user + QLatin1Char('@');
+    s += host.startsWith(QLatin1Char('/')) ? QString() : host;
+    if (port > 0) s += QLatin1Char(':') + QString::number(port);
+    s += QLatin1Char('/') + database;
+    if (host.startsWith(QLatin1Char('/'))) s += QStringLiteral("?host=") + host;
+    return s;
+}
+
+void Database::openServer(const ServerTarget& target, int year, Mode mode, bool acceptForeign,
+                          const QString& password) {
+    close();
+    if (!target.valid) throw Failure(3051, QStringLiteral("No server address was given."));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw Failure(3051, QStringLiteral("The program's PostgreSQL driver is not installed "
+                                           "(the package libqt6sql6-psql)."));
+    static QAtomicInt serial;
+    connName_ = QStringLiteral("kr-server-%1").arg(serial.fetchAndAddRelaxed(1));
+    conn_->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName_);
+    QSqlDatabase& db = conn_->db;
+    QStringList options;
+    if (!target.service.isEmpty()) options << QStringLiteral("service=") + target.service;
+    if (!target.sslMode.isEmpty()) options << QStringLiteral("sslmode=") + target.sslMode;
+    options << QStringLiteral("application_name=korimbo-ruva");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!target.host.isEmpty()) db.setHostName(target.host);
+    if (target.port > 0) db.setPort(target.port);
+    if (!target.database.isEmpty()) db.setDatabaseName(target.database);
+    if (!target.user.isEmpty()) db.setUserName(target.user);
+    if (!password.isEmpty()) db.setPassword(password);
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        conn_->db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connName_);
+        const bool needsPassword = err.contains(QLatin1String("password"), Qt::CaseInsensitive);
+        throw Failure(needsPassword ? FailureNo::PasswordNeeded : 3051,
+                      QStringLiteral("The server %1 cannot be reached: %2")
+                          .arg(target.display(), err.trimmed()));
+    }
+    server_ = true;
+    target_ = target;
+    schema_ = QStringLiteral("krb%1").arg(year);
+    path_ = target.display() + QStringLiteral(" (") + schema_ + QLatin1Char(')');
+    mode_ = mode;
+    upgradeCopyKept = true; // the server keeps its own backups
+    open_ = true;
+    try {
+        // Everyone working in a year holds its lock shared; a structure change, a
+        // repair or a bringing forward holds it alone.
+        lockKey_ = scalar(QStringLiteral("SELECT hashtext(?)"), {schema_}).toLongLong();
+        const bool locked =
+            mode == Mode::Shared ? serverLockWaiting(false, kSharedWaitMs) : serverLock(true);
+        if (!locked) {
+            if (mode == Mode::Shared)
+                throw Failure(
+                    FailureNo::OpenedExclusively,
+                    QStringLiteral("Could not use '%1'; it is already in use.").arg(path_));
+            throw Failure(FailureNo::InUse,
+                          QStringLiteral("The database '%1' is already in use by another person "
+                                         "or process.")
+                              .arg(path_));
+        }
+        const bool exists =
+            scalar(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = ?"), {schema_})
+                .toInt() > 0;
+        if (!exists) execute(QStringLiteral("CREATE SCHEMA ") + schema_);
+        execute(QStringLiteral("SET search_path TO ") + schema_);
+        execute(QStringLiteral("SET client_min_messages TO warning"));
+        for (const char* domain : kDomains) {
+            const QString name = QString::fromLatin1(domain).section(QLatin1Char(' '), 0, 0);
+            if (scalar(
+                    QStringLiteral("SELECT count(*) FROM pg_type t JOIN pg_namespace n ON "
+                                   "n.oid = t.typnamespace WHERE n.nspname = ? AND t.typname = ?"),
+                    {schema_, name})
+                    .toInt() == 0)
+                execute(QStringLiteral("CREATE DOMAIN ") + QLatin1String(domain));
+        }
+        if (scalar(
+                QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                               "p.pronamespace WHERE n.nspname = ? AND p.proname = 'krname_key'"),
+                {schema_})
+                .toInt() == 0)
+            execute(ServerNameKeySql());
+        if (!acceptForeign) {
+            const QStringList foreign = foreignObjects();
+            if (!foreign.isEmpty())
+                throw Failure(
+                    FailureNo::ForeignObjects,
+                    QStringLiteral("The database '%1' holds what the program never puts there "
+                                   "(%2), which could change or remove records. It was not used.")
+                        .arg(path_, foreign.join(QStringLiteral(", "))));
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+bool Database::serverLock(bool exclusive) {
+    const QString fn = exclusive ? QStringLiteral("pg_try_advisory_lock")
+                                 : QStringLiteral("pg_try_advisory_lock_shared");
+    if (!scalar(QStringLiteral("SELECT %1(?)").arg(fn), {lockKey_}).toBool()) return false;
+    (exclusive ? exclusiveHeld_ : sharedHeld_) = true;
+    return true;
+}
+
+void Database::serverUnlock(bool exclusive) {
+    bool& held = exclusive ? exclusiveHeld_ : sharedHeld_;
+    if (!held) return;
+    scalar(QStringLiteral("SELECT %1(?)")
+               .arg(exclusive ? QStringLiteral("pg_advisory_unlock")
+                              : QStringLiteral("pg_advisory_unlock_shared")),
+           {lockKey_});
+    held = false;
+}
+
+bool Database::serverLockWaiting(bool exclusive, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (serverLock(exclusive)) return true;
+        if (t.elapsed() >= timeoutMs) return false;
+        QThread::msleep(100);
+    }
+}
+
+int Database::serverExecute(const QString& sql, const QVariantList& params) {
+    QString text = ServerSql(sql);
+    const QString table = InsertTable(text);
+    QString autoField;
+    if (!table.isEmpty()) {
+        autoField = AutoNumberField(table);
+        // The record's number, as the file's engine gives it.
+        text += QStringLiteral(" RETURNING ") +
+                (autoField.isEmpty() ? QStringLiteral("rowid") : autoField.toLower());
+    }
+    // Statements without values run as they are: the server prepares only
+    // statements that read or change records.
+    QSqlQuery direct(conn_->db);
+    const bool plain = params.isEmpty();
+    QSqlQuery& q = plain ? direct : prepared(text);
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, ServerBindable(params[i]));
+    if (!(plain ? q.exec(text) : q.exec())) {
+        const QSqlError e = q.lastError();
+        q.finish();
+        fail(e, sql);
+    }
+    const int n = q.numRowsAffected();
+    if (!table.isEmpty() && q.next()) lastInsertId_ = q.value(0).toLongLong();
+    q.finish();
+    // A record given its own number: later numbers follow it.
+    if (!autoField.isEmpty()) {
+        const int open = text.indexOf(QLatin1Char('('));
+        static const QRegularExpression body(QStringLiteral(R"(\b(VALUES|SELECT|DEFAULT)\b)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const int end = text.indexOf(body);
+        const QRegularExpression field(QStringLiteral("\\b%1\\b").arg(autoField),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (open >= 0 && end > open && text.mid(open, end - open).contains(field))
+            scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest((SELECT "
+                                  "coalesce(max(%1), 0) FROM %2), 1))")
+                       .arg(autoField.toLower(), table.toLower()),
+                   {table.toLower(), autoField.toLower()});
+    }
+    return n;
+}
+
+QStringList Database::serverTableNames() const {
+    QStringList out;
+    QSqlQuery q(conn_->db);
+    q.prepare(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema "
+                             "= ? AND table_type = 'BASE TABLE' ORDER BY table_name"));
+    q.bindValue(0, schema_);
+    if (q.exec())
+        while (q.next())
+            out << q.value(0).toString();
+    // Tables private to the connection.
+    QSqlQuery t(conn_->db);
+    if (t.exec(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                              "c.relnamespace WHERE n.oid = pg_my_temp_schema() AND c.relkind = "
+                              "'r'")))
+        while (t.next())
+            out << t.value(0).toString();
+    return out;
+}
+
+QVector<FieldDef> Database::serverTableFields(const QString& stored) const {
+    QVector<FieldDef> out;
+    QSqlQuery q(conn_->db);
+    q.prepare(QStringLiteral(
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), t.typname, a.attidentity "
+        "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid WHERE a.attrelid = "
+        "(SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+        "c.relname = ? AND (n.nspname = ? OR n.oid = pg_my_temp_schema()) LIMIT 1) AND a.attnum > "
+        "0 AND NOT a.attisdropped AND a.attname <> 'rowid' ORDER BY a.attnum"));
+    q.bindValue(0, stored);
+    q.bindValue(1, schema_);
+    if (!q.exec()) return out;
+    while (q.next()) {
+        FieldDef f;
+        f.name = q.value(0).toString();
+        f.size = 0;
+        const QString type = q.value(2).toString();
+        const QString format = q.value(1).toString();
+        if (type == QLatin1String("kr_boolean"))
+            f.type = FieldType::Boolean;
+        else if (type == QLatin1String("kr_integer"))
+            f.type = FieldType::Integer;
+        else if (type == QLatin1String("kr_long") || type == QLatin1String("int4"))
+            f.type = FieldType::Long;
+        else if (type == QLatin1String("kr_currency"))
+            f.type = FieldType::Currency;
+        else if (type == QLatin1String("kr_date"))
+            f.type = FieldType::Date;
+        else if (type == QLatin1String("varchar")) {
+            f.type = FieldType::Text;
+            const int open = format.indexOf(QLatin1Char('(')),
+                      close = format.indexOf(QLatin1Char(')'));
+            if (open > 0 && close > open) f.size = format.mid(open + 1, close - open - 1).toInt();
+        } else {
+            f.type = FieldType(0);
+        }
+        f.autoNumber = !q.value(3).toString().isEmpty() && f.type == FieldType::Long;
+        out.append(f);
+    }
+    return out;
+}
+
+void Database::serverCreateTable(const QString& name, const FieldList& fields,
+                                 const QString& autoField, bool temporary) {
+    QStringList cols;
+    QString autoName;
+    for (const FieldDef& f : fields.fields()) {
+        if (!autoField.isEmpty() && f.name.compare(autoField, Qt::CaseInsensitive) == 0) {
+            autoName = f.name.toLower();
+            cols << Quoted(autoName) +
+                        QStringLiteral(" integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        } else {
+            cols << Quoted(f.name.toLower()) + QLatin1Char(' ') + TypeDecl(f);
+        }
+    }
+    // Every table has the record key the file's engine gives each row: the
+    // record's number where it has one.
+    cols << (autoName.isEmpty()
+                 ? QStringLiteral("rowid bigint GENERATED BY DEFAULT AS IDENTITY")
+                 : QStringLiteral("rowid bigint GENERATED ALWAYS AS (%1) STORED").arg(autoName));
+    execute(QStringLiteral("CREATE %1TABLE %2 (%3)")
+                .arg(temporary ? QStringLiteral("TEMP ") : QString(), Quoted(name.toLower()),
+                     cols.join(QStringLiteral(", "))));
+}
+
+QStringList Database::serverForeignObjects() {
+    static const QStringList tables = {QStringLiteral("company"), QStringLiteral("employee"),
+                                       QStringLiteral("vehicle"), QStringLiteral("userfigure"),
+                                       QStringLiteral("temp")};
+    QStringList out;
+    for (const Row& r :
+         select(QStringLiteral("SELECT table_type, table_name FROM information_schema.tables "
+                               "WHERE table_schema = ?"),
+                {schema_}, false)) {
+        const QString name = r.at(1).toString();
+        if (r.at(0).toString() != QLatin1String("BASE TABLE") ||
+            !tables.contains(name, Qt::CaseInsensitive))
+            out << (r.at(0).toString() == QLatin1String("VIEW") ? QStringLiteral("view ")
+                                                                : QStringLiteral("table ")) +
+                       name;
+    }
+    for (const Row& r : select(QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c "
+                                              "ON c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = "
+                                              "c.relnamespace WHERE n.nspname = ? AND NOT "
+                                              "t.tgisinternal"),
+                               {schema_}, false))
+        out << QStringLiteral("trigger ") + r.at(0).toString();
+    return out;
+}
+
+QVariant Database::ServerBindable(const QVariant& v) {
+    return database_detail::Bindable(v);
+}
