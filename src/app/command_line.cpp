@@ -87,8 +87,21 @@ bool PrepareForCommand() {
 bool OpenForCommand(const Args& a) {
     if (!PrepareForCommand()) return false;
     ProgramState& s = State();
-    if (!QFileInfo::exists(Core().programFile(DatabaseFileName())) &&
-        QFileInfo::exists(Core().programFile(PreviousYearFileName()))) {
+    bool onlyLastYear = false;
+    if (!Core().ServerAddress.isEmpty()) {
+        try {
+            const QVector<int> years =
+                Database::ServerYears(ServerTarget::Parse(Core().ServerAddress));
+            onlyLastYear = !years.contains(CurrentYear()) && years.contains(PreviousYear());
+        } catch (const Failure& f) {
+            Err(f.description());
+            return false;
+        }
+    } else {
+        onlyLastYear = !QFileInfo::exists(Core().programFile(DatabaseFileName())) &&
+                       QFileInfo::exists(Core().programFile(PreviousYearFileName()));
+    }
+    if (onlyLastYear) {
         const QString planning = a.value(QStringLiteral("planning")).toLower();
         if (planning != QLatin1String("yes") && planning != QLatin1String("no")) {
             Err(QStringLiteral("There is no %1 in the folder yet, only last year's %2. Bring it "
@@ -100,6 +113,10 @@ bool OpenForCommand(const Args& a) {
         }
         const bool keep = planning == QLatin1String("yes");
         s.rollForward = [keep](const QString& path) { return RollForwardFile(path, keep); };
+        s.rollForwardServer = [keep](Database& db) {
+            RollForwardDatabase(db, keep);
+            return true;
+        };
     }
     OpenDatabaseOrEnd();
     return State().Db.isOpen();
@@ -474,6 +491,37 @@ int StartYearCommand(const Args& a) {
         return 1;
     }
     SetCurrentYear(year);
+    if (!Core().ServerAddress.isEmpty()) {
+        // On a server: the year's tables made from last year's, in one transaction.
+        const QString schema = QStringLiteral("krb%1").arg(year);
+        try {
+            const QVector<int> years =
+                Database::ServerYears(ServerTarget::Parse(Core().ServerAddress));
+            if (!years.contains(PreviousYear())) {
+                Err(QStringLiteral("The server holds no %1 to start %2 from.")
+                        .arg(PreviousYearText(), CurrentYearText()));
+                return 1;
+            }
+            if (years.contains(year)) {
+                Err(QStringLiteral("%1 has been started already: the server holds %2.")
+                        .arg(CurrentYearText(), schema));
+                return 1;
+            }
+        } catch (const Failure& f) {
+            Err(f.description());
+            return 1;
+        }
+        if (!PrepareForCommand()) return 1;
+        const bool keep = planning == QLatin1String("yes");
+        State().rollForwardServer = [keep](Database& db) {
+            RollForwardDatabase(db, keep);
+            return true;
+        };
+        OpenDatabaseOrEnd();
+        if (!State().Db.isOpen()) return 1;
+        Out(schema);
+        return 0;
+    }
     const QString source = Core().programFile(PreviousYearFileName());
     if (!QFileInfo(source).isFile()) {
         Err(QStringLiteral("There is no %1 in the folder to start %2 from.")

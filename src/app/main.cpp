@@ -1,5 +1,6 @@
 #include "command_line.h"
 #include "core_state.h"
+#include "database.h"
 #include "editor_factory.h"
 #include "gui_prompts.h"
 #include "import_window.h"
@@ -21,7 +22,8 @@
 
 int main(int argc, char** argv) {
     QString folder;
-    QString year; // before the command: the taxation year to work in
+    QString server; // a PostgreSQL server instead of the folder's files
+    QString year;   // before the command: the taxation year to work in
     QStringList rest;
     bool commandSeen = false;
     for (int i = 1; i < argc; ++i) {
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
             folder = QString::fromLocal8Bit(argv[++i]);
         else if (a.startsWith(QLatin1String("--folder=")))
             folder = a.mid(9);
+        else if (a == QLatin1String("--database") && i + 1 < argc)
+            server = QString::fromLocal8Bit(argv[++i]);
+        else if (a.startsWith(QLatin1String("--database=")))
+            server = a.mid(11);
         else if (!commandSeen && a == QLatin1String("--year") && i + 1 < argc)
             year = QString::fromLocal8Bit(argv[++i]);
         else if (!commandSeen && a.startsWith(QLatin1String("--year=")))
@@ -71,10 +77,35 @@ int main(int argc, char** argv) {
         return 1;
     }
     Core().ProgramFolder = QFileInfo(folder).absoluteFilePath();
-    // The year asked for, else the newest year whose file the folder holds.
+    int newest = kFirstYear;
+    if (!server.isEmpty()) {
+        QString error;
+        const ServerTarget target = ServerTarget::Parse(server, &error);
+        if (!target.valid) {
+            Core().prompts().message(
+                {error, QStringLiteral("Korimbo Ruva"), Buttons::Ok, Icon::Critical, 0});
+            return 1;
+        }
+        Core().ServerAddress = server;
+        if (year.isEmpty()) {
+            try {
+                const QVector<int> years = Database::ServerYears(target);
+                for (int y : years)
+                    if (y >= kFirstYear && y <= kLastYear) newest = y;
+            } catch (const std::exception& e) {
+                Core().prompts().message({QString::fromUtf8(e.what()),
+                                          QStringLiteral("Korimbo Ruva"), Buttons::Ok,
+                                          Icon::Critical, 0});
+                return 1;
+            }
+        }
+    } else {
+        newest = NewestDatabaseYear(Core().ProgramFolder);
+    }
+    // The year asked for, else the newest year whose file the folder (or the server)
+    // holds.
     bool yearRead = false;
-    const int chosen =
-        year.isEmpty() ? NewestDatabaseYear(Core().ProgramFolder) : year.toInt(&yearRead);
+    const int chosen = year.isEmpty() ? newest : year.toInt(&yearRead);
     if ((!year.isEmpty() && !yearRead) || !SetCurrentYear(chosen)) {
         Core().prompts().message({QStringLiteral("--year takes a year from %1 to %2, not '%3'.")
                                       .arg(kFirstYear)

@@ -67,6 +67,11 @@ public:
     void openServer(const ServerTarget& target, int year, Mode mode = Mode::Shared,
                     bool acceptForeign = false, const QString& password = {});
     bool isServer() const { return server_; }
+    // The years whose tables the server holds, oldest first.
+    static QVector<int> ServerYears(const ServerTarget& target, const QString& password = {});
+    // Adds the records of another year's schema on the same server to this one's
+    // tables (fields both have), record numbers kept; for bringing a year forward.
+    void copyServerYear(int fromYear);
     const ServerTarget& serverTarget() const { return target_; }
     const QString& schema() const { return schema_; }
     // The objects of the file that are not the program's ("trigger X", ...).

@@ -132,6 +132,29 @@ bool MakeDatabaseFile(ProgramState& s, const QString& previous) {
     return true;
 }
 
+// Makes this year's tables on the server when it has none: last year's brought
+// forward, else new ones, in one transaction while the year is held alone. False
+// when bringing forward was declined or failed (already reported).
+bool MakeServerYear(ProgramState& s, const ServerTarget& target) {
+    const QVector<int> years = Database::ServerYears(target);
+    if (years.contains(CurrentYear())) return true;
+    Database db;
+    db.openServer(target, CurrentYear(), Database::Mode::Exclusive);
+    if (db.hasTable(QStringLiteral("Company"))) return true; // made meanwhile
+    Database::Transaction tx(db);
+    TblSetupAll(db);
+    if (years.contains(PreviousYear())) {
+        if (!s.rollForwardServer)
+            throw Failure(FailureNo::PathAccess,
+                          QStringLiteral("Last year's tables on the server must be brought "
+                                         "forward before this year's can be used."));
+        db.copyServerYear(PreviousYear());
+        if (!s.rollForwardServer(db)) return false;
+    }
+    tx.commit();
+    return true;
+}
+
 OpenResult OpenedExclusivelyElsewhere(const Failure& f) {
     OpenResult r;
     r.stop = OpenStop::OpenedElsewhere;
@@ -179,20 +202,30 @@ OpenResult OpenDatabase() {
     ProgramState& s = State();
     try {
         s.closeDatabase();
-        s.DbPath = Core().programFile(DatabaseFileName());
-        const QString previous = Core().programFile(PreviousYearFileName());
+        if (!Core().ServerAddress.isEmpty()) {
+            QString error;
+            const ServerTarget target = ServerTarget::Parse(Core().ServerAddress, &error);
+            if (!target.valid) throw Failure(3051, error);
+            s.DbPath.clear();
+            if (!MakeServerYear(s, target)) return {};
+            s.Db.openServer(target, CurrentYear(), Database::Mode::Shared);
+            s.DbPath = s.Db.path();
+        } else {
+            s.DbPath = Core().programFile(DatabaseFileName());
+            const QString previous = Core().programFile(PreviousYearFileName());
 
-        if (!QFileInfo::exists(s.DbPath)) {
-            if (!MakeDatabaseFile(s, previous)) return {};
-        }
-        if (const DbFileKind kind = Database::Detect(s.DbPath);
-            kind == DbFileKind::Jet3 || kind == DbFileKind::Jet4) {
-            // This year's file as an earlier Windows edition left it: converted in
-            // place, the original kept beside it.
-            ReplaceJetDatabase(s.DbPath);
-        }
+            if (!QFileInfo::exists(s.DbPath)) {
+                if (!MakeDatabaseFile(s, previous)) return {};
+            }
+            if (const DbFileKind kind = Database::Detect(s.DbPath);
+                kind == DbFileKind::Jet3 || kind == DbFileKind::Jet4) {
+                // This year's file as an earlier Windows edition left it: converted in
+                // place, the original kept beside it.
+                ReplaceJetDatabase(s.DbPath);
+            }
 
-        s.Db.open(s.DbPath, Database::Mode::Shared);
+            s.Db.open(s.DbPath, Database::Mode::Shared);
+        }
         TblSetupAll(s.Db);
         OpenCompanyRecordset();
 

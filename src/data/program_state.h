@@ -27,6 +27,9 @@ public:
     // (the year-end layer provides it). Returns false when it failed (it has
     // reported why). Without it last year's file is not brought forward.
     std::function<bool(const QString& path)> rollForward;
+    // The same for a year on a server, on its tables just filled with last year's
+    // records (the database open alone, in a transaction).
+    std::function<bool(Database& db)> rollForwardServer;
     // Set only for the one deletion the vehicle window's save question asks for:
     // the delete commands then skip their questions.
     bool DeleteWithoutAsking = false;

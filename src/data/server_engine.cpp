@@ -95,6 +95,13 @@ QString Database::ServerSql(const QString& sql) {
     static const QRegularExpression temp(QStringLiteral(R"(\btemp\.)"),
                                          QRegularExpression::CaseInsensitiveOption);
     s.replace(temp, QStringLiteral("pg_temp."));
+    // A list of record numbers given as one JSON array.
+    static const QRegularExpression jsonList(
+        QStringLiteral(R"(SELECT\s+value\s+FROM\s+json_each\(\?\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    s.replace(
+        jsonList,
+        QStringLiteral("SELECT value::integer FROM json_array_elements_text(CAST(? AS json))"));
     return s;
 }
 
@@ -194,17 +201,12 @@ QString ServerTarget::display() const {
     return s;
 }
 
-void Database::openServer(const ServerTarget& target, int year, Mode mode, bool acceptForeign,
-                          const QString& password) {
-    close();
-    if (!target.valid) throw Failure(3051, QStringLiteral("No server address was given."));
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        throw Failure(3051, QStringLiteral("The program's PostgreSQL driver is not installed "
-                                           "(the package libqt6sql6-psql)."));
-    static QAtomicInt serial;
-    connName_ = QStringLiteral("kr-server-%1").arg(serial.fetchAndAddRelaxed(1));
-    conn_->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName_);
-    QSqlDatabase& db = conn_->db;
+namespace {
+QAtomicInt g_serverSerial;
+
+// Sets a connection to the server's address; a password only as given for this
+// connection, never kept.
+void Address(QSqlDatabase& db, const ServerTarget& target, const QString& password) {
     QStringList options;
     if (!target.service.isEmpty()) options << QStringLiteral("service=") + target.service;
     if (!target.sslMode.isEmpty()) options << QStringLiteral("sslmode=") + target.sslMode;
@@ -215,14 +217,95 @@ void Database::openServer(const ServerTarget& target, int year, Mode mode, bool 
     if (!target.database.isEmpty()) db.setDatabaseName(target.database);
     if (!target.user.isEmpty()) db.setUserName(target.user);
     if (!password.isEmpty()) db.setPassword(password);
+}
+
+[[noreturn]] void Unreachable(const ServerTarget& target, const QString& error) {
+    const bool needsPassword = error.contains(QLatin1String("password"), Qt::CaseInsensitive);
+    throw Failure(needsPassword ? FailureNo::PasswordNeeded : 3051,
+                  QStringLiteral("The server %1 cannot be reached: %2")
+                      .arg(target.display(), error.trimmed()));
+}
+
+void RequireDriver(const ServerTarget& target) {
+    if (!target.valid) throw Failure(3051, QStringLiteral("No server address was given."));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw Failure(3051, QStringLiteral("The program's PostgreSQL driver is not installed "
+                                           "(the package libqt6sql6-psql)."));
+}
+} // namespace
+
+QVector<int> Database::ServerYears(const ServerTarget& target, const QString& password) {
+    RequireDriver(target);
+    const QString name = QStringLiteral("kr-server-%1").arg(g_serverSerial.fetchAndAddRelaxed(1));
+    QVector<int> years;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        Address(db, target, password);
+        if (db.open()) {
+            QSqlQuery q(db);
+            // A year's schema counts once the program's tables are in it.
+            if (q.exec(QStringLiteral("SELECT substr(table_schema, 4)::int FROM "
+                                      "information_schema.tables WHERE table_schema ~ "
+                                      "'^krb[0-9]{4}$' AND table_name = 'company' ORDER BY 1")))
+                while (q.next())
+                    years << q.value(0).toInt();
+            db.close();
+        } else {
+            error = db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty()) Unreachable(target, error);
+    return years;
+}
+
+void Database::copyServerYear(int fromYear) {
+    const QString from = QStringLiteral("krb%1").arg(fromYear);
+    QStringList tables = TableNames();
+    tables << QStringLiteral("UserFigure");
+    for (const QString& table : std::as_const(tables)) {
+        const QString t = table.toLower();
+        if (scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                  "table_schema = ? AND table_name = ?"),
+                   {from, t})
+                .toInt() == 0)
+            continue;
+        QStringList have;
+        for (const Row& r : select(QStringLiteral("SELECT column_name FROM "
+                                                  "information_schema.columns WHERE table_schema "
+                                                  "= ? AND table_name = ? AND column_name <> "
+                                                  "'rowid'"),
+                                   {from, t}, false))
+            have << r.at(0).toString();
+        QStringList cols;
+        for (const FieldDef& f : tableFields(table))
+            if (have.contains(f.name.toLower())) cols << f.name.toLower();
+        if (cols.isEmpty()) continue;
+        const QString list = cols.join(QStringLiteral(", "));
+        execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%1").arg(t, list, from));
+        const QString autoField = AutoNumberField(table).toLower();
+        if (!autoField.isEmpty())
+            scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest((SELECT "
+                                  "coalesce(max(%1), 0) FROM %2), 1))")
+                       .arg(autoField, t),
+                   {t, autoField});
+    }
+}
+
+void Database::openServer(const ServerTarget& target, int year, Mode mode, bool acceptForeign,
+                          const QString& password) {
+    close();
+    RequireDriver(target);
+    connName_ = QStringLiteral("kr-server-%1").arg(g_serverSerial.fetchAndAddRelaxed(1));
+    conn_->db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName_);
+    QSqlDatabase& db = conn_->db;
+    Address(db, target, password);
     if (!db.open()) {
         const QString err = db.lastError().text();
         conn_->db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connName_);
-        const bool needsPassword = err.contains(QLatin1String("password"), Qt::CaseInsensitive);
-        throw Failure(needsPassword ? FailureNo::PasswordNeeded : 3051,
-                      QStringLiteral("The server %1 cannot be reached: %2")
-                          .arg(target.display(), err.trimmed()));
+        Unreachable(target, err);
     }
     server_ = true;
     target_ = target;
@@ -312,6 +395,12 @@ bool Database::serverLockWaiting(bool exclusive, int timeoutMs) {
 }
 
 int Database::serverExecute(const QString& sql, const QVariantList& params) {
+    // A savepoint outside any transaction only groups a connection's own work on
+    // its own tables; the server needs none for that.
+    static const QRegularExpression savepoint(
+        QStringLiteral(R"(^\s*(SAVEPOINT|RELEASE)\s+\w+\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (depth_ == 0 && savepoint.match(sql).hasMatch()) return 0;
     QString text = ServerSql(sql);
     const QString table = InsertTable(text);
     QString autoField;

@@ -135,6 +135,10 @@ int Program::Start() {
         // 13. The database, the record sets and the tree.
         MainScrn* main = main_.get();
         s.rollForward = RollForward;
+        s.rollForwardServer = [](Database& db) {
+            RollForwardDatabase(db, AskPlanningForward());
+            return true;
+        };
         OpenDatabaseOrEnd();
         main->ShowDatabaseState();
 

@@ -25,6 +25,9 @@ public:
     bool French = false;
     QString AppTitle = kBuiltInTitle; // start-up appends " (2015)"
     QString ProgramFolder;
+    // The PostgreSQL server the program works from instead of the shared folder's
+    // files (--database); empty for the folder. Never holds a password.
+    QString ServerAddress;
     // The folders of the files that come with the program (the rate files), looked
     // in after the program folder: the executable's own folder, then
     // <prefix>/share/korimbo-ruva beside it for an installed program.

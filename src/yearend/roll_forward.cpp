@@ -72,9 +72,7 @@ bool RollForwardFile(const QString& path, bool planning) {
         db.upgradeCopyKept = true;
         Database::Transaction tx(db);
         TblSetupAll(db);
-        for (const YearFields& t : kYearFields)
-            db.execute(ShiftStatement(t, planning));
-        RecomputePlanningDays(db);
+        RollForwardDatabase(db, planning);
         tx.commit();
         db.close();
         return true;
@@ -84,34 +82,43 @@ bool RollForwardFile(const QString& path, bool planning) {
     }
 }
 
+void RollForwardDatabase(Database& db, bool planning) {
+    for (const YearFields& t : kYearFields)
+        db.execute(ShiftStatement(t, planning));
+    RecomputePlanningDays(db);
+}
+
 bool RollForward(const QString& path) {
-    const bool planning =
-        InFrench()
-            ? Confirm(
-                  WithYears(QStringLiteral(
-                      "Les renseignements permanente (compagnies, employés et véhicules) "
-                      "écrite dans Korimbo Ruva {previous} a été avancé dans la base de données "
-                      "d'Korimbo Ruva {current}.\n\n"
-                      "Si vous écriviez l'information de planification pour l'année {current} "
-                      "(kilomètres, remboursements, périodes de paie, etc...) dans Korimbo "
-                      "Ruva {previous}, vous avez l'option pour l'avancer. L'information "
-                      "PLANIFICATION de l'année dernière devienne l'information COURANTE de "
-                      "cette année. Choisissez Oui pour avancer cette information, ou Non "
-                      "pour remettre à zéro les valeurs.\n\n")),
-                  QString())
-            : Confirm(
-                  WithYears(QStringLiteral(
-                      "The permanent information (companies, employees and vehicles) "
-                      "entered in the {previous} Korimbo Ruva program has been brought forward "
-                      "into the {current} Korimbo Ruva database.\n\n"
-                      "If you entered planning information for the year {current} (kilometers, "
-                      "reimbursements, pay periods to date, etc.) in the {previous} program, you "
-                      "have the option to bring it forward so that last year's PLANNING "
-                      "information becomes this year's CURRENT information.  Select Yes to "
-                      "bring this information forward, or No to set current year values to "
-                      "zero.\n\n")),
-                  QStringLiteral("Bring Planning Information Forward?"));
-    return RollForwardFile(path, planning);
+    return RollForwardFile(path, AskPlanningForward());
+}
+
+bool AskPlanningForward() {
+    return InFrench()
+               ? Confirm(
+                     WithYears(QStringLiteral(
+                         "Les renseignements permanente (compagnies, employés et véhicules) "
+                         "écrite dans Korimbo Ruva {previous} a été avancé dans la base de données "
+                         "d'Korimbo Ruva {current}.\n\n"
+                         "Si vous écriviez l'information de planification pour l'année {current} "
+                         "(kilomètres, remboursements, périodes de paie, etc...) dans Korimbo "
+                         "Ruva {previous}, vous avez l'option pour l'avancer. L'information "
+                         "PLANIFICATION de l'année dernière devienne l'information COURANTE de "
+                         "cette année. Choisissez Oui pour avancer cette information, ou Non "
+                         "pour remettre à zéro les valeurs.\n\n")),
+                     QString())
+               : Confirm(
+                     WithYears(QStringLiteral(
+                         "The permanent information (companies, employees and vehicles) "
+                         "entered in the {previous} Korimbo Ruva program has been brought forward "
+                         "into the {current} Korimbo Ruva database.\n\n"
+                         "If you entered planning information for the year {current} (kilometers, "
+                         "reimbursements, pay periods to date, etc.) in the {previous} program, "
+                         "you "
+                         "have the option to bring it forward so that last year's PLANNING "
+                         "information becomes this year's CURRENT information.  Select Yes to "
+                         "bring this information forward, or No to set current year values to "
+                         "zero.\n\n")),
+                     QStringLiteral("Bring Planning Information Forward?"));
 }
 
 ReplaceOutcome ReplaceWithBroughtForward(const QString& source, const QString& target,

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class Database;
+
 // Turns a copy of last year's database file into this year's: last year's
 // planning-year figures become the current-year figures (or start from zero), the
 // planning-year figures are cleared and each vehicle's days available in the new
@@ -13,6 +15,12 @@
 // Converts the file in place, in one transaction, opened exclusively; false after a
 // reported failure (the file is then unchanged).
 bool RollForwardFile(const QString& path, bool planning);
+// The same on a database open alone (a file, or a year on a server whose tables
+// were just filled with last year's records), in the caller's transaction.
+// Throws on failure.
+void RollForwardDatabase(Database& db, bool planning);
+// The question whether last year's planning-year figures become this year's.
+bool AskPlanningForward();
 
 // The start-up form: asks whether to bring the planning data forward, then
 // RollForwardFile. Installed as ProgramState::rollForward.

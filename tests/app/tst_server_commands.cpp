@@ -1,0 +1,189 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+// The command line on a PostgreSQL server and on the shared folder's file, side by
+// side: the same work gives the same exports, byte for byte, and the same pages.
+// Needs the test script's throwaway server (KR_TEST_PG); without it the tests say
+// they were skipped.
+class TstServerCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sameFiguresOnBothEngines();
+    void manyWorkstationsAtOnce();
+
+private:
+    struct Result {
+        int code = -1;
+        QString out, err;
+    };
+    QStringList where(bool server) const {
+        return server ? QStringList{QStringLiteral("--database"), server_}
+                      : QStringList{QStringLiteral("--folder"), folder_};
+    }
+    Result run(bool server, const QStringList& args);
+    QString write(const QString& name, const QByteArray& text);
+    QByteArray read(const QString& name);
+    // A database of its own on the test server, for one test.
+    QString freshDatabase(const QString& name);
+
+    QTemporaryDir dir_;
+    QString conninfo_, server_, folder_;
+};
+
+TstServerCommands::Result TstServerCommands::run(bool server, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KR_PROGRAM), where(server) + args);
+    if (!p.waitForFinished(120000)) return {};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QString TstServerCommands::write(const QString& name, const QByteArray& text) {
+    QFile f(dir_.filePath(name));
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(text);
+    return f.fileName();
+}
+
+QByteArray TstServerCommands::read(const QString& name) {
+    QFile f(dir_.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString TstServerCommands::freshDatabase(const QString& name) {
+    QString host, user;
+    for (const QString& part : conninfo_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (part.startsWith(QLatin1String("host="))) host = part.mid(5);
+        if (part.startsWith(QLatin1String("user="))) user = part.mid(5);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(host);
+        db.setUserName(user);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (!db.open()) return {};
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name);
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + name)) return {};
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return QStringLiteral("host=%1 dbname=%2 user=%3").arg(host, name, user);
+}
+
+void TstServerCommands::initTestCase() {
+    conninfo_ = QProcessEnvironment::systemEnvironment().value(QStringLiteral("KR_TEST_PG"));
+    if (conninfo_.isEmpty())
+        QSKIP("PostgreSQL half skipped: no test server (KR_TEST_PG is not set; the test "
+              "script starts one where the server's programs are installed).");
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        QSKIP("PostgreSQL half skipped: Qt's PostgreSQL driver is not installed.");
+}
+
+void TstServerCommands::sameFiguresOnBothEngines() {
+    server_ = freshDatabase(QStringLiteral("kr_same"));
+    QVERIFY(!server_.isEmpty());
+    folder_ = dir_.filePath(QStringLiteral("office"));
+    QVERIFY(QDir().mkpath(folder_));
+    const QString employees =
+        write("e.csv", "FILENUMBER,NAME,PROV,USEOPTIONALCALC\n"
+                       "E1,\"Walker, Susan\",ON,N\nE2,\"émile, Zoë\",QC,Y\nE3,\"Adams, Amy\",ON,N\n"
+                       "E4,\"Émile, Zoe\",NS,N\nE5,\"o'brien, Pat\",BC,Y\n");
+    const QString vehicles =
+        write("v.csv", "DESCRIPTION,FILENUMBER,COST,DATEAVAILABLE,TOTALKMCUR,PERSONALKMCUR\n"
+                       "Civic,E1,30000,2015-01-01,20000,5000\n"
+                       "Accord,E2,42000.55,2015-03-01,30000,8000\n"
+                       "Fit,E3,18000,2015-06-01,10000,2000\n"
+                       "Sienna,E4,51000,2014-11-15,25000,16000\n"
+                       "Golf,E5,26500.99,2015-02-28,12000,3000\n");
+    const QString all = QStringLiteral("summary,list,payperiod,gst,qst,employees,vehicles");
+    for (const bool server : {false, true}) {
+        const QString tag = server ? QStringLiteral("pg") : QStringLiteral("file");
+        const QStringList steps[] = {
+            {"company", "add", "--name", "Maple Ltd", "--prov", "ON", "--pay-periods", "26"},
+            {"company", "add", "--name", "birch inc", "--prov", "QC", "--large-business"},
+            {"import", "--company", "1", "--type", "employees", "--key", "filenumber", employees},
+            {"import", "--company", "1", "--type", "vehicles", "--key", "description",
+             "--calc-days", "--calc-taxes", vehicles},
+            {"export", "--company", "all", "--year", "2015", "--reports", all, "--combined",
+             "--out", dir_.filePath(tag + "-2015.csv")},
+            {"export", "--company", "all", "--year", "2015", "--reports", all, "--sort", "prov",
+             "--out", dir_.filePath(tag + "-2015-prov.csv")},
+            {"print", "--company", "all", "--year", "2015", "--report", "summary", "--pdf",
+             dir_.filePath(tag + "-2015.pdf")},
+            {"copy-to-planning"},
+            {"start-year", "2016", "--planning", "yes"},
+            {"export", "--company", "all", "--year", "2016", "--reports", all, "--out",
+             dir_.filePath(tag + "-2016.csv")},
+        };
+        for (const QStringList& step : steps) {
+            const Result r = run(server, step);
+            QVERIFY2(r.code == 0, qPrintable(tag + QLatin1Char(' ') + step.join(QLatin1Char(' ')) +
+                                             QLatin1Char('\n') + r.err));
+        }
+    }
+    for (const char* name : {"-2015.csv", "-2015-prov.csv", "-2016.csv"}) {
+        const QByteArray file = read(QStringLiteral("file") + QLatin1String(name));
+        QVERIFY(!file.isEmpty());
+        QCOMPARE(read(QStringLiteral("pg") + QLatin1String(name)), file);
+    }
+    QCOMPARE(read(QStringLiteral("pg-2015.pdf")).isEmpty(), false);
+    // Names in the program's order on both: accents and case ignored first.
+    const QByteArray summary = read(QStringLiteral("pg-2015.csv"));
+    QVERIFY(summary.indexOf("\"émile, Zoë\"") < summary.indexOf("\"Émile, Zoe\"") ||
+            summary.indexOf("\"Émile, Zoe\"") < summary.indexOf("\"émile, Zoë\""));
+    QVERIFY(summary.indexOf("\"Adams, Amy\"") < summary.indexOf("\"o'brien, Pat\""));
+    QVERIFY(summary.indexOf("\"o'brien, Pat\"") < summary.indexOf("\"Walker, Susan\""));
+}
+
+void TstServerCommands::manyWorkstationsAtOnce() {
+    server_ = freshDatabase(QStringLiteral("kr_many"));
+    QVERIFY(!server_.isEmpty());
+    const int offices = 8;
+    for (int i = 1; i <= offices; ++i)
+        QCOMPARE(run(true, {"company", "add", "--name", QStringLiteral("Office %1").arg(i)}).code,
+                 0);
+    QByteArray lines = "FILENUMBER,NAME,PROV,USEOPTIONALCALC\n";
+    for (int e = 1; e <= 200; ++e)
+        lines += QStringLiteral("F%1,\"Person %1\",ON,N\n").arg(e).toUtf8();
+    const QString file = write("many.csv", lines);
+    // Eight imports of different companies at once.
+    std::vector<std::unique_ptr<QProcess>> imports;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    for (int i = 1; i <= offices; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(KR_PROGRAM),
+                 QStringList{"--database", server_, "import", "--company", QString::number(i),
+                             "--type", "employees", "--key", "filenumber", file});
+        imports.push_back(std::move(p));
+    }
+    for (auto& p : imports) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    const Result list = run(true, {"company", "list"});
+    QCOMPARE(list.code, 0);
+    for (int i = 1; i <= offices; ++i)
+        QVERIFY2(list.out.contains(QStringLiteral("%1\tOffice %1\t\t200 employees").arg(i)),
+                 qPrintable(list.out));
+}
+
+QTEST_GUILESS_MAIN(TstServerCommands)
+#include "tst_server_commands.moc"
