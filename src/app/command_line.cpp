@@ -4,6 +4,7 @@
 #include "conversions.h"
 #include "copy_to_planning.h"
 #include "core_state.h"
+#include "database_copy.h"
 #include "failure.h"
 #include "import_apply.h"
 #include "import_check.h"
@@ -23,6 +24,7 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 
 #include <QFile>
 #include <QFileInfo>
@@ -451,7 +453,52 @@ bool BroughtForward(const QString& source, const QString& target, bool keep, QSt
     return false;
 }
 
+int CopyDatabaseCommand(const Args& a) {
+    const QString from = a.value(QStringLiteral("from"));
+    const QString to = a.value(QStringLiteral("to"));
+    int year = CurrentYear();
+    static const QRegularExpression fileYear(QStringLiteral(R"(Krb(\d{4})\.mdb$)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (const QString& side : {to, from})
+        if (const QRegularExpressionMatch m = fileYear.match(side);
+            m.hasMatch() && !IsServerAddress(side))
+            year = m.captured(1).toInt();
+    if (a.has(QStringLiteral("year"))) {
+        bool read = false;
+        year = a.value(QStringLiteral("year")).toInt(&read);
+        if (!read || year < kFirstYear || year > kLastYear) {
+            Err(QStringLiteral("--year takes a year from %1 to %2.")
+                    .arg(kFirstYear)
+                    .arg(kLastYear));
+            return 1;
+        }
+    }
+    // The year's own structure (its fields, its tables) on both sides.
+    SetCurrentYear(year);
+    if (!PrepareForCommand()) return 1;
+    const CopyOutcome out = CopyDatabase(from, to, year, a.has(QStringLiteral("replace")));
+    if (!out.done) {
+        Err(out.message);
+        return 1;
+    }
+    for (const CopyTableCheck& t : out.tables)
+        Out(QStringLiteral("%1\t%2 records\tchecksum %3, the same on both sides")
+                .arg(t.table)
+                .arg(t.records)
+                .arg(t.checksum.left(16)));
+    if (!out.backup.isEmpty())
+        Out(QStringLiteral("The file replaced was kept as %1.")
+                .arg(QDir::toNativeSeparators(out.backup)));
+    return 0;
+}
+
 int RollForwardCommand(const Args& a) {
+    if (!Core().ServerAddress.isEmpty()) {
+        Err(QStringLiteral("rollforward brings a folder's file forward; on a server, start-year "
+                           "brings a year forward, and copy-database puts a file's year on the "
+                           "server."));
+        return 1;
+    }
     const QString planning = a.value(QStringLiteral("planning")).toLower();
     if (planning != QLatin1String("yes") && planning != QLatin1String("no")) {
         Err(QStringLiteral("--planning takes yes or no."));
@@ -635,7 +682,7 @@ int RepairCommand(const Args&) {
     if (!PrepareForCommand()) return 1;
     ProgramState& s = State();
     s.DbPath = Core().programFile(DatabaseFileName());
-    if (!QFileInfo::exists(s.DbPath)) {
+    if (Core().ServerAddress.isEmpty() && !QFileInfo::exists(s.DbPath)) {
         Err(QStringLiteral("There is no database file '%1'.")
                 .arg(QDir::toNativeSeparators(s.DbPath)));
         return 1;
@@ -833,6 +880,20 @@ const QVector<CommandSpec>& Commands() {
          "FILE",
          true,
          ImportCommand},
+        {{QStringLiteral("copy-database")},
+         "copies one year's data between a shared folder's file and a PostgreSQL server, either "
+         "way, record numbers kept, in one transaction; it ends by comparing each table's "
+         "records and checksum on both sides (also the office's backup to a file)",
+         {{"from", "FILE|ADDRESS", "the file or server address copied from", true},
+          {"to", "FILE|ADDRESS", "the file or server address copied to", true},
+          {"year", "YEAR",
+           "the year copied (default: the year in the file's name KrbYEAR.mdb, else the "
+           "current year)"},
+          {"replace", nullptr,
+           "replace a target that holds records (a file is kept beside the new one)"}},
+         nullptr,
+         false,
+         CopyDatabaseCommand},
         {{QStringLiteral("repair")},
          "removes records without a number, repairs a damaged file (keeping it beside the rebuilt "
          "one), compacts the file and replaces empty Yes/No and number fields",

@@ -5,6 +5,7 @@
 #include "db_lock.h"
 #include "error_reporter.h"
 #include "failure.h"
+#include "program_year.h"
 #include "progress.h"
 #include "prompts.h"
 #include "salvage.h"
@@ -316,7 +317,60 @@ int FixDbNullFlds(Database& db, bool* cancelled) {
     }
 }
 
+namespace {
+// The same run on a server's year: the clean-up steps as on a file; the server
+// looks after its own storage, so the low-level step says so and compacting is
+// the server's VACUUM (ANALYZE) of the year's tables.
+RepairOutcome RunServerRepairSteps(const RepairCallbacks& callbacks) {
+    RepairOutcome out;
+    auto announce = [&](const QString& name) {
+        out.steps << name;
+        if (callbacks.stepStarted) callbacks.stepStarted(name);
+    };
+    const QString procedure = QStringLiteral("Repair.DoRepairs");
+    Database db;
+    try {
+        db.openServer(ServerTarget::Parse(Core().ServerAddress), CurrentYear(),
+                      Database::Mode::Exclusive);
+        {
+            Database::Transaction tx(db);
+            for (const QString& table : TableNames())
+                if (db.hasTable(table))
+                    db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL")
+                                   .arg(table, AutoNumberField(table)));
+            tx.commit();
+        }
+        announce(Tr(QStringLiteral("Low-level repair: the server checks its own storage"),
+                    QStringLiteral("Étape 1 : le serveur vérifie lui-même ses données")));
+        announce(Tr(QStringLiteral("Compacting database"), QStringLiteral("Étape 2")));
+        for (const QString& table : db.tableNames())
+            if (TableNames().contains(table, Qt::CaseInsensitive) ||
+                table.compare(QLatin1String("UserFigure"), Qt::CaseInsensitive) == 0)
+                db.execute(QStringLiteral("VACUUM (ANALYZE) ") + table);
+        announce(Tr(QStringLiteral("Checking database structures"), QStringLiteral("Étape 3")));
+        TblSetupAll(db);
+        announce(Tr(QStringLiteral("Fixing null values"), QStringLiteral("Étape 4")));
+        out.nullsReplaced = FixDbNullFlds(db, &out.scanCancelled);
+        db.close();
+        out.completed = true;
+    } catch (const Failure& f) {
+        QString extra;
+        if (f.number() == FailureNo::InUse || f.number() == FailureNo::OpenedExclusively)
+            extra = Tr(QStringLiteral("No other users may access the database during this "
+                                      "operation. Have other users close the database and try "
+                                      "again."),
+                       QStringLiteral("Aucun autre utilisateur peut ne pas accéder à la base de "
+                                      "données pendant cette opération."));
+        Report(f, procedure, extra, &out);
+    } catch (const std::exception& e) {
+        Report(e, procedure, {}, &out);
+    }
+    return out;
+}
+} // namespace
+
 RepairOutcome RunRepairSteps(const QString& dbPath, const RepairCallbacks& callbacks) {
+    if (!Core().ServerAddress.isEmpty()) return RunServerRepairSteps(callbacks);
     RepairOutcome out;
     auto announce = [&](const QString& name) {
         out.steps << name;

@@ -1,3 +1,5 @@
+#include "database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -143,6 +145,30 @@ void TstServerCommands::sameFiguresOnBothEngines() {
         QCOMPARE(read(QStringLiteral("pg") + QLatin1String(name)), file);
     }
     QCOMPARE(read(QStringLiteral("pg-2015.pdf")).isEmpty(), false);
+
+    // The server's year copied to a file of its own gives the same figures; a target
+    // that holds records is replaced only when told.
+    const QString backup = dir_.filePath(QStringLiteral("backup"));
+    QVERIFY(QDir().mkpath(backup));
+    const QString file = QDir(backup).filePath(QStringLiteral("Krb2016.mdb"));
+    Result r = run(true, {"copy-database", "--from", server_, "--to", file});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("Vehicle\t5 records\tchecksum")), qPrintable(r.out));
+    const QString copied = dir_.filePath(QStringLiteral("copied-2016.csv"));
+    r = run(false, {"--folder", backup, "export", "--company", "all", "--year", "2016", "--reports",
+                    all, "--out", copied});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(read(QStringLiteral("copied-2016.csv")), read(QStringLiteral("file-2016.csv")));
+    r = run(true, {"copy-database", "--from", file, "--to", server_});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("already holds records; add --replace")),
+             qPrintable(r.err));
+    r = run(true, {"copy-database", "--from", file, "--to", server_, "--replace"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = run(true, {"copy-database", "--from", server_, "--to", file});
+    QCOMPARE(r.code, 1);
+    r = run(true, {"copy-database", "--from", server_, "--to", file, "--replace"});
+    QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("was kept as")), qPrintable(r.err));
     // Names in the program's order on both: accents and case ignored first.
     const QByteArray summary = read(QStringLiteral("pg-2015.csv"));
     QVERIFY(summary.indexOf("\"émile, Zoë\"") < summary.indexOf("\"Émile, Zoe\"") ||
@@ -183,6 +209,42 @@ void TstServerCommands::manyWorkstationsAtOnce() {
     for (int i = 1; i <= offices; ++i)
         QVERIFY2(list.out.contains(QStringLiteral("%1\tOffice %1\t\t200 employees").arg(i)),
                  qPrintable(list.out));
+
+    // While a workstation has the year open, a repair (which needs it alone) is refused.
+    {
+        QString error;
+        Database open;
+        open.openServer(ServerTarget::Parse(server_, &error), 2015);
+        const Result refused = run(true, {"repair"});
+        QCOMPARE(refused.code, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("No other users may access the database")),
+                 qPrintable(refused.err));
+    }
+    QCOMPARE(run(true, {"repair"}).code, 0);
+
+    // The same work on the shared folder's file, one import after another: the
+    // server's year copied back to a file lists the same, figure for figure.
+    folder_ = dir_.filePath(QStringLiteral("many"));
+    QVERIFY(QDir().mkpath(folder_));
+    for (int i = 1; i <= offices; ++i)
+        QCOMPARE(run(false, {"company", "add", "--name", QStringLiteral("Office %1").arg(i)}).code,
+                 0);
+    for (int i = 1; i <= offices; ++i)
+        QCOMPARE(run(false, {"import", "--company", QString::number(i), "--type", "employees",
+                             "--key", "filenumber", file})
+                     .code,
+                 0);
+    const QString back = dir_.filePath(QStringLiteral("many-back"));
+    QVERIFY(QDir().mkpath(back));
+    QCOMPARE(run(true, {"copy-database", "--from", server_, "--to",
+                        QDir(back).filePath(QStringLiteral("Krb2015.mdb"))})
+                 .code,
+             0);
+    const Result fromFile = run(false, {"company", "list"});
+    const Result copiedBack = run(false, {"--folder", back, "company", "list"});
+    QCOMPARE(fromFile.code, 0);
+    QCOMPARE(copiedBack.out, fromFile.out);
+    QCOMPARE(list.out, fromFile.out);
 }
 
 QTEST_GUILESS_MAIN(TstServerCommands)
