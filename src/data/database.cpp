@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -579,6 +580,11 @@ QString Database::errorText() const {
 void Database::fail(const QSqlError& e, const QString& sql) const {
     QString text = e.databaseText();
     if (text.isEmpty()) text = e.text();
+    if (server_) {
+        // The server's first line, without its "ERROR:" and the condition's code.
+        static const QRegularExpression severity(QStringLiteral("^\\s*(ERROR|FATAL):\\s*"));
+        text = text.remove(severity).section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
     const int no = server_ ? ServerFailureNumber(e.nativeErrorCode(), text)
                            : FailureNumberFor(e.nativeErrorCode(), text);
     QString description;
@@ -603,6 +609,11 @@ void Database::fail(const QSqlError& e, const QString& sql) const {
     case 3260:
         description = QStringLiteral("Couldn't update; the database is currently locked by "
                                      "another user.");
+        break;
+    case FailureNo::PermissionDenied:
+        description = QStringLiteral("The server lets this account only read the database: the "
+                                     "change was refused and nothing of it was written (%1).")
+                          .arg(text.trimmed());
         break;
     default:
         description = text;
@@ -955,6 +966,26 @@ void Database::dropTable(const QString& name) {
 }
 
 void Database::ensureIndexes() {
+    if (server_) {
+        // Only what is missing: an account that may only read changes nothing.
+        const struct {
+            const char* name;
+            const char* table;
+            const char* field;
+        } indexes[] = {{"employeecompany", "Employee", "CompanyNumber"},
+                       {"vehicleemployee", "Vehicle", "EmployeeNumber"},
+                       {"vehiclecompany", "Vehicle", "CompanyNumber"}};
+        for (const auto& i : indexes)
+            if (hasTable(QLatin1String(i.table)) &&
+                scalar(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = ? AND "
+                                      "indexname = ?"),
+                       {schema_, QLatin1String(i.name)})
+                        .toInt() == 0)
+                execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                            .arg(QLatin1String(i.name), QLatin1String(i.table),
+                                 QLatin1String(i.field)));
+        return;
+    }
     if (hasTable(QStringLiteral("Employee")))
         execute(QStringLiteral(
             "CREATE INDEX IF NOT EXISTS EmployeeCompany ON Employee (CompanyNumber)"));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,6 +24,7 @@ private slots:
     void initTestCase();
     void sameFiguresOnBothEngines();
     void manyWorkstationsAtOnce();
+    void readingOnly();
 
 private:
     struct Result {
@@ -38,6 +40,8 @@ private:
     QByteArray read(const QString& name);
     // A database of its own on the test server, for one test.
     QString freshDatabase(const QString& name);
+    // Runs statements on a database of the test server as its owner.
+    bool asOwner(const QString& database, const QStringList& statements);
 
     QTemporaryDir dir_;
     QString conninfo_, server_, folder_;
@@ -86,6 +90,30 @@ QString TstServerCommands::freshDatabase(const QString& name) {
     }
     QSqlDatabase::removeDatabase(name);
     return QStringLiteral("host=%1 dbname=%2 user=%3").arg(host, name, user);
+}
+
+bool TstServerCommands::asOwner(const QString& database, const QStringList& statements) {
+    QString host, user;
+    for (const QString& part : conninfo_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (part.startsWith(QLatin1String("host="))) host = part.mid(5);
+        if (part.startsWith(QLatin1String("user="))) user = part.mid(5);
+    }
+    bool ok = true;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("owner"));
+        db.setHostName(host);
+        db.setUserName(user);
+        db.setDatabaseName(database);
+        ok = db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+        for (const QString& s : statements)
+            if (ok && !q.exec(s)) ok = false, qWarning("%s", qPrintable(q.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("owner"));
+    return ok;
 }
 
 void TstServerCommands::initTestCase() {
@@ -245,6 +273,46 @@ void TstServerCommands::manyWorkstationsAtOnce() {
     QCOMPARE(fromFile.code, 0);
     QCOMPARE(copiedBack.out, fromFile.out);
     QCOMPARE(list.out, fromFile.out);
+}
+
+void TstServerCommands::readingOnly() {
+    const QString owner = freshDatabase(QStringLiteral("kr_read"));
+    QVERIFY(!owner.isEmpty());
+    server_ = owner;
+    QCOMPARE(run(true, {"company", "add", "--name", "Maple Ltd", "--prov", "ON"}).code, 0);
+    QCOMPARE(run(true, {"import", "--company", "1", "--type", "employees", "--key", "filenumber",
+                        write("r.csv", "FILENUMBER,NAME,PROV,USEOPTIONALCALC\nE1,Ann,ON,N\n")})
+                 .code,
+             0);
+    QCOMPARE(run(true, {"import", "--company", "1", "--type", "vehicles", "--key", "description",
+                        "--calc-days",
+                        write("rv.csv", "DESCRIPTION,FILENUMBER,COST,DATEAVAILABLE\n"
+                                        "Civic,E1,30000,2015-01-01\n")})
+                 .code,
+             0);
+    QVERIFY(asOwner(QStringLiteral("kr_read"),
+                    {"DROP ROLE IF EXISTS kr_reader", "CREATE ROLE kr_reader LOGIN",
+                     "GRANT USAGE ON SCHEMA krb2015 TO kr_reader",
+                     "GRANT SELECT ON ALL TABLES IN SCHEMA krb2015 TO kr_reader"}));
+    server_ = QString(owner).replace(QRegularExpression(QStringLiteral("user=\\S+")),
+                                     QStringLiteral("user=kr_reader"));
+    // It opens, lists, prints and exports.
+    Result r = run(true, {"company", "list"});
+    QVERIFY2(r.code == 0 && r.err.isEmpty(), qPrintable(r.err));
+    QCOMPARE(r.out, QStringLiteral("1\tMaple Ltd\tON\t1 employees\n"));
+    r = run(true, {"export", "--company", "all", "--year", "2015", "--reports", "employees",
+                   "--out", dir_.filePath(QStringLiteral("read.csv"))});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    // Every change is refused, clearly, and nothing of it is written.
+    r = run(true, {"company", "add", "--name", "Birch"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("The server lets this account only read the database")),
+             qPrintable(r.err));
+    r = run(true, {"import", "--company", "1", "--type", "employees", "--key", "filenumber",
+                   write("r2.csv", "FILENUMBER,NAME,PROV,USEOPTIONALCALC\nE2,Bob,ON,N\n")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("Nothing was imported")), qPrintable(r.err));
+    QCOMPARE(run(true, {"company", "list"}).out, QStringLiteral("1\tMaple Ltd\tON\t1 employees\n"));
 }
 
 QTEST_GUILESS_MAIN(TstServerCommands)
