@@ -2,6 +2,7 @@
 #include "core_state.h"
 #include "database.h"
 #include "editor_factory.h"
+#include "failure.h"
 #include "gui_prompts.h"
 #include "import_window.h"
 #include "main_window.h"
@@ -11,6 +12,8 @@
 #include "program_year.h"
 #include "repair_window.h"
 #include "report_window.h"
+#include "server_dialog.h"
+#include "settings_store.h"
 #include "startup.h"
 #include "yearend_window.h"
 
@@ -22,6 +25,7 @@
 
 int main(int argc, char** argv) {
     QString folder;
+    bool folderGiven = false;
     QString server; // a PostgreSQL server instead of the folder's files
     QString year;   // before the command: the taxation year to work in
     QStringList rest;
@@ -29,9 +33,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--folder") && i + 1 < argc)
-            folder = QString::fromLocal8Bit(argv[++i]);
+            folder = QString::fromLocal8Bit(argv[++i]), folderGiven = true;
         else if (a.startsWith(QLatin1String("--folder=")))
-            folder = a.mid(9);
+            folder = a.mid(9), folderGiven = true;
         else if (a == QLatin1String("--database") && i + 1 < argc)
             server = QString::fromLocal8Bit(argv[++i]);
         else if (a.startsWith(QLatin1String("--database=")))
@@ -77,6 +81,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     Core().ProgramFolder = QFileInfo(folder).absoluteFilePath();
+    // The windows work from the server the user chose last, unless told otherwise.
+    if (!command && server.isEmpty() && !folderGiven)
+        server = Core().settings().read(QStringLiteral("Korimbo Ruva"), QStringLiteral("Server"),
+                                        QStringLiteral("Address"));
     int newest = kFirstYear;
     if (!server.isEmpty()) {
         QString error;
@@ -87,18 +95,17 @@ int main(int argc, char** argv) {
             return 1;
         }
         Core().ServerAddress = server;
-        if (year.isEmpty()) {
-            try {
-                const QVector<int> years = Database::ServerYears(target);
-                for (int y : years)
-                    if (y >= kFirstYear && y <= kLastYear) newest = y;
-            } catch (const std::exception& e) {
-                Core().prompts().message({QString::fromUtf8(e.what()),
-                                          QStringLiteral("Korimbo Ruva"), Buttons::Ok,
-                                          Icon::Critical, 0});
-                return 1;
-            }
+        // Where the server wants a password the client's files do not give, the
+        // windows ask for it; it is kept for this run only.
+        QVector<int> years;
+        QString unreachable;
+        if (!ReachServer(target, &years, &unreachable)) {
+            Core().prompts().message(
+                {unreachable, QStringLiteral("Korimbo Ruva"), Buttons::Ok, Icon::Critical, 0});
+            return 1;
         }
+        for (int y : years)
+            if (y >= kFirstYear && y <= kLastYear) newest = y;
     } else {
         newest = NewestDatabaseYear(Core().ProgramFolder);
     }
@@ -125,5 +132,6 @@ int main(int argc, char** argv) {
     RegisterYearEndCommands(program.mainWindow());
     RegisterImportCommands(program.mainWindow());
     RegisterRepairCommands(program.mainWindow());
+    RegisterServerCommands(program.mainWindow());
     return app.exec();
 }

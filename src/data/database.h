@@ -29,6 +29,10 @@ struct ServerTarget {
     static ServerTarget Parse(const QString& text, QString* error = nullptr);
     // The address as shown to the user (never a password).
     QString display() const;
+    // The postgresql:// address of a host (or a Unix socket folder, "/..."), port
+    // (-1 for the default), database, user and TLS mode ("" for the client's default).
+    static QString Address(const QString& host, int port, const QString& database,
+                           const QString& user, const QString& sslMode);
 };
 
 // What a file on disk is, told by its first bytes.
@@ -67,6 +71,10 @@ public:
     void openServer(const ServerTarget& target, int year, Mode mode = Mode::Shared,
                     bool acceptForeign = false, const QString& password = {});
     bool isServer() const { return server_; }
+    // The password the user typed for the server in this run, used where the
+    // server wants one and the client's files give none. Kept in memory only, for
+    // this run; never written or shown.
+    static void SetSessionPassword(const QString& password);
     // The years whose tables the server holds, oldest first.
     static QVector<int> ServerYears(const ServerTarget& target, const QString& password = {});
     // Adds the records of another year's schema on the same server to this one's

@@ -190,6 +190,26 @@ ServerTarget ServerTarget::Parse(const QString& text, QString* error) {
     return t;
 }
 
+QString ServerTarget::Address(const QString& host, int port, const QString& database,
+                              const QString& user, const QString& sslMode) {
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    const bool socket = host.startsWith(QLatin1Char('/'));
+    if (!socket) url.setHost(host.trimmed());
+    if (!user.trimmed().isEmpty()) url.setUserName(user.trimmed());
+    if (port > 0 && !socket) url.setPort(port);
+    url.setPath(QLatin1Char('/') + database.trimmed());
+    QUrlQuery query;
+    if (socket) query.addQueryItem(QStringLiteral("host"), host.trimmed());
+    if (!sslMode.isEmpty()) query.addQueryItem(QStringLiteral("sslmode"), sslMode);
+    url.setQuery(query);
+    QString text = url.toString(QUrl::FullyEncoded);
+    // An address without a host keeps its empty authority: postgresql:///payroll.
+    if (socket && !text.startsWith(QLatin1String("postgresql:///")) && user.trimmed().isEmpty())
+        text.replace(QLatin1String("postgresql:/"), QLatin1String("postgresql:///"));
+    return text;
+}
+
 QString ServerTarget::display() const {
     if (!service.isEmpty()) return QStringLiteral("service=") + service;
     QString s = QStringLiteral("postgresql://");
@@ -203,6 +223,10 @@ QString ServerTarget::display() const {
 
 namespace {
 QAtomicInt g_serverSerial;
+QString& SessionPassword() {
+    static QString password;
+    return password;
+}
 
 // Sets a connection to the server's address; a password only as given for this
 // connection, never kept.
@@ -216,7 +240,8 @@ void Address(QSqlDatabase& db, const ServerTarget& target, const QString& passwo
     if (target.port > 0) db.setPort(target.port);
     if (!target.database.isEmpty()) db.setDatabaseName(target.database);
     if (!target.user.isEmpty()) db.setUserName(target.user);
-    if (!password.isEmpty()) db.setPassword(password);
+    const QString& typed = password.isEmpty() ? SessionPassword() : password;
+    if (!typed.isEmpty()) db.setPassword(typed);
 }
 
 [[noreturn]] void Unreachable(const ServerTarget& target, const QString& error) {
@@ -233,6 +258,10 @@ void RequireDriver(const ServerTarget& target) {
                                            "(the package libqt6sql6-psql)."));
 }
 } // namespace
+
+void Database::SetSessionPassword(const QString& password) {
+    SessionPassword() = password;
+}
 
 QVector<int> Database::ServerYears(const ServerTarget& target, const QString& password) {
     RequireDriver(target);

@@ -41,6 +41,7 @@ const std::vector<Caption>& MenuCaptions() {
          QStringLiteral("&Avancer les données courantes")},
         {QStringLiteral("mnuFileStartYear"), QStringLiteral("Commencer l'année &suivante...")},
         {QStringLiteral("mnuFileOpenYear"), QStringLiteral("&Ouvrir une autre année...")},
+        {QStringLiteral("mnuFileServer"), QStringLiteral("Travailler sur un ser&veur...")},
         {QStringLiteral("mnuFileImport"), QStringLiteral("&Importer les données")},
         {QStringLiteral("mnuFileExport"), QStringLiteral("E&xporter les données")},
         {QStringLiteral("mnuFileDatabaseRepair"), QStringLiteral("&Réparer la base de données")},

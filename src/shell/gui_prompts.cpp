@@ -94,6 +94,15 @@ QString GuiPrompts::input(const QString& prompt, const QString& title, const QSt
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
+QString GuiPrompts::password(const QString& prompt, const QString& title) {
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(title.isEmpty() ? Core().AppTitle : title);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    if (auto* field = dialog.findChild<QLineEdit*>()) field->setMinimumWidth(280);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
 QString GuiPrompts::openFile(const FileRequest& r) {
     QFileDialog dlg(QApplication::activeWindow(), r.title, r.folder, r.filter);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);

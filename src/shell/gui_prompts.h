@@ -7,6 +7,7 @@ class GuiPrompts : public Prompts {
 public:
     int message(const MessageRequest& request) override;
     QString input(const QString& prompt, const QString& title, const QString& proposed) override;
+    QString password(const QString& prompt, const QString& title) override;
     QString openFile(const FileRequest& request) override;
     QString saveFile(const FileRequest& request) override;
     QString chooseFolder(const QString& title, const QString& folder) override;

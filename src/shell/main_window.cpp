@@ -74,6 +74,7 @@ const MenuDef kMenus[] = {
       {"mnuFileImport", "&Import Data"},
       {"mnuFileExport", "&Export Data"},
       {"mnuFileDatabaseRepair", "&Database Repair"},
+      {"mnuFileServer", "Work from a Ser&ver..."},
       {"-", ""},
       {"mnuFileGetConstants", "&Set per km rates for operating cost benefit"},
       {"mnuFileResetConstants", "&Reset per km rates to default rates"},

@@ -45,9 +45,11 @@ void RestartInYear(int year) {
         RestartHook()(year);
         return;
     }
-    QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                            {QStringLiteral("--folder"), Core().ProgramFolder,
-                             QStringLiteral("--year"), QString::number(year)});
+    QStringList args{QStringLiteral("--folder"), Core().ProgramFolder, QStringLiteral("--year"),
+                     QString::number(year)};
+    if (!Core().ServerAddress.isEmpty())
+        args << QStringLiteral("--database") << Core().ServerAddress;
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
     // Closing the main window ends this run as the user's Exit does.
     if (Shell* shell = TheShell()) shell->mainWidget()->close();
 }

@@ -58,6 +58,12 @@ public:
     // Whether someone answers questions that have no default answer (a figure
     // nobody published); the command line's prompts do not.
     virtual bool asks() const { return true; }
+    // A password, typed without showing it; empty when cancelled or when nobody
+    // can be asked. The caller keeps it no longer than it needs it.
+    virtual QString password(const QString& prompt, const QString& title) {
+        (void)prompt, (void)title;
+        return {};
+    }
 };
 
 // Prompts for running without windows: messages go to standard error and every

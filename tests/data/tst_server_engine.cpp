@@ -156,6 +156,14 @@ void TstServerEngine::addresses() {
     QFETCH(QString, shown);
     QString error;
     const ServerTarget t = ServerTarget::Parse(text, &error);
+    // The window's fields make an address that reads back the same.
+    if (t.valid && t.service.isEmpty()) {
+        const ServerTarget again = ServerTarget::Parse(
+            ServerTarget::Address(t.host, t.port, t.database, t.user, t.sslMode), &error);
+        QVERIFY2(again.valid, qPrintable(error));
+        QCOMPARE(again.display(), t.display());
+        QCOMPARE(again.sslMode, t.sslMode);
+    }
     QCOMPARE(t.valid, !shown.isEmpty());
     if (t.valid)
         QCOMPARE(t.display(), shown);

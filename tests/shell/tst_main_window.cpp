@@ -154,7 +154,8 @@ void TstMainWindow::menusInOrder() {
              QStringLiteral(
                  "&File|&Printer Setup...|-|&Français|-|&Bring Forward Previous Year Data|"
                  "&Copy Current Year Data to Planning Year|Start the &Next Year...|"
-                 "&Open Another Year...|&Import Data|&Export Data|&Database Repair|-|"
+                 "&Open Another Year...|&Import Data|&Export Data|&Database Repair|"
+                 "Work from a Ser&ver...|-|"
                  "&Set per km rates for operating cost benefit|&Reset per km rates to default "
                  "rates|-|E&xit|"
                  "&Company|&New|&Edit|&Select|&Delete|&Employee|&New|&Edit|&Select|&Delete|"
