@@ -298,6 +298,11 @@ bool RecordWindowsClosed() {
 // The years other than this one whose files the folder holds, oldest first.
 QList<int> OtherYears() {
     QList<int> years;
+    if (!Core().ServerAddress.isEmpty()) {
+        for (int y : Database::ServerYears(ServerTarget::Parse(Core().ServerAddress)))
+            if (y != CurrentYear() && y >= kFirstYear && y <= kLastYear) years << y;
+        return years;
+    }
     for (int y = kFirstYear; y <= kLastYear; ++y)
         if (y != CurrentYear() &&
             QFileInfo::exists(Core().programFile(QStringLiteral("Krb%1.mdb").arg(y))))
@@ -318,7 +323,12 @@ void StartNextYear() {
             return;
         }
         const QString target = Core().programFile(QStringLiteral("Krb%1.mdb").arg(next));
-        if (QFileInfo::exists(target)) {
+        const bool onServer = !Core().ServerAddress.isEmpty();
+        const bool started =
+            onServer
+                ? Database::ServerYears(ServerTarget::Parse(Core().ServerAddress)).contains(next)
+                : QFileInfo::exists(target);
+        if (started) {
             MsgBox(Tr(QStringLiteral("%1 has been started already. Open it with File, Open "
                                      "Another Year."),
                       QStringLiteral("%1 est déjà commencée. Ouvrez-la avec Fichier, Ouvrir une "
@@ -339,6 +349,12 @@ void StartNextYear() {
                         QStringLiteral("Commencer l'année suivante?"))))
             return;
         SaveCurrentCompany();
+        if (onServer) {
+            // The next run makes the year on the server from this one, asking the
+            // bringing-forward question, as it makes a year the server lacks.
+            RestartInYear(next);
+            return;
+        }
         State().closeDatabase();
         // Brought forward as the new year: its day counts and its question.
         SetCurrentYear(next);
@@ -373,9 +389,12 @@ void OpenAnotherYear() {
     try {
         const QList<int> years = OtherYears();
         if (years.isEmpty()) {
-            MsgBox(Tr(QStringLiteral("The folder holds no database of another year."),
-                      QStringLiteral("Le répertoire ne contient aucune base de données d'une "
-                                     "autre année.")),
+            MsgBox(Core().ServerAddress.isEmpty()
+                       ? Tr(QStringLiteral("The folder holds no database of another year."),
+                            QStringLiteral("Le répertoire ne contient aucune base de données "
+                                           "d'une autre année."))
+                       : Tr(QStringLiteral("The server holds no other year."),
+                            QStringLiteral("Le serveur ne contient aucune autre année.")),
                    Buttons::Ok, Icon::Information);
             return;
         }
@@ -391,8 +410,12 @@ void OpenAnotherYear() {
                 .trimmed();
         if (answer.isEmpty()) return;
         if (!names.contains(answer)) {
-            MsgBox(Tr(QStringLiteral("The folder holds no database of %1."),
-                      QStringLiteral("Le répertoire ne contient aucune base de données de %1."))
+            MsgBox((Core().ServerAddress.isEmpty()
+                        ? Tr(QStringLiteral("The folder holds no database of %1."),
+                             QStringLiteral("Le répertoire ne contient aucune base de données "
+                                            "de %1."))
+                        : Tr(QStringLiteral("The server holds no %1."),
+                             QStringLiteral("Le serveur ne contient pas %1.")))
                        .arg(answer),
                    Buttons::Ok, Icon::Warning);
             return;
