@@ -264,8 +264,13 @@ void RecordSet::Update() {
         lastModified_ = id;
     } else {
         const qint64 key = keys_[pos_];
+        // On a server the record is held until the transaction ends, so that two
+        // workstations cannot both find it unchanged and both write (a file's
+        // engine lets one writer at a time in anyway).
         const QVector<Row> now = db_->select(
-            QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoted(table_)), {key});
+            QStringLiteral("SELECT * FROM %1 WHERE rowid = ?%2")
+                .arg(quoted(table_), db_->isServer() ? QStringLiteral(" FOR UPDATE") : QString()),
+            {key});
         if (now.isEmpty()) throw Failure(3167, QStringLiteral("Record is deleted."));
         const Row& stored = now.first();
         bool changed = false;

@@ -1,6 +1,7 @@
 #include "currency.h"
 #include "database.h"
 #include "failure.h"
+#include "record_set.h"
 #include "table_setup.h"
 
 #include <QProcessEnvironment>
@@ -26,6 +27,7 @@ private slots:
     void structureAndValues();
     void locksBetweenPrograms();
     void foreignObjectsRefused();
+    void sameRecordFromTwoWorkstations();
 
 private:
     // A year's schema made afresh.
@@ -301,6 +303,32 @@ void TstServerEngine::foreignObjectsRefused() {
     Database repair;
     repair.openServer(target_, 2018, Database::Mode::Exclusive, true);
     QVERIFY(repair.foreignObjects().contains(QStringLiteral("view everyone")));
+}
+
+void TstServerEngine::sameRecordFromTwoWorkstations() {
+    dropYear(2019);
+    Database mine, theirs;
+    mine.openServer(target_, 2019);
+    TblSetupAll(mine);
+    theirs.openServer(target_, 2019);
+    mine.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Mine')"));
+    RecordSet rs(mine, QStringLiteral("Company"));
+    rs.MoveFirst();
+    rs.Edit();
+    rs.setValue(QStringLiteral("City"), QStringLiteral("Here"));
+    theirs.execute(QStringLiteral("UPDATE Company SET City = 'There'"));
+    // The second to save is told, and the stored value stays.
+    QCOMPARE(FailureOf([&] { rs.Update(); }), FailureNo::RecordChanged);
+    QCOMPARE(theirs.scalar(QStringLiteral("SELECT City FROM Company")).toString(),
+             QStringLiteral("There"));
+    rs.CancelUpdate();
+    rs.refresh();
+    QCOMPARE(rs.value(QStringLiteral("City")).toString(), QStringLiteral("There"));
+    rs.Edit();
+    rs.setValue(QStringLiteral("City"), QStringLiteral("Here"));
+    rs.Update();
+    QCOMPARE(theirs.scalar(QStringLiteral("SELECT City FROM Company")).toString(),
+             QStringLiteral("Here"));
 }
 
 QTEST_GUILESS_MAIN(TstServerEngine)
