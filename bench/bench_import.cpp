@@ -2,6 +2,7 @@
 // import of 10,000 employees, then of their 20,000 vehicles with days and taxes
 // worked out, against the sqlite3 tool's bare .import of the same vehicle file.
 //   bench_import [FOLDER]   (a new folder is made in /tmp when none is given)
+#include "core_state.h"
 #include "import_apply.h"
 #include "import_check.h"
 #include "open_database.h"
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
                 QFile(vehicleFile).size());
 
     ProgramState state;
-    state.ProgramFolder = folder;
+    Core().ProgramFolder = folder;
     OpenDatabase();
     state.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Prov, PayPeriods, Language) "
                                     "VALUES ('Big Fleet Inc.', 'ON', 26, 'E')"));

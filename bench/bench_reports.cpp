@@ -1,6 +1,7 @@
 // Times the taxable benefits summary on a large company: the export with vehicles
 // combined, the PDF, and the bare selection of the same rows by the sqlite3 tool.
 //   bench_reports [FOLDER]   (a new folder is made in /tmp when none is given)
+#include "core_state.h"
 #include "km_rates.h"
 #include "open_database.h"
 #include "print_target.h"
@@ -62,8 +63,58 @@ void Build(Database& db, int employees, int vehicles) {
     }
     tx.commit();
 }
+
+struct Figures {
+    double build = 0, exportSeconds = 0, pdfSeconds = 0;
+};
+
+// Builds the company in the open database and times the export and the PDF.
+Figures Measure(ProgramState& state, const QString& folder, const QString& tag) {
+    const int employees = 10000, vehicles = 20000;
+    Figures f;
+    QElapsedTimer timer;
+    timer.start();
+    Build(state.Db, employees, vehicles);
+    f.build = timer.elapsed() / 1000.0;
+    std::printf("%s: built %d employees and %d vehicles in %.2f s\n", qPrintable(tag), employees,
+                vehicles, f.build);
+
+    const Row company = state.Db.select(QStringLiteral("SELECT * FROM Company")).first();
+    RunOptions o;
+    o.exportMode = true;
+    o.reports[RunOptions::Summary] = true;
+    o.choices.combined = true;
+    o.exportPath = folder + QStringLiteral("/summary-") + tag + QStringLiteral(".csv");
+    QFile::remove(o.exportPath);
+    ReportContext ctx;
+    ctx.company = company;
+    ctx.exportPath = o.exportPath;
+    timer.restart();
+    RunReports(state.Db, ctx, o, 1, -9999);
+    f.exportSeconds = timer.elapsed() / 1000.0;
+
+    timer.restart();
+    {
+        ReportChoices c;
+        c.combined = true;
+        const Selection s = SelectRecords(state.Db, c, 1, -9999);
+        PrinterTarget pdf(QString(),
+                          folder + QStringLiteral("/summary-") + tag + QStringLiteral(".pdf"));
+        ReportContext p;
+        p.target = &pdf;
+        p.company = company;
+        PrintTBSummaryReport(p, s, true);
+        pdf.EndDoc();
+        std::printf("%s: summary PDF of %d pages\n", qPrintable(tag), pdf.pagesPrinted());
+    }
+    f.pdfSeconds = timer.elapsed() / 1000.0;
+    state.closeDatabase();
+    return f;
+}
 } // namespace
 
+// bench_reports [FOLDER]; with KR_BENCH_PG set to an empty PostgreSQL database's
+// address, the same run on the server follows, and the ratios of the two.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -73,47 +124,13 @@ int main(int argc, char** argv) {
     QFile::remove(folder + QStringLiteral("/Krb2015.mdb"));
 
     ProgramState state;
-    state.ProgramFolder = folder;
+    Core().ProgramFolder = folder;
     SetKmRates(0.27f, 0.24f);
     OpenDatabase();
-    const int employees = 10000, vehicles = 20000;
+    const Figures file = Measure(state, folder, QStringLiteral("file"));
+
     QElapsedTimer timer;
     timer.start();
-    Build(state.Db, employees, vehicles);
-    std::printf("built %d employees and %d vehicles in %.2f s\n", employees, vehicles,
-                timer.elapsed() / 1000.0);
-
-    const Row company = state.Db.select(QStringLiteral("SELECT * FROM Company")).first();
-    RunOptions o;
-    o.exportMode = true;
-    o.reports[RunOptions::Summary] = true;
-    o.choices.combined = true;
-    o.exportPath = folder + QStringLiteral("/summary.csv");
-    QFile::remove(o.exportPath);
-    ReportContext ctx;
-    ctx.company = company;
-    ctx.exportPath = o.exportPath;
-    timer.restart();
-    RunReports(state.Db, ctx, o, 1, -9999);
-    const double exportSeconds = timer.elapsed() / 1000.0;
-
-    timer.restart();
-    {
-        ReportChoices c;
-        c.combined = true;
-        const Selection s = SelectRecords(state.Db, c, 1, -9999);
-        PrinterTarget pdf(QString(), folder + QStringLiteral("/summary.pdf"));
-        ReportContext p;
-        p.target = &pdf;
-        p.company = company;
-        PrintTBSummaryReport(p, s, true);
-        pdf.EndDoc();
-        std::printf("summary PDF: %d pages\n", pdf.pagesPrinted());
-    }
-    const double pdfSeconds = timer.elapsed() / 1000.0;
-    state.closeDatabase();
-
-    timer.restart();
     QProcess sqlite;
     sqlite.setStandardOutputFile(QStringLiteral("/dev/null"));
     sqlite.start(
@@ -127,10 +144,28 @@ int main(int argc, char** argv) {
     sqlite.waitForFinished(600000);
     const double bareSeconds = timer.elapsed() / 1000.0;
 
-    std::printf("summary export, vehicles combined: %.3f s\n", exportSeconds);
-    std::printf("summary PDF:                       %.3f s\n", pdfSeconds);
+    std::printf("summary export, vehicles combined: %.3f s\n", file.exportSeconds);
+    std::printf("summary PDF:                       %.3f s\n", file.pdfSeconds);
     std::printf("bare selection (sqlite3 tool):     %.3f s\n", bareSeconds);
-    std::printf("export / bare selection:           %.1f x\n", exportSeconds / bareSeconds);
+    std::printf("export / bare selection:           %.1f x\n", file.exportSeconds / bareSeconds);
+
+    const QString server = qEnvironmentVariable("KR_BENCH_PG");
+    if (!server.isEmpty()) {
+        Core().ServerAddress = server;
+        OpenDatabase();
+        if (!state.Db.isOpen() ||
+            state.Db.scalar(QStringLiteral("SELECT count(*) FROM Company")).toInt() != 0) {
+            std::printf("KR_BENCH_PG must name an empty database the program can open.\n");
+            return 1;
+        }
+        const Figures pg = Measure(state, folder, QStringLiteral("server"));
+        std::printf("server summary export:             %.3f s (%.2f x the file's)\n",
+                    pg.exportSeconds, pg.exportSeconds / file.exportSeconds);
+        std::printf("server summary PDF:                %.3f s (%.2f x the file's)\n",
+                    pg.pdfSeconds, pg.pdfSeconds / file.pdfSeconds);
+        std::printf("server build:                      %.3f s (%.2f x the file's)\n", pg.build,
+                    pg.build / file.build);
+    }
     std::printf("peak memory:                       %.1f MB\n", PeakKb() / 1024.0);
     return 0;
 }

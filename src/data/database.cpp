@@ -479,36 +479,52 @@ int Database::CompareNames(const QString& a, const QString& b) {
 }
 
 namespace {
-// A PostgreSQL array literal of texts, each in double quotes, for a quoted SQL text.
-QString ArrayLiteral(const std::array<QString, kLatinEnd>& table) {
-    QStringList items;
-    for (char16_t c = 0; c < kLatinEnd; ++c) {
-        QString t = c == 0 ? QString() : table[c]; // a server text holds no NUL
-        t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        t.replace(QLatin1Char('"'), QLatin1String("\\\""));
-        t.replace(QLatin1Char('\''), QLatin1String("''"));
-        items << QLatin1Char('"') + t + QLatin1Char('"');
+// A text as an SQL literal.
+QString SqlText(const QString& t) {
+    QString q = t;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+// An expression giving every letter of s its form in a table of Latin letters,
+// with the server's own functions: the letters whose form is one letter through
+// one translate(), those of several letters through replace() first, those with
+// none dropped; marks (U+0300-U+036F) dropped too where dropMarks. Each form's
+// own letters keep their form, so nothing is mapped twice.
+QString MappedExpression(const std::array<QString, kLatinEnd>& table, bool dropMarks) {
+    QString expr = QStringLiteral("s");
+    QString from, to, dropped;
+    for (char16_t c = 1; c < kLatinEnd; ++c) {
+        const QString& form = table[c];
+        if (form.size() == 1) {
+            if (form.at(0) != QChar(c)) from += QChar(c), to += form;
+        } else if (form.isEmpty()) {
+            dropped += QChar(c);
+        } else {
+            expr = QStringLiteral("replace(%1, %2, %3)")
+                       .arg(expr, SqlText(QString(QChar(c))), SqlText(form));
+        }
     }
-    return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+    if (dropMarks)
+        for (char16_t m = 0x0300; m <= 0x036F; ++m)
+            dropped += QChar(m);
+    return QStringLiteral("lower(translate(%1, %2, %3))")
+        .arg(expr, SqlText(from + dropped), SqlText(to));
 }
 } // namespace
 
 QString Database::ServerNameKeySql() {
-    // Letter by letter through the program's own tables of keys and case-folded
-    // forms; a combining mark outside a letter adds nothing to the key, as it
-    // does in the program; other letters beyond the tables go by lower().
+    // The program's own tables of keys and case-folded forms, letter by letter; a
+    // combining mark outside a letter adds nothing to the key, as it does in the
+    // program; other letters beyond the tables go by lower().
     static const QString sql =
-        QStringLiteral(
-            "CREATE OR REPLACE FUNCTION krname_key(s text) RETURNS text LANGUAGE sql IMMUTABLE "
-            "PARALLEL SAFE RETURNS NULL ON NULL INPUT AS $kr$ "
-            "SELECT coalesce(string_agg(CASE WHEN ascii(c) < %1 THEN ('%2'::text[])[ascii(c) + 1] "
-            "WHEN ascii(c) BETWEEN 768 AND 879 THEN '' ELSE lower(c) END, '' ORDER BY n), '') "
-            "|| chr(1) || "
-            "coalesce(string_agg(CASE WHEN ascii(c) < %1 THEN ('%3'::text[])[ascii(c) + 1] "
-            "ELSE lower(c) END, '' ORDER BY n), '') "
-            "FROM regexp_split_to_table(s, '') WITH ORDINALITY AS t(c, n) $kr$")
-            .arg(int(kLatinEnd))
-            .arg(ArrayLiteral(LatinKeys()), ArrayLiteral(LatinFolds()));
+        // Plain ASCII (most names) needs no table: its key and its folded form are
+        // both the lower-case text.
+        QStringLiteral("CREATE OR REPLACE FUNCTION krname_key(s text) RETURNS text LANGUAGE sql "
+                       "IMMUTABLE PARALLEL SAFE RETURNS NULL ON NULL INPUT AS $kr$ SELECT CASE "
+                       "WHEN s ~ '^[\\x01-\\x7f]*$' THEN lower(s) || chr(1) || lower(s) ELSE %1 "
+                       "|| chr(1) || %2 END $kr$")
+            .arg(MappedExpression(LatinKeys(), true), MappedExpression(LatinFolds(), false));
     return sql;
 }
 
