@@ -206,6 +206,34 @@ int main(int argc, char** argv) {
     std::printf("vehicle file, check + import:      %.3f s\n", vehicles.total());
     std::printf("bare .import (sqlite3 tool):       %.3f s\n", bareSeconds);
     std::printf("vehicle import / bare .import:     %.1f x\n", vehicles.total() / bareSeconds);
+
+    // The same imports into an empty PostgreSQL database, when KR_BENCH_PG names one.
+    const QString server = qEnvironmentVariable("KR_BENCH_PG");
+    if (!server.isEmpty()) {
+        Core().ServerAddress = server;
+        OpenDatabase();
+        if (!state.Db.isOpen() ||
+            state.Db.scalar(QStringLiteral("SELECT count(*) FROM Company")).toInt() != 0) {
+            std::fprintf(stderr, "KR_BENCH_PG must name an empty database the program can open.\n");
+            return 1;
+        }
+        state.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Prov, PayPeriods, Language) "
+                                        "VALUES ('Big Fleet Inc.', 'ON', 26, 'E')"));
+        const int onServer = int(state.Db.lastInsertId());
+        OpenDatabase();
+        Timing e, v;
+        ImportOutcome eo, vo;
+        if (!Import(employeeFile, false, QStringLiteral("FILENUMBER"), onServer, &e, &eo) ||
+            !Import(vehicleFile, true, QStringLiteral("SERIALNUMBER"), onServer, &v, &vo)) {
+            std::fprintf(stderr, "The import on the server failed.\n");
+            return 1;
+        }
+        state.closeDatabase();
+        std::printf("server employee file, check + import: %.3f s (%.2f x the file's)\n", e.total(),
+                    e.total() / employees.total());
+        std::printf("server vehicle file, check + import:  %.3f s (%.2f x the file's)\n", v.total(),
+                    v.total() / vehicles.total());
+    }
     std::printf("peak memory:                       %.1f MB\n", PeakKb() / 1024.0);
     return 0;
 }
