@@ -22,6 +22,8 @@ using database_detail::Quoted;
 namespace {
 
 constexpr int kSharedWaitMs = 5000;
+// Marks the name order's function as this program makes it.
+constexpr const char* kNameKeyVersion = "korimbo-ruva name key 2";
 
 // Identifiers the server folds to lower case when unquoted; quoted ones are made
 // lower case too, so that "CompanyNumber" and CompanyNumber name one column as they
@@ -374,12 +376,24 @@ void Database::openServer(const ServerTarget& target, int year, Mode mode, bool 
                     .toInt() == 0)
                 execute(QStringLiteral("CREATE DOMAIN ") + QLatin1String(domain));
         }
-        if (scalar(
-                QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
-                               "p.pronamespace WHERE n.nspname = ? AND p.proname = 'krname_key'"),
-                {schema_})
-                .toInt() == 0)
-            execute(ServerNameKeySql());
+        // The name order's function, made again when this program makes it otherwise
+        // (an account that may only read keeps the one there is).
+        const QVector<Row> key = select(
+            QStringLiteral("SELECT coalesce(obj_description(p.oid, 'pg_proc'), '') FROM pg_proc p "
+                           "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = ? AND "
+                           "p.proname = 'krname_key'"),
+            {schema_}, false);
+        if (key.isEmpty() || key.first().at(0).toString() != QLatin1String(kNameKeyVersion)) {
+            try {
+                Transaction tx(*this);
+                execute(ServerNameKeySql());
+                execute(QStringLiteral("COMMENT ON FUNCTION krname_key(text) IS '%1'")
+                            .arg(QLatin1String(kNameKeyVersion)));
+                tx.commit();
+            } catch (const Failure&) {
+                if (key.isEmpty()) throw;
+            }
+        }
         if (!acceptForeign) {
             const QStringList foreign = foreignObjects();
             if (!foreign.isEmpty())
