@@ -1,4 +1,5 @@
 #include "database.h"
+#include "test_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,16 +72,8 @@ QByteArray TstServerCommands::read(const QString& name) {
 }
 
 QString TstServerCommands::freshDatabase(const QString& name) {
-    QString host, user;
-    for (const QString& part : conninfo_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (part.startsWith(QLatin1String("host="))) host = part.mid(5);
-        if (part.startsWith(QLatin1String("user="))) user = part.mid(5);
-    }
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(host);
-        db.setUserName(user);
-        db.setDatabaseName(QStringLiteral("postgres"));
+        QSqlDatabase db = TestServerDatabase(conninfo_, QStringLiteral("postgres"), name);
         if (!db.open()) return {};
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
@@ -89,22 +82,13 @@ QString TstServerCommands::freshDatabase(const QString& name) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return QStringLiteral("host=%1 dbname=%2 user=%3").arg(host, name, user);
+    return WithDatabase(conninfo_, name);
 }
 
 bool TstServerCommands::asOwner(const QString& database, const QStringList& statements) {
-    QString host, user;
-    for (const QString& part : conninfo_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (part.startsWith(QLatin1String("host="))) host = part.mid(5);
-        if (part.startsWith(QLatin1String("user="))) user = part.mid(5);
-    }
     bool ok = true;
     {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("owner"));
-        db.setHostName(host);
-        db.setUserName(user);
-        db.setDatabaseName(database);
+        QSqlDatabase db = TestServerDatabase(conninfo_, database, QStringLiteral("owner"));
         ok = db.open();
         QSqlQuery q(db);
         q.exec(QStringLiteral("SET client_min_messages TO warning"));
@@ -117,12 +101,9 @@ bool TstServerCommands::asOwner(const QString& database, const QStringList& stat
 }
 
 void TstServerCommands::initTestCase() {
-    conninfo_ = QProcessEnvironment::systemEnvironment().value(QStringLiteral("KR_TEST_PG"));
-    if (conninfo_.isEmpty())
-        QSKIP("PostgreSQL half skipped: no test server (KR_TEST_PG is not set; the test "
-              "script starts one where the server's programs are installed).");
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        QSKIP("PostgreSQL half skipped: Qt's PostgreSQL driver is not installed.");
+    QString whyNot;
+    conninfo_ = TestServerConnection(&whyNot);
+    if (conninfo_.isEmpty()) QSKIP(qPrintable(whyNot));
 }
 
 void TstServerCommands::sameFiguresOnBothEngines() {

@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "record_set.h"
 #include "table_setup.h"
+#include "test_server.h"
 
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
@@ -47,24 +48,10 @@ private:
 };
 
 void TstServerEngine::initTestCase() {
-    conninfo_ = QProcessEnvironment::systemEnvironment().value(QStringLiteral("KR_TEST_PG"));
-    if (conninfo_.isEmpty())
-        QSKIP("PostgreSQL half skipped: no test server (KR_TEST_PG is not set; the test "
-              "script starts one where the server's programs are installed).");
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        QSKIP("PostgreSQL half skipped: Qt's PostgreSQL driver is not installed.");
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("server-test"));
-    QString host, name, user;
-    for (const QString& part : conninfo_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host")) host = value;
-        if (key == QLatin1String("dbname")) name = value;
-        if (key == QLatin1String("user")) user = value;
-    }
-    db_.setHostName(host);
-    db_.setDatabaseName(name);
-    db_.setUserName(user);
+    QString whyNot;
+    conninfo_ = TestServerConnection(&whyNot);
+    if (conninfo_.isEmpty()) QSKIP(qPrintable(whyNot));
+    db_ = TestServerDatabase(conninfo_, {}, QStringLiteral("server-test"));
     QVERIFY2(db_.open(), qPrintable(db_.lastError().text()));
     QSqlQuery quiet(db_);
     quiet.exec(QStringLiteral("SET client_min_messages TO warning"));
