@@ -992,12 +992,15 @@ QString Wrapped(const char* text, int indent) {
 const char* kFolderHelp =
     "--folder DIR names the program folder that holds Krb{current}.mdb (default: the program's "
     "own).\n"
+    "--database ADDRESS works on a PostgreSQL server's database instead of the folder's file:\n"
+    "postgresql://[user@]host[:port]/dbname[?sslmode=...] or service=NAME (never a password).\n"
     "The per-km rates come from the settings. Nothing is asked: messages go to standard error,\n"
     "and the exit status is 0 on success.\n";
 
 QString ProgramHelp() {
     QString text =
-        QStringLiteral("Usage:\n  korimbo-ruva [--folder DIR]\n      starts the program\n");
+        QStringLiteral("Usage:\n  korimbo-ruva [--folder DIR | --database ADDRESS]\n      starts "
+                       "the program\n");
     for (const CommandSpec& c : Commands())
         text += Wrapped(Synopsis(c), 2, 6) + Wrapped(c.summary, 6);
     return text + QStringLiteral("\nRun korimbo-ruva COMMAND --help for what each option does.\n") +
