@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <optional>
+
 using database_detail::Quoted;
 
 namespace {
@@ -314,13 +316,8 @@ void Database::copyServerYear(int fromYear) {
             if (have.contains(f.name.toLower())) cols << f.name.toLower();
         if (cols.isEmpty()) continue;
         const QString list = cols.join(QStringLiteral(", "));
+        // The record numbers come along; execute moves the sequence past them.
         execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3.%1").arg(t, list, from));
-        const QString autoField = AutoNumberField(table).toLower();
-        if (!autoField.isEmpty())
-            scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest((SELECT "
-                                  "coalesce(max(%1), 0) FROM %2), 1))")
-                       .arg(autoField, t),
-                   {t, autoField});
     }
 }
 
@@ -455,9 +452,10 @@ int Database::serverExecute(const QString& sql, const QVariantList& params) {
     }
     // Statements without values run as they are: the server prepares only
     // statements that read or change records.
-    QSqlQuery direct(conn_->db);
     const bool plain = params.isEmpty();
-    QSqlQuery& q = plain ? direct : prepared(text);
+    std::optional<QSqlQuery> direct;
+    if (plain) direct.emplace(conn_->db);
+    QSqlQuery& q = plain ? *direct : prepared(text);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, ServerBindable(params[i]));
     if (!(plain ? q.exec(text) : q.exec())) {

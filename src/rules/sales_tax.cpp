@@ -59,6 +59,15 @@ std::optional<DayRates> RatesOnDay(const QString& province, const QDate& day) {
     return DayRates{*gst, *pst};
 }
 
+namespace {
+// The rate of the highest band the price reaches; nothing below the first.
+std::optional<Currency> BandRate(const QVector<YearData::PriceBand>& bands, Currency price) {
+    for (auto band = bands.crbegin(); band != bands.crend(); ++band)
+        if (price >= band->fromPrice) return band->ratePercent;
+    return std::nullopt;
+}
+} // namespace
+
 std::optional<Currency> PassengerPstRate(const QString& province, const QDate& day, Currency price,
                                          const FigureLookup& lookup, bool* unknown) {
     *unknown = false;
@@ -66,9 +75,7 @@ std::optional<Currency> PassengerPstRate(const QString& province, const QDate& d
     const YearData* data = YearData::Cached(day.year());
     if (!data) return std::nullopt;
     // The published band the price falls in.
-    const QVector<YearData::PriceBand> bands = data->pstPassengerBands(province, day);
-    for (int i = int(bands.size()) - 1; i >= 0; --i)
-        if (price >= bands[i].fromPrice) return bands[i].ratePercent;
+    if (const auto rate = BandRate(data->pstPassengerBands(province, day), price)) return rate;
     // Below them: the bands nobody published, from the price where they start.
     const std::optional<Currency> from = data->pstPassengerFrom(province, day);
     if (!from || price < *from) return std::nullopt;
@@ -80,9 +87,7 @@ std::optional<Currency> PassengerPstRate(const QString& province, const QDate& d
         *unknown = true;
         return std::nullopt;
     }
-    for (int i = int(user->size()) - 1; i >= 0; --i)
-        if (price >= (*user)[i].fromPrice) return (*user)[i].ratePercent;
-    return std::nullopt;
+    return BandRate(*user, price);
 }
 
 std::optional<DayRates> LeaseRates(const QString& province, int year, const QDate& available,
