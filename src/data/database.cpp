@@ -520,10 +520,13 @@ QString Database::ServerNameKeySql() {
     static const QString sql =
         // Plain ASCII (most names) needs no table: its key and its folded form are
         // both the lower-case text.
+        // The text taken under the root locale of Unicode (deterministic, so its
+        // patterns work; lower() for every letter, whatever the database's locale),
+        // whatever the column compares by.
         QStringLiteral("CREATE OR REPLACE FUNCTION krname_key(s text) RETURNS text LANGUAGE sql "
                        "IMMUTABLE PARALLEL SAFE RETURNS NULL ON NULL INPUT AS $kr$ SELECT CASE "
                        "WHEN s ~ '^[\\x01-\\x7f]*$' THEN lower(s) || chr(1) || lower(s) ELSE %1 "
-                       "|| chr(1) || %2 END $kr$")
+                       "|| chr(1) || %2 END FROM (SELECT s COLLATE \"und-x-icu\" AS s) k $kr$")
             .arg(MappedExpression(LatinKeys(), true), MappedExpression(LatinFolds(), false));
     return sql;
 }
@@ -825,7 +828,7 @@ void Database::clearStatements() {
 }
 
 QVector<Row> Database::select(const QString& sql, const QVariantList& params, bool typed) {
-    QSqlQuery& q = prepared(server_ ? ServerSql(sql) : sql);
+    QSqlQuery& q = prepared(server_ ? serverText(sql) : sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, bindable(params[i]));
     if (!q.exec()) {
@@ -836,11 +839,11 @@ QVector<Row> Database::select(const QString& sql, const QVariantList& params, bo
     QVector<Row> rows;
     const QSqlRecord rec = q.record();
     const int n = rec.count();
-    QVector<QString> names(n);
+    QVector<QString> names = server_ ? serverColumnNames(sql, rec) : QVector<QString>(n);
     QVector<FieldType> types(n);
     QVector<bool> isTyped(n);
     for (int i = 0; i < n; ++i) {
-        names[i] = rec.fieldName(i);
+        if (!server_) names[i] = rec.fieldName(i);
         isTyped[i] = typed && FieldTypeByName(names[i], &types[i]);
     }
     const Row columns = Row::WithColumns(names);
@@ -969,6 +972,9 @@ void Database::renameTable(const QString& from, const QString& to) {
     conn_->cache.clear();
     clearStatements();
     execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted(stored), quoted(to)));
+    // A table filled under another name (a structure change) numbers on from
+    // its records, as the file's engine does.
+    if (server_) serverMoveSequences(to);
 }
 
 void Database::dropTable(const QString& name) {

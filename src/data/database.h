@@ -14,6 +14,7 @@
 struct sqlite3;
 class QSqlError;
 class QSqlQuery;
+class QSqlRecord;
 
 // Where a PostgreSQL server's database is: postgresql://[user@]host[:port]/dbname
 // (?host=/socket/folder for a Unix socket, ?sslmode=...), service=NAME (the
@@ -80,6 +81,10 @@ public:
     // Adds the records of another year's schema on the same server to this one's
     // tables (fields both have), record numbers kept; for bringing a year forward.
     void copyServerYear(int fromYear);
+    // Copies this year's tables into a new schema named after this one's with the
+    // suffix ("krb2015_before_upgrade_20160104_093000"), beside it on the server;
+    // returns its name. Years never include such a schema.
+    QString keepServerCopy(const QString& suffix);
     const ServerTarget& serverTarget() const { return target_; }
     const QString& schema() const { return schema_; }
     // The objects of the file that are not the program's ("trigger X", ...).
@@ -188,6 +193,10 @@ private:
     // The server's side (server_engine.cpp).
     int serverExecute(const QString& sql, const QVariantList& params);
     QStringList serverTableNames() const;
+    // Records given their own numbers: the table's next number (of one identity
+    // column, or of each) follows the highest stored.
+    void serverMoveSequence(const QString& table, const QString& column);
+    void serverMoveSequences(const QString& table);
     QVector<FieldDef> serverTableFields(const QString& stored) const;
     void serverCreateTable(const QString& name, const FieldList& fields, const QString& autoField,
                            bool temporary);
@@ -196,6 +205,11 @@ private:
     void serverUnlock(bool exclusive);
     bool serverLockWaiting(bool exclusive, int timeoutMs);
     static QVariant ServerBindable(const QVariant& v);
+    // A statement's server text, translated once per connection.
+    const QString& serverText(const QString& sql);
+    // The names of a result's columns as the statement (or the tables) spells
+    // them, as the file's engine returns them: the server folds them to lower case.
+    QVector<QString> serverColumnNames(const QString& sql, const QSqlRecord& record);
 
     bool server_ = false;
     ServerTarget target_;

@@ -12,6 +12,10 @@
 struct Database::Connection {
     QSqlDatabase db;
     QHash<QString, QSqlQuery> cache;
+    // On a server: statements as translated, and the column names of results, by
+    // the program's statement text.
+    QHash<QString, QString> serverText;
+    QHash<QString, QVector<QString>> columnNames;
 };
 
 namespace database_detail {

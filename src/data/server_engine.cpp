@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kSharedWaitMs = 5000;
 // Marks the name order's function as this program makes it.
-constexpr const char* kNameKeyVersion = "korimbo-ruva name key 2";
+constexpr const char* kNameKeyVersion = "korimbo-ruva name key 3";
 
 // Identifiers the server folds to lower case when unquoted; quoted ones are made
 // lower case too, so that "CompanyNumber" and CompanyNumber name one column as they
@@ -67,7 +67,8 @@ QString TypeDecl(const FieldDef& f) {
     case FieldType::Date:
         return QStringLiteral("kr_date");
     case FieldType::Text:
-        return QStringLiteral("varchar(%1)").arg(f.size > 0 ? f.size : 255);
+        // Texts compare without regard to case, as in a file.
+        return QStringLiteral("varchar(%1) COLLATE kr_nocase").arg(f.size > 0 ? f.size : 255);
     }
     return QStringLiteral("text");
 }
@@ -86,10 +87,11 @@ const char* const kDomains[] = {
 
 QString Database::ServerSql(const QString& sql) {
     QString s = LowerQuotedIdentifiers(sql);
-    static const QRegularExpression equalsByName(
-        QStringLiteral(R"((\S+)\s*=\s*(\S+)\s+COLLATE\s+KRNAME\b)"),
+    // A comparison under the name order compares both sides' keys.
+    static const QRegularExpression comparedByName(
+        QStringLiteral(R"((\S+)\s*(=|<>|<=|>=|<|>)\s*(\S+)\s+COLLATE\s+KRNAME\b)"),
         QRegularExpression::CaseInsensitiveOption);
-    s.replace(equalsByName, QStringLiteral("krname_key(\\1) = krname_key(\\2)"));
+    s.replace(comparedByName, QStringLiteral("krname_key(\\1) \\2 krname_key(\\3) COLLATE \"C\""));
     static const QRegularExpression byName(QStringLiteral(R"((\S+)\s+COLLATE\s+KRNAME\b)"),
                                            QRegularExpression::CaseInsensitiveOption);
     s.replace(byName, QStringLiteral("krname_key(\\1) COLLATE \"C\""));
@@ -107,6 +109,35 @@ QString Database::ServerSql(const QString& sql) {
         jsonList,
         QStringLiteral("SELECT value::integer FROM json_array_elements_text(CAST(? AS json))"));
     return s;
+}
+
+const QString& Database::serverText(const QString& sql) {
+    auto it = conn_->serverText.constFind(sql);
+    if (it == conn_->serverText.constEnd()) {
+        if (conn_->serverText.size() > 400) conn_->serverText.clear();
+        it = conn_->serverText.insert(sql, ServerSql(sql));
+    }
+    return it.value();
+}
+
+QVector<QString> Database::serverColumnNames(const QString& sql, const QSqlRecord& record) {
+    auto it = conn_->columnNames.constFind(sql);
+    if (it != conn_->columnNames.constEnd() && it->size() == record.count()) return it.value();
+    QVector<QString> names(record.count());
+    for (int i = 0; i < record.count(); ++i) {
+        const QString folded = record.fieldName(i);
+        // The spelling the statement gives the column (a field or an alias), else
+        // the tables' own ("SELECT *"), else the server's.
+        const QRegularExpression word(
+            QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(folded)),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = word.match(sql);
+        const QString defined = DefinedFieldName(folded);
+        names[i] = m.hasMatch() ? m.captured(0) : !defined.isEmpty() ? defined : folded;
+    }
+    if (conn_->columnNames.size() > 400) conn_->columnNames.clear();
+    conn_->columnNames.insert(sql, names);
+    return names;
 }
 
 int ServerFailureNumber(const QString& sqlState, const QString& text) {
@@ -340,7 +371,6 @@ void Database::openServer(const ServerTarget& target, int year, Mode mode, bool 
     schema_ = QStringLiteral("krb%1").arg(year);
     path_ = target.display() + QStringLiteral(" (") + schema_ + QLatin1Char(')');
     mode_ = mode;
-    upgradeCopyKept = true; // the server keeps its own backups
     open_ = true;
     try {
         // Everyone working in a year holds its lock shared; a structure change, a
@@ -364,6 +394,15 @@ void Database::openServer(const ServerTarget& target, int year, Mode mode, bool 
         if (!exists) execute(QStringLiteral("CREATE SCHEMA ") + schema_);
         execute(QStringLiteral("SET search_path TO ") + schema_);
         execute(QStringLiteral("SET client_min_messages TO warning"));
+        // Equality of texts without regard to case, as the file's engine compares
+        // them (orders go by the name order's keys, never by this).
+        if (scalar(QStringLiteral("SELECT count(*) FROM pg_collation c JOIN pg_namespace n ON "
+                                  "n.oid = c.collnamespace WHERE n.nspname = ? AND c.collname = "
+                                  "'kr_nocase'"),
+                   {schema_})
+                .toInt() == 0)
+            execute(QStringLiteral("CREATE COLLATION kr_nocase (provider = icu, locale = "
+                                   "'und-u-ks-level2', deterministic = false)"));
         for (const char* domain : kDomains) {
             const QString name = QString::fromLatin1(domain).section(QLatin1Char(' '), 0, 0);
             if (scalar(
@@ -441,14 +480,14 @@ int Database::serverExecute(const QString& sql, const QVariantList& params) {
         QStringLiteral(R"(^\s*(SAVEPOINT|RELEASE)\s+\w+\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     if (depth_ == 0 && savepoint.match(sql).hasMatch()) return 0;
-    QString text = ServerSql(sql);
+    QString text = serverText(sql);
     const QString table = InsertTable(text);
     QString autoField;
     if (!table.isEmpty()) {
         autoField = AutoNumberField(table);
-        // The record's number, as the file's engine gives it.
-        text += QStringLiteral(" RETURNING ") +
-                (autoField.isEmpty() ? QStringLiteral("rowid") : autoField.toLower());
+        // The record's number, as the file's engine gives it: every table has a
+        // rowid, its record number where it has one.
+        text += QStringLiteral(" RETURNING rowid");
     }
     // Statements without values run as they are: the server prepares only
     // statements that read or change records.
@@ -475,12 +514,45 @@ int Database::serverExecute(const QString& sql, const QVariantList& params) {
         const QRegularExpression field(QStringLiteral("\\b%1\\b").arg(autoField),
                                        QRegularExpression::CaseInsensitiveOption);
         if (open >= 0 && end > open && text.mid(open, end - open).contains(field))
-            scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest((SELECT "
-                                  "coalesce(max(%1), 0) FROM %2), 1))")
-                       .arg(autoField.toLower(), table.toLower()),
-                   {table.toLower(), autoField.toLower()});
+            serverMoveSequence(table.toLower(), autoField.toLower());
     }
     return n;
+}
+
+QString Database::keepServerCopy(const QString& suffix) {
+    QString name = (schema_ + suffix).toLower();
+    name.remove(QRegularExpression(QStringLiteral("[^a-z0-9_]")));
+    const QString base = name;
+    for (int n = 2; scalar(QStringLiteral("SELECT count(*) FROM information_schema.schemata WHERE "
+                                          "schema_name = ?"),
+                           {name})
+                        .toInt() > 0;
+         ++n)
+        name = base + QStringLiteral("_%1").arg(n);
+    execute(QStringLiteral("CREATE SCHEMA ") + Quoted(name));
+    for (const Row& r :
+         select(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                               "table_schema = ? AND table_type = 'BASE TABLE'"),
+                {schema_}, false))
+        execute(QStringLiteral("CREATE TABLE %1.%2 AS TABLE %3.%2")
+                    .arg(Quoted(name), Quoted(r.at(0).toString()), Quoted(schema_)));
+    return name;
+}
+
+void Database::serverMoveSequence(const QString& table, const QString& column) {
+    // The next number is one past the highest stored, 1 for an empty table.
+    scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), greatest(m, 1), m > 0) "
+                          "FROM (SELECT coalesce(max(%1), 0) AS m FROM %2) x")
+               .arg(Quoted(column), Quoted(table)),
+           {table, column});
+}
+
+void Database::serverMoveSequences(const QString& table) {
+    for (const Row& r :
+         select(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                               "table_schema = ? AND table_name = ? AND is_identity = 'YES'"),
+                {schema_, table.toLower()}, false))
+        serverMoveSequence(table.toLower(), r.at(0).toString());
 }
 
 QStringList Database::serverTableNames() const {

@@ -136,7 +136,8 @@ QString AutoNumberField(const QString& table) {
     return {};
 }
 
-bool FieldTypeByName(const QString& name, FieldType* type, int* size) {
+namespace {
+const QHash<QString, FieldDef>& FieldsByName() {
     static const QHash<QString, FieldDef> byName = [] {
         QHash<QString, FieldDef> h;
         FieldList lists[3];
@@ -148,11 +149,23 @@ bool FieldTypeByName(const QString& name, FieldType* type, int* size) {
                 h.insert(f.name.toLower(), f);
         return h;
     }();
+    return byName;
+}
+} // namespace
+
+bool FieldTypeByName(const QString& name, FieldType* type, int* size) {
+    const auto& byName = FieldsByName();
     auto it = byName.constFind(name.toLower());
     if (it == byName.constEnd()) return false;
     if (type) *type = it->type;
     if (size) *size = it->size;
     return true;
+}
+
+QString DefinedFieldName(const QString& name) {
+    const auto& byName = FieldsByName();
+    auto it = byName.constFind(name.toLower());
+    return it == byName.constEnd() ? QString() : it->name;
 }
 
 QStringList TableNames() {

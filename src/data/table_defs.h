@@ -49,6 +49,9 @@ QString AutoNumberField(const QString& table);
 // The type of a field by name; the same name has the same type in every table.
 // Returns false for names of no table.
 bool FieldTypeByName(const QString& name, FieldType* type, int* size = nullptr);
+// A field's name as the tables define it ("CompanyNumber" for "companynumber"); ""
+// for names of no table.
+QString DefinedFieldName(const QString& name);
 
 // "Company", "Employee", "Vehicle".
 QStringList TableNames();

@@ -34,7 +34,8 @@ QString quoted(const QString& identifier) {
             AppVersion() + QStringLiteral(" created on ") + AppExeDate() +
             QStringLiteral(".  (Revision information can be determined by accessing "
                            "Help/About.)"),
-        QFileInfo(db.path()).fileName());
+        // The file's name; a server's year as the program shows it.
+        db.isServer() ? db.path() : QFileInfo(db.path()).fileName());
 }
 
 // Runs one step of the setup with the failure handling every step has: a missing
@@ -82,6 +83,13 @@ bool sameStructure(const QVector<FieldDef>& have, const FieldList& want, const Q
 // that a killed run left half-made is never taken for one.
 void keepCopyBeforeUpgrade(Database& db) {
     if (db.upgradeCopyKept) return;
+    if (db.isServer()) {
+        // On a server the copy is a schema beside the year's.
+        db.keepServerCopy(QStringLiteral("_before_upgrade_") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+        db.upgradeCopyKept = true;
+        return;
+    }
     const QString copy = FreeSiblingPath(
         db.path(), QStringLiteral("-before-upgrade-") +
                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));

@@ -101,31 +101,31 @@ bool OpenDbExclusive(Database& db, const QString& path, RepairOutcome* outcome) 
     return OpenExclusive(db, path, outcome, false) == Opened::Yes;
 }
 
-bool DeleteBadRecords(const QString& path, RepairOutcome* outcome) {
-    Database db;
-    switch (OpenExclusive(db, path, outcome, true)) {
-    case Opened::No:
-        return false;
-    case Opened::Damaged:
-        return true;
-    case Opened::Yes:
-        break;
-    }
+namespace {
+enum class BadRecords { Deleted, Aborted, Damaged };
+
+// Deletes the records without a number, table by table; a Company table without
+// its number field ends the repair (reported), damaged pages are left to the
+// rebuild. Each table's deletion on its own, so that one that fails leaves the
+// others' (a server gives up a whole transaction at its first failure).
+BadRecords DeleteRecordsWithoutNumber(Database& db, RepairOutcome* outcome) {
     const QString procedure = QStringLiteral("Repair.DeleteBadRecords");
     try {
         Database::Transaction tx(db);
         for (const QString& table : TableNames()) {
             try {
+                Database::Transaction one(db);
                 // Plain names: a double-quoted name the table lacks would be taken
                 // for a text and the statement would quietly delete nothing.
                 db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL")
                                .arg(table, AutoNumberField(table)));
+                one.commit();
             } catch (const Failure& f) {
                 const bool company = table == QLatin1String("Company");
                 if (f.number() == FailureNo::NoSuchTable) continue;
                 if (f.number() == FailureNo::UnknownField && !company) continue;
                 // Damaged pages: the repair step rebuilds the file without such records.
-                if (f.number() == FailureNo::NotADatabase) return true;
+                if (f.number() == FailureNo::NotADatabase) return BadRecords::Damaged;
                 if (f.number() != FailureNo::UnknownField) throw;
                 Report(
                     f, procedure,
@@ -136,16 +136,29 @@ bool DeleteBadRecords(const QString& path, RepairOutcome* outcome) {
                            "Il y a des dommages irrémédiables dans la table de compagnie. La "
                            "réparation de base de données est avortée. ")),
                     outcome);
-                return false;
+                return BadRecords::Aborted;
             }
         }
         tx.commit();
-        db.close();
-        return true;
+        return BadRecords::Deleted;
     } catch (const std::exception& e) {
         Report(e, procedure, {}, outcome);
-        return false;
+        return BadRecords::Aborted;
     }
+}
+} // namespace
+
+bool DeleteBadRecords(const QString& path, RepairOutcome* outcome) {
+    Database db;
+    switch (OpenExclusive(db, path, outcome, true)) {
+    case Opened::No:
+        return false;
+    case Opened::Damaged:
+        return true;
+    case Opened::Yes:
+        break;
+    }
+    return DeleteRecordsWithoutNumber(db, outcome) != BadRecords::Aborted;
 }
 
 bool RepairDb(const QString& path, RepairOutcome* outcome) {
@@ -327,19 +340,24 @@ RepairOutcome RunServerRepairSteps(const RepairCallbacks& callbacks) {
         out.steps << name;
         if (callbacks.stepStarted) callbacks.stepStarted(name);
     };
-    const QString procedure = QStringLiteral("Repair.DoRepairs");
     Database db;
     try {
         db.openServer(ServerTarget::Parse(Core().ServerAddress), CurrentYear(),
                       Database::Mode::Exclusive);
-        {
-            Database::Transaction tx(db);
-            for (const QString& table : TableNames())
-                if (db.hasTable(table))
-                    db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 IS NULL")
-                                   .arg(table, AutoNumberField(table)));
-            tx.commit();
-        }
+    } catch (const Failure& f) {
+        QString extra;
+        if (f.number() == FailureNo::InUse || f.number() == FailureNo::OpenedExclusively)
+            extra = Tr(QStringLiteral("No other users may access the database during this "
+                                      "operation. Have other users close the database and try "
+                                      "again."),
+                       QStringLiteral("Aucun autre utilisateur peut ne pas accéder à la base de "
+                                      "données pendant cette opération."));
+        Report(f, QStringLiteral("Repair.OpenDbExclusive"), extra, &out);
+        return out;
+    }
+    if (DeleteRecordsWithoutNumber(db, &out) == BadRecords::Aborted) return out;
+    const QString procedure = QStringLiteral("Repair.DoRepairs");
+    try {
         announce(Tr(QStringLiteral("Low-level repair: the server checks its own storage"),
                     QStringLiteral("Étape 1 : le serveur vérifie lui-même ses données")));
         announce(Tr(QStringLiteral("Compacting database"), QStringLiteral("Étape 2")));
@@ -353,15 +371,6 @@ RepairOutcome RunServerRepairSteps(const RepairCallbacks& callbacks) {
         out.nullsReplaced = FixDbNullFlds(db, &out.scanCancelled);
         db.close();
         out.completed = true;
-    } catch (const Failure& f) {
-        QString extra;
-        if (f.number() == FailureNo::InUse || f.number() == FailureNo::OpenedExclusively)
-            extra = Tr(QStringLiteral("No other users may access the database during this "
-                                      "operation. Have other users close the database and try "
-                                      "again."),
-                       QStringLiteral("Aucun autre utilisateur peut ne pas accéder à la base de "
-                                      "données pendant cette opération."));
-        Report(f, procedure, extra, &out);
     } catch (const std::exception& e) {
         Report(e, procedure, {}, &out);
     }

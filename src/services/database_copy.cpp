@@ -114,6 +114,10 @@ void CopyTables(Database& from, Database& to) {
 
 } // namespace
 
+void CopyRecords(Database& from, Database& to) {
+    CopyTables(from, to);
+}
+
 bool IsServerAddress(const QString& text) {
     const QString t = text.trimmed();
     return t.startsWith(QLatin1String("postgresql://")) ||

@@ -137,10 +137,7 @@ int Program::Start() {
         // 13. The database, the record sets and the tree.
         MainScrn* main = main_.get();
         s.rollForward = RollForward;
-        s.rollForwardServer = [](Database& db) {
-            RollForwardDatabase(db, AskPlanningForward());
-            return true;
-        };
+        s.rollForwardServer = RollForwardServerYear;
         OpenDatabaseOrEnd();
         main->ShowDatabaseState();
 

@@ -1,17 +1,22 @@
 #include "roll_forward.h"
 
+#include "core_state.h"
 #include "database.h"
+#include "database_copy.h"
 #include "days.h"
 #include "db_lock.h"
 #include "error_reporter.h"
+#include "failure.h"
 #include "legacy_convert.h"
 #include "program_year.h"
 #include "prompts.h"
+#include "table_defs.h"
 #include "table_setup.h"
 #include "work_files.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <QStringList>
 
@@ -92,6 +97,11 @@ bool RollForward(const QString& path) {
     return RollForwardFile(path, AskPlanningForward());
 }
 
+bool RollForwardServerYear(Database& db) {
+    RollForwardDatabase(db, AskPlanningForward());
+    return true;
+}
+
 bool AskPlanningForward() {
     return InFrench()
                ? Confirm(
@@ -152,5 +162,47 @@ ReplaceOutcome ReplaceWithBroughtForward(const QString& source, const QString& t
         RemoveDatabaseFiles(work);
         throw;
     }
+    return ReplaceOutcome::Done;
+}
+
+ReplaceOutcome ReplaceServerYearWithBroughtForward(
+    const QString& source, const std::function<bool(Database&)>& rollForward, QString* backup) {
+    backup->clear();
+    QString error;
+    const ServerTarget server = ServerTarget::Parse(Core().ServerAddress, &error);
+    if (!server.valid) throw Failure(3051, error);
+    // Last year's file of an earlier Windows edition is read into a file of ours.
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw Failure(
+            FailureNo::PathAccess,
+            QStringLiteral("No folder for a work file can be made: %1").arg(dir.errorString()));
+    const QString work = dir.filePath(QStringLiteral("last-year.mdb"));
+    CopyDatabaseFile(source, work);
+    Database from;
+    from.open(work, Database::Mode::Exclusive);
+    TblSetupAll(from);
+
+    Database target;
+    try {
+        target.openServer(server, CurrentYear(), Database::Mode::Exclusive);
+    } catch (const Failure& f) {
+        if (f.number() == FailureNo::InUse || f.number() == FailureNo::OpenedExclusively)
+            return ReplaceOutcome::InUse;
+        throw;
+    }
+    TblSetupAll(target);
+    Database::Transaction tx(target);
+    const QString kept =
+        target.keepServerCopy(QStringLiteral("_backup_") + QDateTime::currentDateTime().toString(
+                                                               QStringLiteral("yyyyMMdd_HHmmss")));
+    QStringList tables = TableNames();
+    tables << QStringLiteral("UserFigure");
+    for (const QString& table : std::as_const(tables))
+        if (target.hasTable(table)) target.execute(QStringLiteral("DELETE FROM %1").arg(table));
+    CopyRecords(from, target);
+    if (!rollForward(target)) return ReplaceOutcome::NotBroughtForward;
+    tx.commit();
+    *backup = kept;
     return ReplaceOutcome::Done;
 }

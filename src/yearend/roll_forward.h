@@ -25,6 +25,9 @@ bool AskPlanningForward();
 // The start-up form: asks whether to bring the planning data forward, then
 // RollForwardFile. Installed as ProgramState::rollForward.
 bool RollForward(const QString& path);
+// The same on a server: asks, then RollForwardDatabase on the year's tables just
+// filled with last year's records. Installed as ProgramState::rollForwardServer.
+bool RollForwardServerYear(Database& db);
 
 // Replaces this year's file (target) by last year's (source) brought forward by
 // rollForward (RollForward or RollForwardFile). The work is done on a copy under
@@ -36,3 +39,11 @@ enum class ReplaceOutcome { Done, InUse, NotBroughtForward };
 ReplaceOutcome ReplaceWithBroughtForward(const QString& source, const QString& target,
                                          const std::function<bool(const QString&)>& rollForward,
                                          QString* backup);
+
+// The same for a year on a server: this year's tables take the records of last
+// year's file (source, of any edition) brought forward by rollForward, in one
+// transaction, the year held alone throughout. This year's records are first kept
+// in a schema beside the year's, its name given in *backup. Throws Failure when the
+// file cannot be read or the server refuses.
+ReplaceOutcome ReplaceServerYearWithBroughtForward(
+    const QString& source, const std::function<bool(Database&)>& rollForward, QString* backup);

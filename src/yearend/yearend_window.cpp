@@ -203,8 +203,15 @@ void RollFwd::cmdRollFwd_Click() {
 }
 
 bool RollFwd::ReplaceDatabase(const QString& source, QString& backup) {
-    const QString target = Core().programFile(DatabaseFileName());
-    switch (ReplaceWithBroughtForward(source, target, RollForward, &backup)) {
+    // On a server, the year's tables there take the file's records; the folder's
+    // file is not the program's database then.
+    const bool onServer = !Core().ServerAddress.isEmpty();
+    const QString target = onServer ? ServerTarget::Parse(Core().ServerAddress).display()
+                                    : Core().programFile(DatabaseFileName());
+    const ReplaceOutcome outcome =
+        onServer ? ReplaceServerYearWithBroughtForward(source, RollForwardServerYear, &backup)
+                 : ReplaceWithBroughtForward(source, target, RollForward, &backup);
+    switch (outcome) {
     case ReplaceOutcome::Done:
         return true;
     case ReplaceOutcome::InUse:

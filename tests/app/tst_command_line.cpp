@@ -2,6 +2,7 @@
 #include "database.h"
 #include "table_setup.h"
 #include "test_env.h"
+#include "test_server.h"
 
 #include <QDate>
 #include <QDir>
@@ -57,7 +58,8 @@ public:
             env.insert(QStringLiteral("LC_ALL"), locale);
         }
         p.setProcessEnvironment(env);
-        const QStringList programArgs = QStringList{QStringLiteral("--folder"), dir.path()} + args;
+        const QStringList programArgs =
+            QStringList{QStringLiteral("--folder"), dir.path()} + server.arguments() + args;
         // A disk that fills up: writes past the limit fail (SIGXFSZ is ignored, see
         // initTestCase), as they do on a full disk.
         if (fileSizeLimit > 0)
@@ -72,10 +74,14 @@ public:
     // Employees and vehicles are added with the data layer, as the windows would.
     void exec(const QString& sql, const QVariantList& params = {}) {
         Database db;
-        db.open(path(QStringLiteral("Krb2015.mdb")));
+        if (server.address().isEmpty())
+            db.open(path(QStringLiteral("Krb2015.mdb")));
+        else
+            db.openServer(ServerTarget::Parse(server.address()), 2015);
         db.execute(sql, params);
     }
     QTemporaryDir dir;
+    TestServerDb server;      // the server run's database (the file's folder otherwise)
     QString locale;           // the user's locale (LANG) when set
     qint64 fileSizeLimit = 0; // bytes a file may grow to, when set
 };

@@ -1,3 +1,5 @@
+#include "test_server.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -26,6 +28,7 @@ private:
 
     QTemporaryDir dir_;
     QString folder_;
+    TestServerDb server_; // the server run's database (the folder's files otherwise)
 };
 
 TstStartYear::Result TstStartYear::run(const QStringList& args) {
@@ -33,7 +36,8 @@ TstStartYear::Result TstStartYear::run(const QStringList& args) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KR_PROGRAM), QStringList{QStringLiteral("--folder"), folder_} + args);
+    p.start(QStringLiteral(KR_PROGRAM),
+            QStringList{QStringLiteral("--folder"), folder_} + server_.arguments() + args);
     if (!p.waitForFinished(120000)) return {};
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database.h"
 #include "program_state.h"
 #include "test_env.h"
 
@@ -19,12 +20,16 @@ struct DbFixture {
     // separate connection, then closes it.
     void raw(const QString& path, const QStringList& statements);
     QStringList columns(const QString& path, const QString& table);
+    // Opens a file of ours as another workstation would; in the server run, the
+    // year's schema the file name names on the test's server database.
+    void open(Database& db, const QString& path, Database::Mode mode = Database::Mode::Shared);
 };
 
-// A second process holding a database open.
+// A second process holding a database open (in the server run, the year's schema
+// on the server database at serverAddress).
 class Holder {
 public:
-    Holder(const QString& mode, const QString& path);
+    Holder(const QString& mode, const QString& path, const QString& serverAddress = {});
     ~Holder();
     bool ready() const { return ready_; }
     QString answer() const { return answer_; }

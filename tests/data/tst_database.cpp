@@ -141,7 +141,20 @@ void TstDatabase::upgradeKeepsRecords() {
     // The rebuilt table numbers new records after the highest kept one.
     fx.state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('New')"));
     QCOMPARE(fx.state.Db.lastInsertId(), 8);
-    // The file as it was is kept beside it.
+    // The file as it was is kept beside it; on a server, a schema beside the year's.
+    if (ServerEngineRun()) {
+        const QString copy =
+            fx.state.Db
+                .scalar(QStringLiteral("SELECT string_agg(schema_name, ',') FROM "
+                                       "information_schema.schemata WHERE schema_name LIKE "
+                                       "'krb2015_before_upgrade_%'"))
+                .toString();
+        QVERIFY2(!copy.isEmpty() && !copy.contains(u','), qPrintable(copy));
+        QCOMPARE(
+            fx.state.Db.scalar(QStringLiteral("SELECT count(*) FROM %1.company").arg(copy)).toInt(),
+            2);
+        return;
+    }
     const QStringList copies =
         QDir(fx.env.folder()).entryList({QStringLiteral("Krb2015-before-upgrade-*.mdb")});
     QCOMPARE(copies.size(), 1);
@@ -169,6 +182,7 @@ void TstDatabase::duplicateNumbersKeepEveryRecord() {
 }
 
 void TstDatabase::matchingStructureIsLeftAlone() {
+    KR_FILE_ONLY("field names in another letter case, the file's bytes unchanged");
     DbFixture fx;
     OpenDatabase();
     fx.state.closeDatabase();
@@ -257,6 +271,7 @@ void TstDatabase::notADatabaseIsNeverTouched_data() {
 }
 
 void TstDatabase::notADatabaseIsNeverTouched() {
+    KR_FILE_ONLY("a file that is no database is left as it is");
     QFETCH(QByteArray, content);
     DbFixture fx;
     {
@@ -277,6 +292,8 @@ void TstDatabase::notADatabaseIsNeverTouched() {
 }
 
 void TstDatabase::lastYearsFileIsCopiedAndBroughtForward() {
+    KR_FILE_ONLY(
+        "last year's file copied and brought forward (the server's years: tst_server_commands)");
     DbFixture fx;
     const QString previous = fx.env.path(QStringLiteral("Krb2014.mdb"));
     fx.raw(previous, {});
@@ -315,6 +332,7 @@ void TstDatabase::lastYearsFileIsCopiedAndBroughtForward() {
 }
 
 void TstDatabase::folderThatCannotBeUsed() {
+    KR_FILE_ONLY("a folder the program cannot write");
     DbFixture fx;
     Core().ProgramFolder = fx.env.path(QStringLiteral("no/such/folder"));
     fx.env.prompts().answer(Answer::Ok);

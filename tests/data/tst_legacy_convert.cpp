@@ -381,6 +381,8 @@ void TstLegacyConvert::rollForwardAfterConversion() {
 }
 
 void TstLegacyConvert::startUpBringsLastYearsJetFileForward() {
+    KR_FILE_ONLY(
+        "the folder's files read at start-up (a server's year is moved with copy-database)");
     DbFixture fx;
     const QString previous = fx.env.path(kPlain);
     QVERIFY(QFile::copy(Fixture(kPlain), previous));
@@ -408,6 +410,7 @@ void TstLegacyConvert::startUpBringsLastYearsJetFileForward() {
 }
 
 void TstLegacyConvert::startUpConvertsThisYearsJetFile() {
+    KR_FILE_ONLY("the folder's files read at start-up");
     DbFixture fx;
     QVERIFY(QFile::copy(Fixture(kExtraField), fx.dbPath()));
     const QByteArray original = ReadAll(fx.dbPath());
@@ -473,6 +476,7 @@ void TstLegacyConvert::damagedFileChangesNothing_data() {
 }
 
 void TstLegacyConvert::damagedFileChangesNothing() {
+    KR_FILE_ONLY("the folder's files read at start-up");
     QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, says);

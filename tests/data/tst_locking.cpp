@@ -23,7 +23,7 @@ void TstLocking::sharedUsersWorkSideBySide() {
     DbFixture fx;
     OpenDatabase();
     fx.state.closeDatabase();
-    Holder other(QStringLiteral("shared"), fx.dbPath());
+    Holder other(QStringLiteral("shared"), fx.dbPath(), fx.env.serverAddress());
     QVERIFY2(other.ready(), qPrintable(other.answer()));
     OpenDatabase();
     QVERIFY(fx.env.prompts().shown.isEmpty());
@@ -36,7 +36,7 @@ void TstLocking::structureChangeWhileOthersUseTheFile() {
     OpenDatabase();
     fx.state.closeDatabase();
     fx.raw(fx.dbPath(), {QStringLiteral("ALTER TABLE Vehicle ADD COLUMN Colour VARCHAR(10)")});
-    Holder other(QStringLiteral("shared"), fx.dbPath());
+    Holder other(QStringLiteral("shared"), fx.dbPath(), fx.env.serverAddress());
     QVERIFY2(other.ready(), qPrintable(other.answer()));
     // The program cannot go on with the file: the caller is told why, and nothing
     // has been shown yet.
@@ -44,7 +44,12 @@ void TstLocking::structureChangeWhileOthersUseTheFile() {
     QVERIFY(fx.env.prompts().shown.isEmpty());
     QVERIFY(!fx.state.Db.isOpen());
     QCOMPARE(m.stop, OpenStop::StructureInUse);
-    QCOMPARE(m.title, QStringLiteral("Database: Krb2015.mdb"));
+    if (ServerEngineRun())
+        QVERIFY2(m.title.startsWith(QStringLiteral("Database: ")) &&
+                     m.title.endsWith(QStringLiteral("(krb2015)")),
+                 qPrintable(m.title));
+    else
+        QCOMPARE(m.title, QStringLiteral("Database: Krb2015.mdb"));
     QCOMPARE(m.icon, Icon::Critical);
     QCOMPARE(
         m.message,
@@ -58,14 +63,14 @@ void TstLocking::structureChangeWhileOthersUseTheFile() {
     // Nothing was changed.
     QVERIFY(fx.columns(fx.dbPath(), QStringLiteral("Vehicle"))
                 .last()
-                .startsWith(QStringLiteral("Colour")));
+                .startsWith(QStringLiteral("Colour"), Qt::CaseInsensitive));
 }
 
 void TstLocking::fileOpenedExclusivelyElsewhere() {
     DbFixture fx;
     OpenDatabase();
     fx.state.closeDatabase();
-    Holder other(QStringLiteral("exclusive"), fx.dbPath());
+    Holder other(QStringLiteral("exclusive"), fx.dbPath(), fx.env.serverAddress());
     QVERIFY2(other.ready(), qPrintable(other.answer()));
     const OpenResult m = OpenDatabase();
     QVERIFY(fx.env.prompts().shown.isEmpty());
@@ -91,24 +96,24 @@ void TstLocking::exclusiveOpeningWaitsForNobody() {
     OpenDatabase();
     fx.state.closeDatabase();
     {
-        Holder other(QStringLiteral("shared"), fx.dbPath());
+        Holder other(QStringLiteral("shared"), fx.dbPath(), fx.env.serverAddress());
         QVERIFY(other.ready());
         Database db;
         try {
-            db.open(fx.dbPath(), Database::Mode::Exclusive);
+            fx.open(db, fx.dbPath(), Database::Mode::Exclusive);
             QFAIL("opened exclusively while another program had the file open");
         } catch (const Failure& f) {
             QCOMPARE(f.number(), int(FailureNo::InUse));
         }
         // And the other way round: the holder cannot take it while we have it.
         Database mine;
-        mine.open(fx.dbPath());
-        Holder third(QStringLiteral("exclusive"), fx.dbPath());
+        fx.open(mine, fx.dbPath());
+        Holder third(QStringLiteral("exclusive"), fx.dbPath(), fx.env.serverAddress());
         QCOMPARE(third.answer(), QStringLiteral("failed 3196"));
     }
     // Once the other program has ended, the file is free.
     Database db;
-    db.open(fx.dbPath(), Database::Mode::Exclusive);
+    fx.open(db, fx.dbPath(), Database::Mode::Exclusive);
     QVERIFY(db.isOpen());
 }
 

@@ -174,7 +174,7 @@ void TstRecordSet::seesOtherConnectionsChanges() {
     fx.state.Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Mine')"));
     RecordSet rs(fx.state.Db, QStringLiteral("Company"));
     Database other;
-    other.open(fx.dbPath());
+    fx.open(other, fx.dbPath());
     other.execute(QStringLiteral("UPDATE Company SET Name1 = 'Theirs'"));
     rs.MoveFirst();
     QCOMPARE(rs.value(QStringLiteral("Name1")).toString(), QStringLiteral("Theirs"));

@@ -1,6 +1,7 @@
 #include "import_apply.h"
 #include "import_check.h"
 
+#include "engine_faults.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "test_env.h"
@@ -377,9 +378,8 @@ void TstImportApply::unmatchedEmployees() {
 void TstImportApply::refusedLineUndoesTheFile() {
     Fixture fx({Emp(7, 1, "Brown, Bo", "A-9")});
     // The database refuses the third line's value.
-    fx.state.Db.execute(
-        QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON Employee WHEN NEW.Name = 'Bad' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    RefuseChanges(fx.state.Db, QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                  QStringLiteral("Employee"), QStringLiteral("NEW.Name = 'Bad'"));
     const QStringList before = Everything(fx.state.Db);
     fx.env.prompts().answer(Answer::Ok);
     QVERIFY(!fx.import("NAME,PAYPERIODS\n\"Brown, Bo\",12\nNew One,52\nBad,1\nLast,2\n", false,

@@ -15,8 +15,19 @@
 
 namespace {
 
-// A file of the program's structure with the statements run on it.
-void Build(const QString& path, const QStringList& statements) {
+// A file of the program's structure with the statements run on it; in the server
+// run, this year's tables on the test's server database.
+void Build(DbFixture& fx, const QString& path, const QStringList& statements) {
+    if (ServerEngineRun()) {
+        {
+            Database db;
+            db.openServer(ServerTarget::Parse(Core().ServerAddress), 2015,
+                          Database::Mode::Exclusive);
+            TblSetupAll(db);
+        }
+        fx.raw(path, statements);
+        return;
+    }
     Database::Create(path);
     Database db;
     db.open(path, Database::Mode::Exclusive);
@@ -29,7 +40,10 @@ void Build(const QString& path, const QStringList& statements) {
 
 QVariant Value(const QString& path, const QString& sql) {
     Database db;
-    db.open(path);
+    if (ServerEngineRun())
+        db.openServer(ServerTarget::Parse(Core().ServerAddress), 2015);
+    else
+        db.open(path);
     return db.scalar(sql);
 }
 
@@ -123,7 +137,7 @@ void TstRepair::nullsBecomeFalseOrZero() {
     DbFixture fx;
     SetFrench(french);
     const QString db = fx.dbPath();
-    Build(db,
+    Build(fx, db,
           {QStringLiteral("INSERT INTO Company (Name1, Name2, Dealership, AveCostCurr, PayPeriods) "
                           "VALUES ('Alpha', NULL, NULL, NULL, 26)"),
            QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Salesperson, PayPeriods) "
@@ -135,6 +149,10 @@ void TstRepair::nullsBecomeFalseOrZero() {
     QStringList announced;
     const RepairOutcome out = RunRepairSteps(db, {[&](const QString& step) { announced << step; }});
     QVERIFY2(out.completed, qPrintable(out.failure));
+    // On a server the first step is the server's own business, and says so.
+    if (ServerEngineRun())
+        steps[0] = french ? QStringLiteral("Étape 1 : le serveur vérifie lui-même ses données")
+                          : QStringLiteral("Low-level repair: the server checks its own storage");
     QCOMPARE(announced, steps);
     QCOMPARE(out.steps, steps);
     QCOMPARE(out.nullsReplaced, 6);
@@ -171,7 +189,7 @@ void TstRepair::recordsWithoutNumberRemoved() {
     DbFixture fx;
     const QString db = fx.dbPath();
     // An employee table from before the numbers were the engine's.
-    Build(db,
+    Build(fx, db,
           {QStringLiteral("DROP TABLE Employee"),
            QStringLiteral("CREATE TABLE Employee (CompanyNumber INTEGER, EmployeeNumber INTEGER, "
                           "Name VARCHAR(30))"),
@@ -187,9 +205,10 @@ void TstRepair::recordsWithoutNumberRemoved() {
 void TstRepair::companyWithoutNumberFieldEndsTheRun() {
     DbFixture fx;
     const QString db = fx.dbPath();
-    Build(db, {QStringLiteral("DROP TABLE Company"),
-               QStringLiteral("CREATE TABLE Company (Name1 VARCHAR(40))"),
-               QStringLiteral("INSERT INTO Company VALUES ('Alpha')")});
+    Build(fx, db,
+          {QStringLiteral("DROP TABLE Company"),
+           QStringLiteral("CREATE TABLE Company (Name1 VARCHAR(40))"),
+           QStringLiteral("INSERT INTO Company VALUES ('Alpha')")});
     const QByteArray before = Bytes(db);
     fx.env.prompts().answer(Answer::Ok);
     const RepairOutcome out = RunRepairSteps(db);
@@ -201,7 +220,7 @@ void TstRepair::companyWithoutNumberFieldEndsTheRun() {
         "\n\nThere is unrecoverable damage in the Company table. You should restore the file from "
         "a backup.  Database Repair is aborted.\n\n")));
     QVERIFY(out.failure.contains(QStringLiteral("unrecoverable damage")));
-    QCOMPARE(Bytes(db), before);
+    if (!ServerEngineRun()) QCOMPARE(Bytes(db), before);
 }
 
 void TstRepair::cancelDuringScan_data() {
@@ -221,8 +240,9 @@ void TstRepair::cancelDuringScan() {
     auto status = std::make_shared<CancellingStatus>();
     Core().setStatus(status);
     const QString db = fx.dbPath();
-    Build(db, {Rows(45, QStringLiteral("Employee (CompanyNumber, Name, PayPeriods)"),
-                    QStringLiteral("1, 'E' || i, NULL"))});
+    Build(fx, db,
+          {Rows(45, QStringLiteral("Employee (CompanyNumber, Name, PayPeriods)"),
+                QStringLiteral("1, 'E' || i, NULL"))});
 
     fx.env.prompts().answer(answer);
     const RepairOutcome out = RunRepairSteps(db);
@@ -252,11 +272,13 @@ void TstRepair::cancelDuringScan() {
 }
 
 void TstRepair::staleTempFileRemovedAndFileCompacted() {
+    KR_FILE_ONLY("the file's compaction (the server's VACUUM: nullsBecomeFalseOrZero)");
     DbFixture fx;
     const QString db = fx.dbPath();
-    Build(db, {Rows(300, QStringLiteral("Company (Name1, Name2)"),
-                    QStringLiteral("printf('Company %04d', i), 'Second line of the company name'")),
-               QStringLiteral("DELETE FROM Company WHERE CompanyNumber > 10")});
+    Build(fx, db,
+          {Rows(300, QStringLiteral("Company (Name1, Name2)"),
+                QStringLiteral("printf('Company %04d', i), 'Second line of the company name'")),
+           QStringLiteral("DELETE FROM Company WHERE CompanyNumber > 10")});
     QVERIFY(Value(db, QStringLiteral("PRAGMA freelist_count")).toInt() > 0);
     const qint64 size = QFileInfo(db).size();
     // Left by a run that ended half way: not a database at all, with a journal.
@@ -283,10 +305,11 @@ void TstRepair::staleTempFileRemovedAndFileCompacted() {
 void TstRepair::refusedWhileAnotherProgramHasTheFile() {
     DbFixture fx;
     const QString db = fx.dbPath();
-    Build(db, {QStringLiteral("INSERT INTO Company (Name1, Dealership) VALUES ('Alpha', NULL)")});
+    Build(fx, db,
+          {QStringLiteral("INSERT INTO Company (Name1, Dealership) VALUES ('Alpha', NULL)")});
     const QByteArray before = Bytes(db);
     const QStringList files = Files(fx.env.folder());
-    Holder other(QStringLiteral("shared"), db);
+    Holder other(QStringLiteral("shared"), db, fx.env.serverAddress());
     QVERIFY2(other.ready(), qPrintable(other.answer()));
 
     fx.env.prompts().answer(Answer::Ok);
@@ -301,6 +324,10 @@ void TstRepair::refusedWhileAnotherProgramHasTheFile() {
     QVERIFY(out.failure.contains(QStringLiteral("No other users")));
     QCOMPARE(Bytes(db), before);
     QCOMPARE(Files(fx.env.folder()), files);
+    if (ServerEngineRun())
+        QCOMPARE(Value(db, QStringLiteral("SELECT count(*) FROM Company WHERE Dealership IS NULL"))
+                     .toInt(),
+                 1);
 }
 
 void TstRepair::damagedPageRebuilt_data() {
@@ -318,12 +345,13 @@ void TstRepair::damagedPageRebuilt_data() {
 }
 
 void TstRepair::damagedPageRebuilt() {
+    KR_FILE_ONLY("a damaged file rebuilt");
     QFETCH(QString, table);
     QFETCH(QByteArray, marker);
     QFETCH(bool, exact);
     DbFixture fx;
     const QString db = fx.dbPath();
-    Build(db,
+    Build(fx, db,
           {Rows(200, QStringLiteral("Company (Name1, Name2, Address1, Prov)"),
                 QStringLiteral(
                     "printf('C-%04d Lakeshore Motors and Leasing', i), "
@@ -415,6 +443,7 @@ void TstRepair::unusableFileLeftAlone_data() {
 }
 
 void TstRepair::unusableFileLeftAlone() {
+    KR_FILE_ONLY("a file that cannot be used");
     QFETCH(int, kind);
     QFETCH(QString, extra);
     DbFixture fx;
@@ -428,7 +457,7 @@ void TstRepair::unusableFileLeftAlone() {
                     QStringLiteral("CREATE TABLE Orders (Id INTEGER, Item TEXT)")});
         break;
     case 2: {
-        Build(db, {QStringLiteral("INSERT INTO Company (Name1) VALUES ('Alpha')")});
+        Build(fx, db, {QStringLiteral("INSERT INTO Company (Name1) VALUES ('Alpha')")});
         // The header stays; the table list after it on the first page does not.
         const int pageSize = Value(db, QStringLiteral("PRAGMA page_size")).toInt();
         QByteArray data = Bytes(db);

@@ -158,7 +158,10 @@ void TstRepairWindow::closedWithoutRunReopens() {
     // Another workstation adds a company meanwhile: only a reopened file shows it.
     {
         Database other;
-        other.open(State().DbPath);
+        if (ServerEngineRun())
+            other.openServer(ServerTarget::Parse(fx.env.serverAddress()), 2015);
+        else
+            other.open(State().DbPath);
         other.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Gamma')"));
     }
     QCOMPARE(State().rsCompany->RecordCount(), 2);
@@ -198,8 +201,11 @@ void TstRepairWindow::runThroughTheWindow() {
     // program's own.
     const WatchingPrompts::Seen& during = watching->seen.first();
     QCOMPARE(during.doneItems,
-             QStringLiteral("\nLow-level repair\nCompacting database\nChecking database "
-                            "structures\nFixing null values"));
+             (ServerEngineRun() ? QStringLiteral("\nLow-level repair: the server checks its own "
+                                                 "storage")
+                                : QStringLiteral("\nLow-level repair")) +
+                 QStringLiteral("\nCompacting database\nChecking database "
+                                "structures\nFixing null values"));
     QVERIFY(!during.repairEnabled);
     QVERIFY(!during.mainEnabled);
     QVERIFY(!during.dbOpen);
@@ -221,7 +227,8 @@ void TstRepairWindow::refusedRunReopensShared() {
     EditorFixture fx(kTwoCompanies);
     Repair* w = OpenWindow(fx);
     QVERIFY(w);
-    Holder other(QStringLiteral("shared"), State().DbPath);
+    Holder other(QStringLiteral("shared"), fx.env.path(QStringLiteral("Krb2015.mdb")),
+                 fx.env.serverAddress());
     QVERIFY2(other.ready(), qPrintable(other.answer()));
 
     fx.env.prompts().answer(Answer::Ok);

@@ -25,7 +25,9 @@ TestEnv::TestEnv(CoreState& state) : prompts_(std::make_shared<ScriptedPrompts>(
 }
 
 void TestEnv::Install(CoreState& state) {
+    state_ = &state;
     state.ProgramFolder = dir_.path();
+    state.ServerAddress = server_.address();
     state.AppTitle = QStringLiteral("Korimbo Ruva (2015)");
     state.IniPath = dir_.filePath(QStringLiteral("Krb15W.ini"));
     state.setSettings(SettingsStore(settingsFolder()));
@@ -39,4 +41,6 @@ TestEnv::TestEnv()
     Install(*own_);
 }
 
-TestEnv::~TestEnv() = default;
+TestEnv::~TestEnv() {
+    if (state_) state_->ServerAddress.clear();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripted_prompts.h"
+#include "test_server.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -8,7 +9,8 @@
 #include <memory>
 
 // A fresh temporary program folder and settings folder for one test, with
-// scripted prompts installed on the given state.
+// scripted prompts installed on the given state. In the server run the state's
+// database is a fresh one on the test server instead of the folder's file.
 class CoreState;
 class ProgramState;
 
@@ -24,6 +26,8 @@ public:
     QString folder() const { return dir_.path(); }
     QString path(const QString& name) const { return dir_.filePath(name); }
     QString settingsFolder() const { return dir_.filePath(QStringLiteral("korimbo-ruva")); }
+    // The server database's address in the server run, else empty.
+    const QString& serverAddress() const { return server_.address(); }
     ScriptedPrompts& prompts() { return *prompts_; }
     std::shared_ptr<ScriptedPrompts> promptsPtr() { return prompts_; }
 
@@ -31,7 +35,9 @@ private:
     void Install(CoreState& state);
 
     std::unique_ptr<CoreState> own_;
+    CoreState* state_ = nullptr;
     QTemporaryDir dir_;
+    TestServerDb server_;
     std::shared_ptr<ScriptedPrompts> prompts_;
 };
 

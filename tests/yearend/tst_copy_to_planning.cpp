@@ -1,6 +1,7 @@
 #include "copy_to_planning.h"
 
 #include "currency.h"
+#include "engine_faults.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "test_env.h"
@@ -159,9 +160,8 @@ void TstCopyToPlanning::failureCopiesNothing() {
     for (const Case& c : kCases)
         AddVehicle(db, c.number, c.returned);
     // The kilometres go after the reimbursements; make that second step fail.
-    db.execute(QStringLiteral(
-        "CREATE TEMP TRIGGER refuse_km BEFORE UPDATE ON Vehicle "
-        "WHEN NEW.TotalKmPlan <> OLD.TotalKmPlan BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    RefuseChanges(db, QStringLiteral("refuse_km"), QStringLiteral("UPDATE"),
+                  QStringLiteral("Vehicle"), QStringLiteral("NEW.TotalKmPlan <> OLD.TotalKmPlan"));
     bool thrown = false;
     try {
         CopyToPlanning(db, true);
@@ -177,7 +177,7 @@ void TstCopyToPlanning::failureCopiesNothing() {
         QCOMPARE(Text(r.value(QStringLiteral("TotalKmPlan"))), QStringLiteral("5"));
     }
     // Once the cause is gone the copy goes through.
-    db.execute(QStringLiteral("DROP TRIGGER refuse_km"));
+    StopRefusing(db, QStringLiteral("refuse_km"), QStringLiteral("Vehicle"));
     QCOMPARE(CopyToPlanning(db, true), 4);
 }
 

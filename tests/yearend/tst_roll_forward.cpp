@@ -1,5 +1,6 @@
 #include "roll_forward.h"
 
+#include "core_state.h"
 #include "currency.h"
 #include "open_database.h"
 #include "program_state.h"
@@ -167,10 +168,32 @@ QString Text(const QVariant& v) {
     return v.toString();
 }
 
+// Opens this year's file at path; in the server run, this year's schema on the
+// test's server database.
+void OpenYear(Database& db, const QString& path, Database::Mode mode = Database::Mode::Shared,
+              bool acceptForeign = false) {
+    if (Core().ServerAddress.isEmpty())
+        db.open(path, mode, acceptForeign);
+    else
+        db.openServer(ServerTarget::Parse(Core().ServerAddress), 2015, mode, acceptForeign);
+}
+
+// RollForwardFile, or on the server the same conversion of the year's tables in
+// one transaction.
+bool BringForward(const QString& path, bool planning) {
+    if (Core().ServerAddress.isEmpty()) return RollForwardFile(path, planning);
+    Database db;
+    OpenYear(db, path, Database::Mode::Exclusive);
+    Database::Transaction tx(db);
+    RollForwardDatabase(db, planning);
+    tx.commit();
+    return true;
+}
+
 // All records of the three tables, as text, by table and record number.
 QMap<QString, QMap<int, QMap<QString, QString>>> Contents(const QString& path) {
     Database db;
-    db.open(path, Database::Mode::Shared, true);
+    OpenYear(db, path, Database::Mode::Shared, true);
     QMap<QString, QMap<int, QMap<QString, QString>>> out;
     for (const auto& t : kTables)
         for (const Row& r :
@@ -228,7 +251,7 @@ void TstRollForward::conversion() {
     const QString path = LastYearFile(state);
     const auto before = Contents(path);
 
-    QVERIFY(RollForwardFile(path, planning));
+    QVERIFY(BringForward(path, planning));
     QVERIFY(env.prompts().shown.isEmpty());
     const auto after = Contents(path);
 
@@ -347,11 +370,25 @@ void TstRollForward::question() {
     QFETCH(QString, text);
     ProgramState state;
     TestEnv env(state);
-    const QString path = LastYearFile(state);
+    QString path = LastYearFile(state);
     SetFrench(french);
 
     env.prompts().answer(answer);
-    QVERIFY(RollForward(path));
+    if (ServerEngineRun()) {
+        // On a server last year's tables are a schema of their own, brought forward
+        // when this year's is first opened.
+        Database db;
+        OpenYear(db, path);
+        db.execute(QStringLiteral("ALTER SCHEMA krb2015 RENAME TO krb2014"));
+        db.close();
+        state.rollForwardServer = RollForwardServerYear;
+        OpenDatabase();
+        QVERIFY(state.Db.isOpen());
+        path = state.DbPath;
+        state.closeDatabase();
+    } else {
+        QVERIFY(RollForward(path));
+    }
     QCOMPARE(env.prompts().shown.size(), 1);
     const MessageRequest& m = env.prompts().last();
     QCOMPARE(m.text, text);
@@ -365,6 +402,7 @@ void TstRollForward::question() {
 }
 
 void TstRollForward::refusedWhileOpenElsewhere() {
+    KR_FILE_ONLY("the file converted in place (the server's exclusive lock: tst_server_commands)");
     ProgramState state;
     TestEnv env(state);
     const QString path = LastYearFile(state);
@@ -393,6 +431,7 @@ void TstRollForward::refusedWhileOpenElsewhere() {
 }
 
 void TstRollForward::failureLeavesFileAsItWas() {
+    KR_FILE_ONLY("the file converted in place");
     ProgramState state;
     TestEnv env(state);
     const QString path = LastYearFile(state);
@@ -413,6 +452,7 @@ void TstRollForward::failureLeavesFileAsItWas() {
 }
 
 void TstRollForward::firstStartWithOnlyLastYearsFile() {
+    KR_FILE_ONLY("last year's file in the folder (the server's last year: question)");
     ProgramState state;
     TestEnv env(state);
     const QString previous = env.path(QStringLiteral("Krb2014.mdb"));

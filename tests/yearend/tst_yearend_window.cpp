@@ -74,6 +74,12 @@ QStringList Files(EditorFixture& fx, const QString& pattern) {
     return out;
 }
 
+// What the program folder holds of this year's database: its file, or nothing at
+// all when the program works on a server.
+QStringList ThisYearsFiles() {
+    return ServerEngineRun() ? QStringList() : QStringList{QStringLiteral("Krb2015.mdb")};
+}
+
 // The texts of the messages shown, without the folder chooser.
 QStringList Messages(EditorFixture& fx) {
     QStringList out;
@@ -109,7 +115,8 @@ private slots:
         // Starts on the program folder and lists its files, without letting them be picked.
         auto* files = w->findChild<QListWidget*>(QStringLiteral("filList"));
         QVERIFY(!files->isEnabled());
-        QVERIFY(!files->findItems(QStringLiteral("Krb2015.mdb"), Qt::MatchExactly).isEmpty());
+        QCOMPARE(files->findItems(QStringLiteral("Krb2015.mdb"), Qt::MatchExactly).size(),
+                 ThisYearsFiles().size());
         QCOMPARE(QFileInfo(w->folder()), QFileInfo(fx.env.folder()));
 
         // Browse: the chosen folder and its files.
@@ -182,7 +189,7 @@ private slots:
         QVERIFY(State().Db.isOpen());
         QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
                  QStringLiteral("This Year Co"));
-        QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), QStringList{QStringLiteral("Krb2015.mdb")});
+        QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), ThisYearsFiles());
     }
 
     void warningAnsweredNo() {
@@ -211,7 +218,7 @@ private slots:
         QVERIFY(State().Db.isOpen());
         QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
                  QStringLiteral("This Year Co"));
-        QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), QStringList{QStringLiteral("Krb2015.mdb")});
+        QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), ThisYearsFiles());
     }
 
     void yesBringsLastYearForward() {
@@ -230,6 +237,33 @@ private slots:
         const QStringList texts = Messages(fx);
         QCOMPARE(texts.size(), 3);
         QVERIFY(texts[1].startsWith(QStringLiteral("The permanent information")));
+        if (ServerEngineRun()) {
+            // On a server: the year's tables take the file's records, this year's kept
+            // in a schema beside them; the folder is left as it was.
+            const QStringList lines = texts[2].split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines[0], QStringLiteral("2014 data has been brought forward."));
+            const QRegularExpressionMatch kept =
+                QRegularExpression(QStringLiteral("(krb2015_backup_\\d{8}_\\d{6})"))
+                    .match(lines[1]);
+            QVERIFY2(kept.hasMatch(), qPrintable(lines[1]));
+            QTRY_VERIFY(!RollFwd::Instance());
+            QVERIFY(State().Db.isOpen());
+            QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+                     QStringLiteral("Last Year Co"));
+            QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmCur FROM Vehicle")).toInt(), 4000);
+            QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmPlan FROM Vehicle")).toInt(), 0);
+            QCOMPARE(fx.value(QStringLiteral("SELECT PayPeriodsToDateCur FROM Company")).toInt(),
+                     3);
+            QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM %1.company").arg(kept.captured(1)))
+                         .toString(),
+                     QStringLiteral("This Year Co"));
+            // New records number on after the file's.
+            State().Db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Next')"));
+            QCOMPARE(State().Db.lastInsertId(), 2);
+            QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), QStringList());
+            return;
+        }
         const QStringList backups = Files(fx, QStringLiteral("Krb2015-backup-*.mdb"));
         QCOMPARE(backups.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^Krb2015-backup-\\d{8}-\\d{6}\\.mdb$"))
@@ -283,7 +317,7 @@ private slots:
         QVERIFY(!fx.env.prompts().pending());
         QVERIFY(!Messages(fx).contains(QStringLiteral("2014 data has been brought forward."),
                                        Qt::CaseSensitive));
-        QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), QStringList{QStringLiteral("Krb2015.mdb")});
+        QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), ThisYearsFiles());
         QVERIFY(State().Db.isOpen());
         QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
                  QStringLiteral("This Year Co"));
@@ -295,7 +329,10 @@ private slots:
         RegisterYearEndCommands(fx.main());
         MakeLastYear(fx.env.folder());
         Database other;
-        other.open(fx.env.path(QStringLiteral("Krb2015.mdb")));
+        if (ServerEngineRun())
+            other.openServer(ServerTarget::Parse(fx.env.serverAddress()), 2015);
+        else
+            other.open(fx.env.path(QStringLiteral("Krb2015.mdb")));
         RollFwd* w = OpenWindow(fx);
         fx.env.prompts().answer(Answer::Yes).answer(Answer::Ok);
         QTest::mouseClick(Button(w, "cmdRollFwd"), Qt::LeftButton);
@@ -310,7 +347,7 @@ private slots:
                            "again.")));
         // Nothing changed, nothing asked beyond the warning, and the program goes on.
         QCOMPARE(fx.env.prompts().shown.size(), 2);
-        QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), QStringList{QStringLiteral("Krb2015.mdb")});
+        QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), ThisYearsFiles());
         QVERIFY(State().Db.isOpen());
         QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
                  QStringLiteral("This Year Co"));
@@ -428,6 +465,7 @@ private slots:
     }
 
     void startNextYearAndOpenAnother() {
+        KR_FILE_ONLY("the years as files of the folder (on a server: tst_server_commands)");
         EditorFixture fx(kThisYear);
         RegisterYearEndCommands(fx.main());
         QList<int> restarts;
