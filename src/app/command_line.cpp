@@ -435,12 +435,25 @@ int Print(const Args& a) {
 // become this year's); false after saying why it was not.
 bool BroughtForward(const QString& source, const QString& target, bool keep, QString* backup) {
     try {
-        switch (ReplaceWithBroughtForward(
-            source, target, [keep](const QString& path) { return RollForwardFile(path, keep); },
-            backup)) {
+        // On a server, the year's tables there take the file's records.
+        const bool onServer = !Core().ServerAddress.isEmpty();
+        const ReplaceOutcome outcome =
+            onServer
+                ? ReplaceServerYearWithBroughtForward(
+                      source,
+                      [keep](Database& db) {
+                          RollForwardDatabase(db, keep);
+                          return true;
+                      },
+                      backup)
+                : ReplaceWithBroughtForward(
+                      source, target,
+                      [keep](const QString& path) { return RollForwardFile(path, keep); }, backup);
+        switch (outcome) {
         case ReplaceOutcome::InUse:
             Err(QStringLiteral("%1 is open in another program. Close it there and try again.")
-                    .arg(DatabaseFileName()));
+                    .arg(onServer ? QStringLiteral("krb%1").arg(CurrentYear())
+                                  : DatabaseFileName()));
             return false;
         case ReplaceOutcome::NotBroughtForward:
             return false;
@@ -493,12 +506,6 @@ int CopyDatabaseCommand(const Args& a) {
 }
 
 int RollForwardCommand(const Args& a) {
-    if (!Core().ServerAddress.isEmpty()) {
-        Err(QStringLiteral("rollforward brings a folder's file forward; on a server, start-year "
-                           "brings a year forward, and copy-database puts a file's year on the "
-                           "server."));
-        return 1;
-    }
     const QString planning = a.value(QStringLiteral("planning")).toLower();
     if (planning != QLatin1String("yes") && planning != QLatin1String("no")) {
         Err(QStringLiteral("--planning takes yes or no."));
@@ -903,7 +910,8 @@ const QVector<CommandSpec>& Commands() {
          RepairCommand},
         {{QStringLiteral("rollforward")},
          "makes Krb{current}.mdb from DIR/Krb{previous}.mdb; an existing Krb{current}.mdb is kept "
-         "as Krb{current}-backup-yyyyMMdd-HHmmss.mdb, whose name is printed",
+         "as Krb{current}-backup-yyyyMMdd-HHmmss.mdb, whose name is printed (with --database, the "
+         "server's year takes the file's records, its own kept in a schema whose name is printed)",
          {{"from", "DIR", "the folder of last year's file", true},
           {"planning", "yes|no", "whether last year's planning figures become this year's", true}},
          nullptr,

@@ -12,9 +12,11 @@
 #include "work_files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 QString DatabaseFileName() {
     return QStringLiteral("Krb") + CurrentYearText() + QStringLiteral(".mdb");
@@ -139,7 +141,20 @@ bool MakeServerYear(ProgramState& s, const ServerTarget& target) {
     const QVector<int> years = Database::ServerYears(target);
     if (years.contains(CurrentYear())) return true;
     Database db;
-    db.openServer(target, CurrentYear(), Database::Mode::Exclusive);
+    try {
+        db.openServer(target, CurrentYear(), Database::Mode::Exclusive);
+    } catch (const Failure& f) {
+        // Another program is making the year (programs started together): it is
+        // used once made.
+        if (f.number() != FailureNo::InUse) throw;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kMakingWaitMs) {
+            QThread::msleep(200);
+            if (Database::ServerYears(target).contains(CurrentYear())) return true;
+        }
+        throw;
+    }
     if (db.hasTable(QStringLiteral("Company"))) return true; // made meanwhile
     Database::Transaction tx(db);
     TblSetupAll(db);

@@ -183,6 +183,8 @@ ReplaceOutcome ReplaceServerYearWithBroughtForward(
     from.open(work, Database::Mode::Exclusive);
     TblSetupAll(from);
 
+    // A year the server does not hold yet has nothing to keep.
+    const bool existed = Database::ServerYears(server).contains(CurrentYear());
     Database target;
     try {
         target.openServer(server, CurrentYear(), Database::Mode::Exclusive);
@@ -191,11 +193,13 @@ ReplaceOutcome ReplaceServerYearWithBroughtForward(
             return ReplaceOutcome::InUse;
         throw;
     }
-    TblSetupAll(target);
+    // A year made here is made whole or not at all.
     Database::Transaction tx(target);
-    const QString kept =
-        target.keepServerCopy(QStringLiteral("_backup_") + QDateTime::currentDateTime().toString(
-                                                               QStringLiteral("yyyyMMdd_HHmmss")));
+    TblSetupAll(target);
+    const QString kept = existed ? target.keepServerCopy(QStringLiteral("_backup_") +
+                                                         QDateTime::currentDateTime().toString(
+                                                             QStringLiteral("yyyyMMdd_HHmmss")))
+                                 : QString();
     QStringList tables = TableNames();
     tables << QStringLiteral("UserFigure");
     for (const QString& table : std::as_const(tables))

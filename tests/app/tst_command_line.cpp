@@ -24,6 +24,18 @@
 #include <vector>
 
 namespace {
+// In the server run, the address of the running test's server database.
+QString g_server;
+
+// This year's database as the commands of the test see it: the file at path, or
+// in the server run the year's schema on the test's server database.
+void OpenThisYear(Database& db, const QString& path, Database::Mode mode = Database::Mode::Shared) {
+    if (g_server.isEmpty())
+        db.open(path, mode);
+    else
+        db.openServer(ServerTarget::Parse(g_server), 2015, mode);
+}
+
 struct Result {
     int code;
     QString out, err;
@@ -32,7 +44,11 @@ struct Result {
 // The program run as an accountant would run it, with settings of its own.
 class Cli {
 public:
-    Cli() { QVERIFY(dir.isValid()); }
+    Cli() {
+        QVERIFY(dir.isValid());
+        g_server = server.address();
+    }
+    ~Cli() { g_server.clear(); }
     Result run(const QStringList& args) { return runTogether({args}).first(); }
     // Starts every command at once and waits for all of them.
     QVector<Result> runTogether(const QVector<QStringList>& commands) {
@@ -74,10 +90,7 @@ public:
     // Employees and vehicles are added with the data layer, as the windows would.
     void exec(const QString& sql, const QVariantList& params = {}) {
         Database db;
-        if (server.address().isEmpty())
-            db.open(path(QStringLiteral("Krb2015.mdb")));
-        else
-            db.openServer(ServerTarget::Parse(server.address()), 2015);
+        OpenThisYear(db, path(QStringLiteral("Krb2015.mdb")));
         db.execute(sql, params);
     }
     QTemporaryDir dir;
@@ -157,16 +170,32 @@ void MakeFleet(Cli& cli, int employees) {
 
 QVariant Field(const QString& path, const QString& sql) {
     Database db;
-    db.open(path);
+    OpenThisYear(db, path);
     return db.scalar(sql);
 }
 
-// The names and contents of the files in a folder.
+// The names and contents of the files in a folder; in the server run, the records
+// of the server's year too.
 QMap<QString, QByteArray> Snapshot(const QString& folder) {
     QMap<QString, QByteArray> out;
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files))
         out.insert(name, Read(dir.filePath(name)));
+    if (!g_server.isEmpty()) {
+        Database db;
+        OpenThisYear(db, {});
+        for (const char* table : {"Company", "Employee", "Vehicle"}) {
+            QByteArray rows;
+            for (const Row& r :
+                 db.select(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)),
+                           {}, false)) {
+                for (int i = 0; i < r.count(); ++i)
+                    rows += r.at(i).toString().toUtf8() + '|';
+                rows += '\n';
+            }
+            out.insert(QStringLiteral("server ") + QLatin1String(table), rows);
+        }
+    }
     return out;
 }
 
@@ -197,7 +226,7 @@ QString Text(const QVariant& v) {
 // names its field.
 QStringList Records(const QString& path, const QString& sql, const QVariantList& params = {}) {
     Database db;
-    db.open(path);
+    OpenThisYear(db, path);
     QStringList out;
     for (const Row& r : db.select(sql, params)) {
         QStringList fields;
@@ -280,6 +309,7 @@ void TstCommandLine::lastYearsFileBroughtForwardFirst_data() {
 }
 
 void TstCommandLine::lastYearsFileBroughtForwardFirst() {
+    KR_FILE_ONLY("last year's file in the folder brought forward at the first start");
     QFETCH(QStringList, planning);
     QFETCH(int, code);
     QFETCH(QVariant, totalKmCur);
@@ -307,6 +337,7 @@ void TstCommandLine::lastYearsFileBroughtForwardFirst() {
 }
 
 void TstCommandLine::leftoversOfAKilledRunAreNotTakenUp() {
+    KR_FILE_ONLY("work files a killed run left in the folder");
     Cli cli;
     QVERIFY(QDir(cli.dir.path()).mkdir(QStringLiteral("old")));
     MakeLastYear(cli.path(QStringLiteral("old/Krb2014.mdb")));
@@ -366,6 +397,8 @@ void TstCommandLine::startingTogether() {
         commands[1] = {QStringLiteral("rollforward"), QStringLiteral("--from"), cli.dir.path(),
                        QStringLiteral("--planning"), QStringLiteral("yes")};
     const QVector<Result> results = cli.runTogether(commands);
+    const QString lakeshore = QStringLiteral("1\tLakeshore Motors\tON\t1 employees\n");
+    bool broughtForward = false;
     for (int i = 0; i < results.size(); ++i) {
         // Bringing forward over a file another program has open is refused cleanly.
         if (rollForward && i == 1 && results[i].code != 0) {
@@ -374,16 +407,23 @@ void TstCommandLine::startingTogether() {
             continue;
         }
         QVERIFY2(results[i].code == 0, qPrintable(results[i].err));
-        QCOMPARE(results[i].out, lastYear && !commands[i].contains(QStringLiteral("rollforward"))
-                                     ? QStringLiteral("1\tLakeshore Motors\tON\t1 employees\n")
-                                 : commands[i].contains(QStringLiteral("rollforward"))
-                                     ? results[i].out
-                                     : QString());
+        if (commands[i].contains(QStringLiteral("rollforward"))) {
+            broughtForward = true;
+        } else if (ServerEngineRun()) {
+            // A server's year is made from the server's last year, never from the
+            // folder's file; the file comes only through rollforward, which may
+            // run before or after the others.
+            QVERIFY2(results[i].out.isEmpty() || (rollForward && results[i].out == lakeshore),
+                     qPrintable(results[i].out));
+        } else {
+            QCOMPARE(results[i].out, lastYear ? lakeshore : QString());
+        }
     }
     const QString target = cli.path(QStringLiteral("Krb2015.mdb"));
-    QCOMPARE(Field(target, QStringLiteral("PRAGMA integrity_check")).toString(),
-             QStringLiteral("ok"));
-    if (lastYear)
+    if (!ServerEngineRun())
+        QCOMPARE(Field(target, QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
+    if (lastYear && (!ServerEngineRun() || broughtForward))
         QCOMPARE(Field(target, QStringLiteral("SELECT TotalKmCur FROM Vehicle")).toInt(), 24000);
 }
 
@@ -405,6 +445,7 @@ void TstCommandLine::damagedAndHostileFiles_data() {
 }
 
 void TstCommandLine::damagedAndHostileFiles() {
+    KR_FILE_ONLY("a damaged or hostile file");
     QFETCH(QString, harm);
     QFETCH(bool, planted);
     Cli cli;
@@ -569,15 +610,21 @@ void TstCommandLine::killedAtRandomMoments() {
         if (p.exitStatus() == QProcess::CrashExit) ++interrupted;
 
         const auto check = [&](bool finished) {
-            if (!QFile::exists(db)) {
+            // On a server: the year's tables, made whole or not at all.
+            const bool there =
+                ServerEngineRun()
+                    ? Database::ServerYears(ServerTarget::Parse(g_server)).contains(2015)
+                    : QFile::exists(db);
+            if (!there) {
                 QVERIFY2(!finished && operation == QLatin1String("rollforward"),
                          "the file is gone");
                 return;
             }
             Database d;
-            d.open(db);
-            QCOMPARE(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
-                     QStringLiteral("ok"));
+            OpenThisYear(d, db);
+            if (!ServerEngineRun())
+                QCOMPARE(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                         QStringLiteral("ok"));
             if (operation == QLatin1String("import")) {
                 const int n = d.scalar(QStringLiteral("SELECT count(*) FROM Employee")).toInt();
                 QVERIFY2(n == 0 || n == employees, qPrintable(QString::number(n)));
@@ -638,6 +685,7 @@ void TstCommandLine::fullDiskIsNoSuccess_data() {
 }
 
 void TstCommandLine::fullDiskIsNoSuccess() {
+    KR_FILE_ONLY("a full disk under the file");
     QFETCH(QStringList, args);
     QFETCH(QString, out);
     QFETCH(qint64, limit);
@@ -674,7 +722,7 @@ void TstCommandLine::companyAddAndList() {
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("1\tSociété Québécoise Ltée\tQC\t0 employees\n"));
     Database db;
-    db.open(cli.path(QStringLiteral("Krb2015.mdb")));
+    OpenThisYear(db, cli.path(QStringLiteral("Krb2015.mdb")));
     const Row row = db.select(QStringLiteral("SELECT * FROM Company")).first();
     QCOMPARE(row.value(QStringLiteral("AveCostCurr")).value<Currency>(),
              *Currency::parseDecimal(QStringLiteral("31250.5")));
@@ -914,11 +962,24 @@ void TstCommandLine::rollForward() {
     r = cli.run(args);
     QCOMPARE(r.code, 0);
     const QString backup = r.out.trimmed();
-    QVERIFY2(QRegularExpression(QStringLiteral("^Krb2015-backup-\\d{8}-\\d{6}(-\\d+)?\\.mdb$"))
-                 .match(backup)
-                 .hasMatch(),
-             qPrintable(r.out));
-    QCOMPARE(Read(cli.path(backup)), before);
+    if (ServerEngineRun()) {
+        // On a server, this year's records are kept in a schema beside the year's.
+        QVERIFY2(QRegularExpression(QStringLiteral("^krb2015_backup_\\d{8}_\\d{6}(_\\d+)?$"))
+                     .match(backup)
+                     .hasMatch(),
+                 qPrintable(r.out));
+        QCOMPARE(Field(target, QStringLiteral("SELECT count(*) FROM %1.company WHERE Name1 = "
+                                              "'Entered this year'")
+                                   .arg(backup))
+                     .toInt(),
+                 1);
+    } else {
+        QVERIFY2(QRegularExpression(QStringLiteral("^Krb2015-backup-\\d{8}-\\d{6}(-\\d+)?\\.mdb$"))
+                     .match(backup)
+                     .hasMatch(),
+                 qPrintable(r.out));
+        QCOMPARE(Read(cli.path(backup)), before);
+    }
     QCOMPARE(Field(target, QStringLiteral("SELECT count(*) FROM Company")).toInt(), 1);
     QCOMPARE(Field(target, kmCur).toInt(), totalKmCur);
     // The work file is gone.
@@ -951,7 +1012,7 @@ void TstCommandLine::rollForwardRefused() {
     const auto withSource = Snapshot(cli.dir.path());
     {
         Database other;
-        other.open(cli.path(QStringLiteral("Krb2015.mdb")));
+        OpenThisYear(other, cli.path(QStringLiteral("Krb2015.mdb")));
         r = cli.run({QStringLiteral("rollforward"), QStringLiteral("--from"),
                      cli.path(QStringLiteral("old")), QStringLiteral("--planning"),
                      QStringLiteral("yes")});
@@ -988,7 +1049,7 @@ void TstCommandLine::copyToPlanning() {
     QCOMPARE(r.code, 0);
     QCOMPARE(r.out, QStringLiteral("Done: 1 vehicles updated.\n"));
     Database db;
-    db.open(cli.path(QStringLiteral("Krb2015.mdb")));
+    OpenThisYear(db, cli.path(QStringLiteral("Krb2015.mdb")));
     const QVector<Row> rows = db.select(
         QStringLiteral(
             "SELECT TotalKmPlan, PersonalKmPlan, SBCReimbPlan FROM Vehicle ORDER BY VehicleNumber"),
@@ -1230,7 +1291,8 @@ void TstCommandLine::importOfExportedLists() {
     // that is the cost B receives.
     const QString fleet = QStringLiteral(
         "SELECT e.Name AS Driver, v.Description, v.SerialNumber, v.Leased, v.CostType, "
-        "CASE WHEN ? AND e.Salesperson THEN c.AveCostCurr ELSE v.Cost END AS Cost, v.GST, v.PST, "
+        "CASE WHEN ? = 1 AND e.Salesperson = 1 THEN c.AveCostCurr ELSE v.Cost END AS Cost, v.GST, "
+        "v.PST, "
         "v.DateAvailable, "
         "v.DateReturned, v.DaysAvailableCur, v.TotalKmCur, v.PersonalKmCur, v.SBCReimbCur, "
         "v.OpCostReimbCur, "

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <utility>
+
 // Starting each year from the one before, 2015 to 2026, as an office does at every
 // year end, with the program itself.
 class TstStartYear : public QObject {
@@ -28,7 +31,8 @@ private:
 
     QTemporaryDir dir_;
     QString folder_;
-    TestServerDb server_; // the server run's database (the folder's files otherwise)
+    // The server run's database (the folder's files otherwise).
+    std::unique_ptr<TestServerDb> server_ = std::make_unique<TestServerDb>();
 };
 
 TstStartYear::Result TstStartYear::run(const QStringList& args) {
@@ -37,7 +41,7 @@ TstStartYear::Result TstStartYear::run(const QStringList& args) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KR_PROGRAM),
-            QStringList{QStringLiteral("--folder"), folder_} + server_.arguments() + args);
+            QStringList{QStringLiteral("--folder"), folder_} + server_->arguments() + args);
     if (!p.waitForFinished(120000)) return {};
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};
@@ -95,7 +99,10 @@ void TstStartYear::everyYearFromTheOneBefore() {
         QCOMPARE(run({"copy-to-planning"}).code, 0);
         const Result started = run({"start-year", year});
         QVERIFY2(started.code == 0, qPrintable(started.err));
-        QCOMPARE(started.out.trimmed(), QStringLiteral("Krb%1.mdb").arg(year));
+        // What was made: the file, or the server's schema.
+        QCOMPARE(
+            started.out.trimmed(),
+            (ServerEngineRun() ? QStringLiteral("krb%1") : QStringLiteral("Krb%1.mdb")).arg(year));
         // Later commands work in the newest year.
         const Result rates = run({"rates"});
         QVERIFY2(rates.out.contains(QStringLiteral("standard-cur\t%1\t%2 standard per km rate")
@@ -115,7 +122,8 @@ void TstStartYear::everyYearFromTheOneBefore() {
                                   .arg(QLatin1String(y.benefit))),
                  qPrintable(year + QLatin1Char('\n') + csv));
     }
-    QVERIFY(QFileInfo::exists(QDir(folder_).filePath(QStringLiteral("Krb2026.mdb"))));
+    QCOMPARE(QFileInfo::exists(QDir(folder_).filePath(QStringLiteral("Krb2026.mdb"))),
+             !ServerEngineRun());
 }
 
 void TstStartYear::refusals_data() {
@@ -127,9 +135,12 @@ void TstStartYear::refusals_data() {
                                     << "start-year takes the year to start, from 2016 to 2026.";
     QTest::newRow("past the year data") << QStringList{"start-year", "2027"}
                                         << "start-year takes the year to start, from 2016 to 2026.";
-    QTest::newRow("started already") << QStringList{"start-year", "2016"}
-                                     << "2016 has been started already: the folder holds "
-                                        "Krb2016.mdb.";
+    QTest::newRow("started already")
+        << QStringList{"start-year", "2016"}
+        << (ServerEngineRun() ? "2016 has been started already: the server holds "
+                                "krb2016."
+                              : "2016 has been started already: the folder holds "
+                                "Krb2016.mdb.");
     QTest::newRow("bad planning answer") << QStringList{"start-year", "2020", "--planning", "maybe"}
                                          << "--planning takes yes or no.";
 }
@@ -147,7 +158,12 @@ void TstStartYear::unpublishedFigures() {
     // fraction of the standby charge was not published for 2016) and a British
     // Columbia one with a car of $60,000 (the PST bands from $55,000 were not).
     const QString kept = folder_;
-    const auto back = qScopeGuard([&] { folder_ = kept; });
+    std::unique_ptr<TestServerDb> keptServer =
+        std::exchange(server_, std::make_unique<TestServerDb>());
+    const auto back = qScopeGuard([&] {
+        folder_ = kept;
+        server_ = std::move(keptServer);
+    });
     folder_ = dir_.filePath(QStringLiteral("figures"));
     QVERIFY(QDir().mkpath(folder_));
     QCOMPARE(run({"company", "add", "--name", "Fundy", "--prov", "NB", "--planning", "no"}).code,
