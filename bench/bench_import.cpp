@@ -233,6 +233,9 @@ int main(int argc, char** argv) {
                     e.total() / employees.total());
         std::printf("server vehicle file, check + import:  %.3f s (%.2f x the file's)\n", v.total(),
                     v.total() / vehicles.total());
+        std::printf("  (server check %.3f s and import %.3f s of the employee file; check %.3f "
+                    "s and import %.3f s of the vehicle file)\n",
+                    e.check, e.import, v.check, v.import);
     }
     std::printf("peak memory:                       %.1f MB\n", PeakKb() / 1024.0);
     return 0;

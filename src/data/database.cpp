@@ -491,8 +491,9 @@ QString SqlText(const QString& t) {
 // one translate(), those of several letters through replace() first, those with
 // none dropped; marks (U+0300-U+036F) dropped too where dropMarks. Each form's
 // own letters keep their form, so nothing is mapped twice.
-QString MappedExpression(const std::array<QString, kLatinEnd>& table, bool dropMarks) {
-    QString expr = QStringLiteral("s");
+QString MappedExpression(const std::array<QString, kLatinEnd>& table, bool dropMarks,
+                         const QString& text) {
+    QString expr = text;
     QString from, to, dropped;
     for (char16_t c = 1; c < kLatinEnd; ++c) {
         const QString& form = table[c];
@@ -514,20 +515,32 @@ QString MappedExpression(const std::array<QString, kLatinEnd>& table, bool dropM
 } // namespace
 
 QString Database::ServerNameKeySql() {
+    static const QString kText = QStringLiteral("(s COLLATE \"und-x-icu\")");
+    static const QString kWithoutAccents = QStringLiteral(
+        "regexp_replace(normalize(s, NFD) COLLATE \"und-x-icu\", '[\u0300-\u036F]', '', 'g')");
     // The program's own tables of keys and case-folded forms, letter by letter; a
     // combining mark outside a letter adds nothing to the key, as it does in the
     // program; other letters beyond the tables go by lower().
     static const QString sql =
         // Plain ASCII (most names) needs no table: its key and its folded form are
-        // both the lower-case text.
-        // The text taken under the root locale of Unicode (deterministic, so its
-        // patterns work; lower() for every letter, whatever the database's locale),
-        // whatever the column compares by.
+        // both the lower-case text. The text is taken under the root locale of
+        // Unicode (deterministic, so its patterns work; lower() for every letter,
+        // whatever the database's locale), whatever the column compares by. One
+        // expression, not strict (a null gives a null all the same), so that the
+        // server computes it in line.
+        //
+        // A name whose letters are plain letters with accents (most names that are
+        // not plain ASCII) has for its key the text without its accents, and for its
+        // folded form the lower-case text, unless it holds one of the few letters
+        // whose folded form is not their lower case; others go letter by letter.
         QStringLiteral("CREATE OR REPLACE FUNCTION krname_key(s text) RETURNS text LANGUAGE sql "
-                       "IMMUTABLE PARALLEL SAFE RETURNS NULL ON NULL INPUT AS $kr$ SELECT CASE "
-                       "WHEN s ~ '^[\\x01-\\x7f]*$' THEN lower(s) || chr(1) || lower(s) ELSE %1 "
-                       "|| chr(1) || %2 END FROM (SELECT s COLLATE \"und-x-icu\" AS s) k $kr$")
-            .arg(MappedExpression(LatinKeys(), true), MappedExpression(LatinFolds(), false));
+                       "IMMUTABLE PARALLEL SAFE AS $kr$ SELECT CASE "
+                       "WHEN %3 ~ '^[\\x01-\\x7f]*$' THEN lower(%3) || chr(1) || lower(%3) "
+                       "WHEN %4 ~ '^[\\x01-\\x7f]*$' AND %3 !~ '[\u00B5\u00DF\u0130\u0149\u017F"
+                       "\u01F0]' THEN lower(%4) || chr(1) || lower(%3) "
+                       "ELSE %1 || chr(1) || %2 END $kr$")
+            .arg(MappedExpression(LatinKeys(), true, kText),
+                 MappedExpression(LatinFolds(), false, kText), kText, kWithoutAccents);
     return sql;
 }
 
@@ -551,9 +564,18 @@ void Database::close() {
             depth_ = 0;
         }
     }
+    // The server lets go of a connection's locks when it ends, but only once it has
+    // seen the connection end: they are let go here first, so that another program
+    // asking at once finds them free.
+    if (server_ && (sharedHeld_ || exclusiveHeld_)) {
+        try {
+            scalar(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        } catch (...) {
+            // A connection already lost holds nothing any more.
+        }
+    }
     conn_->cache.clear();
     clearStatements();
-    // The server lets go of a connection's locks when it ends.
     sharedHeld_ = exclusiveHeld_ = false;
     server_ = false;
     if (conn_->db.isValid()) conn_->db.close();

@@ -117,6 +117,14 @@ public:
     QVector<Row> select(const QString& sql, const QVariantList& params = {}, bool typed = true);
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertId() const { return lastInsertId_; }
+    // Numbers for records about to be added to a table, taken in one go where the
+    // engine can give them ahead (a server's sequence); empty where it numbers each
+    // record only as it is added (a file). Numbers taken and not used are skipped.
+    QVector<qint64> reserveNumbers(const QString& table, int count);
+    // Adds records to a table, many per statement (values in the order of
+    // fields); their numbers, where given, from reserveNumbers.
+    void insertRows(const QString& table, const QStringList& fields,
+                    const QVector<QVariantList>& rows);
 
     // Transactions; nested ones are savepoints.
     void beginTrans();
@@ -186,6 +194,8 @@ private:
     bool open_ = false;
     int depth_ = 0;
     qint64 lastInsertId_ = 0;
+    // Set while insertRows adds records numbered from the sequence itself.
+    bool numbersReserved_ = false;
     QHash<QString, void*> rawCache_; // sqlite3_stmt* by statement text
     sqlite3* rawHandle() const;
     void clearStatements();

@@ -4,12 +4,14 @@
 // where the server speaks otherwise are translated here (ServerSql), so the rest of
 // the program does not know which engine it talks to.
 
+#include "currency.h"
 #include "database.h"
 #include "database_internal.h"
 #include "failure.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -17,6 +19,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <optional>
 
 using database_detail::Quoted;
@@ -25,7 +28,7 @@ namespace {
 
 constexpr int kSharedWaitMs = 5000;
 // Marks the name order's function as this program makes it.
-constexpr const char* kNameKeyVersion = "korimbo-ruva name key 3";
+constexpr const char* kNameKeyVersion = "korimbo-ruva name key 5";
 
 // Identifiers the server folds to lower case when unquoted; quoted ones are made
 // lower case too, so that "CompanyNumber" and CompanyNumber name one column as they
@@ -483,7 +486,7 @@ int Database::serverExecute(const QString& sql, const QVariantList& params) {
     QString text = serverText(sql);
     const QString table = InsertTable(text);
     QString autoField;
-    if (!table.isEmpty()) {
+    if (!table.isEmpty() && !numbersReserved_) {
         autoField = AutoNumberField(table);
         // The record's number, as the file's engine gives it: every table has a
         // rowid, its record number where it has one.
@@ -505,8 +508,9 @@ int Database::serverExecute(const QString& sql, const QVariantList& params) {
     const int n = q.numRowsAffected();
     if (!table.isEmpty() && q.next()) lastInsertId_ = q.value(0).toLongLong();
     q.finish();
-    // A record given its own number: later numbers follow it.
-    if (!autoField.isEmpty()) {
+    // A record given its own number: later numbers follow it (numbers the
+    // sequence gave ahead are behind it already).
+    if (!autoField.isEmpty() && !numbersReserved_) {
         const int open = text.indexOf(QLatin1Char('('));
         static const QRegularExpression body(QStringLiteral(R"(\b(VALUES|SELECT|DEFAULT)\b)"),
                                              QRegularExpression::CaseInsensitiveOption);
@@ -517,6 +521,134 @@ int Database::serverExecute(const QString& sql, const QVariantList& params) {
             serverMoveSequence(table.toLower(), autoField.toLower());
     }
     return n;
+}
+
+QVector<qint64> Database::reserveNumbers(const QString& table, int count) {
+    QVector<qint64> out;
+    const QString field = AutoNumberField(table);
+    if (!server_ || field.isEmpty() || count <= 0) return out;
+    out.reserve(count);
+    for (const Row& r : select(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, ?)) FROM "
+                                              "generate_series(1, ?)"),
+                               {table.toLower(), field.toLower(), count}, false))
+        out << r.at(0).toLongLong();
+    return out;
+}
+
+namespace {
+// Whether a value is what the server's column takes when the statement leaves it
+// out: 0 for the program's numbers, Yes/No fields and amounts, null for the others.
+bool IsColumnDefault(const QString& field, const QVariant& v) {
+    FieldType type;
+    if (!FieldTypeByName(field, &type)) return false;
+    switch (type) {
+    case FieldType::Boolean:
+    case FieldType::Integer:
+    case FieldType::Long:
+        return !v.isNull() && (v.typeId() == QMetaType::Bool ? !v.toBool() : v.toLongLong() == 0);
+    case FieldType::Currency:
+        return !v.isNull() && v.metaType() == QMetaType::fromType<Currency>() &&
+               v.value<Currency>().raw() == 0;
+    case FieldType::Date:
+    case FieldType::Text:
+        return v.isNull();
+    }
+    return false;
+}
+} // namespace
+
+void Database::insertRows(const QString& table, const QStringList& allFields,
+                          const QVector<QVariantList>& allRows) {
+    if (allRows.isEmpty()) return;
+    // A field every record leaves at the server's default is left out: fewer values
+    // to send and to read.
+    QList<qsizetype> kept;
+    for (qsizetype f = 0; f < allFields.size(); ++f) {
+        const bool field = allFields[f].compare(AutoNumberField(table), Qt::CaseInsensitive) != 0;
+        bool allDefault = server_ && field;
+        for (qsizetype r = 0; allDefault && r < allRows.size(); ++r)
+            allDefault = IsColumnDefault(allFields[f], allRows[r][f]);
+        if (!allDefault) kept << f;
+    }
+    QStringList fields;
+    for (const qsizetype f : std::as_const(kept))
+        fields << allFields[f];
+    QVector<QVariantList> rows;
+    rows.reserve(allRows.size());
+    for (const QVariantList& row : allRows) {
+        QVariantList values;
+        values.reserve(kept.size());
+        for (const qsizetype f : std::as_const(kept))
+            values << row[f];
+        rows << values;
+    }
+    numbersReserved_ = true;
+    const auto reset = qScopeGuard([this] { numbersReserved_ = false; });
+    if (server_) {
+        // Each field's values as one array: a few long values to send and read
+        // rather than thousands of short ones.
+        QStringList arrays;
+        QVariantList params;
+        for (qsizetype f = 0; f < fields.size(); ++f) {
+            FieldType type = FieldType::Long;
+            FieldTypeByName(fields[f], &type);
+            switch (type) {
+            case FieldType::Boolean:
+            case FieldType::Integer:
+                arrays << QStringLiteral("CAST(? AS smallint[])");
+                break;
+            case FieldType::Long:
+                arrays << QStringLiteral("CAST(? AS integer[])");
+                break;
+            case FieldType::Currency:
+                arrays << QStringLiteral("CAST(? AS bigint[])");
+                break;
+            case FieldType::Date:
+            case FieldType::Text:
+                arrays << QStringLiteral("CAST(? AS text[])");
+                break;
+            }
+            QString literal = QStringLiteral("{");
+            for (qsizetype r = 0; r < rows.size(); ++r) {
+                if (r > 0) literal += u',';
+                const QVariant v = ServerBindable(rows[r][f]);
+                if (v.isNull()) {
+                    literal += QStringLiteral("NULL");
+                    continue;
+                }
+                QString text = v.toString();
+                text.replace(u'\\', QStringLiteral("\\\\"));
+                text.replace(u'"', QStringLiteral("\\\""));
+                literal += u'"' + text + u'"';
+            }
+            params << literal + u'}';
+        }
+        execute(
+            QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
+                .arg(table, fields.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", "))),
+            params);
+        return;
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString one = QLatin1Char('(') + marks.join(u',') + QLatin1Char(')');
+    // At most a few hundred records and some thousands of values per statement.
+    const qsizetype perStatement =
+        std::clamp<qsizetype>(30000 / std::max<qsizetype>(fields.size(), 1), 1, 250);
+    const QString head =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, fields.join(QStringLiteral(", ")));
+    for (qsizetype at = 0; at < rows.size(); at += perStatement) {
+        const qsizetype n = std::min(perStatement, rows.size() - at);
+        QStringList tuples;
+        QVariantList params;
+        params.reserve(n * fields.size());
+        for (qsizetype r = 0; r < n; ++r) {
+            tuples << one;
+            params += rows[at + r];
+        }
+        execute(head + tuples.join(u','), params);
+    }
 }
 
 QString Database::keepServerCopy(const QString& suffix) {

@@ -223,8 +223,10 @@ public:
             columnFields_ << fields_.value(heading);
     }
 
-    // typed: the row's values as the check read them.
-    void line(const QStringList& row, const QVariantList& typed) {
+    // typed: the row's values as the check read them; number: the line's number
+    // in the file.
+    void line(const QStringList& row, const QVariantList& typed, qint64 number) {
+        lineNumber_ = number;
         QString fileNumber, name, key;
         Values values;
         QStringList given; // the headings the line gave a value
@@ -262,6 +264,7 @@ public:
         QVector<int> records = index_->records(key, employeeNumber);
         if (records.isEmpty() && run_.addMissing) {
             const int number = add(values, key, employee, given);
+            addedOnLine_.insert(number, lineNumber_);
             index_->addRecord(key, employeeNumber, number);
             ++out_.added;
             ++out_.imported;
@@ -273,6 +276,12 @@ public:
         if (run_.vehicles && !records.isEmpty()) vehicleSteps(records.first(), *employee, given);
         ++out_.imported;
     }
+
+    // Writes what is still waiting to be written.
+    void finish() { store_.flush(); }
+    // The line of the record the database refused when it was written after its
+    // line was read; 0 when there is none.
+    qint64 refusedLine() const { return addedOnLine_.value(store_.refusedNumber(), 0); }
 
 private:
     // A new record with the company's defaults, the line's values written over
@@ -372,6 +381,8 @@ private:
     int company_ = 0;
     Row companyRow_;
     std::unique_ptr<ImportIndex> index_;
+    qint64 lineNumber_ = 0;
+    QHash<int, qint64> addedOnLine_; // a record added: the line it came from
     QHash<QString, ProvinceRates> rates_;
     UserFigures figures_{db_};
 };
@@ -382,17 +393,21 @@ bool ImportFile(const ImportData& data, const ImportRun& run, ImportOutcome* out
     ProgramState& s = State();
     ImportOutcome out;
     qint64 line = 0;
+    std::unique_ptr<Importer> importer;
     try {
         // All or nothing: a line the database refuses leaves the company as it was.
         Database::Transaction transaction(s.Db);
-        Importer importer(data, run, out);
+        importer = std::make_unique<Importer>(data, run, out);
         ImportLines lines(data, run.vehicles);
         QStringList row;
         QVariantList typed;
         while (lines.next(&row, &typed, &line))
-            importer.line(row, typed);
+            importer->line(row, typed, line);
+        importer->finish();
         transaction.commit();
     } catch (const std::exception& e) {
+        // A record written after its line was read is named by its own line.
+        if (importer && importer->refusedLine() > 0) line = importer->refusedLine();
         const QString where =
             line > 0 ? QStringLiteral("Line ") + ImportNum(line) + QStringLiteral(". ") : QString();
         HandleError(e, QStringLiteral("Import.ImportFile"),

@@ -6,7 +6,7 @@
 
 ImportIndex::ImportIndex(Database& db, int companyNumber, bool vehicles, const QString& keyField)
     : vehicles_(vehicles) {
-    const ImportStore store(db, vehicles);
+    ImportStore store(db, vehicles);
     // "The first" employee matching is the first the employee list shows, in name
     // order. Sorting by the collation in the query would compare names
     // n log n times; only names or file numbers that repeat need comparing.

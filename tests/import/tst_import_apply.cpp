@@ -125,6 +125,7 @@ private slots:
     void taxesAndPlanningCopy_data();
     void taxesAndPlanningCopy();
     void unmatchedEmployees();
+    void manyLines();
     void refusedLineUndoesTheFile();
     void changedFileIsNotImported_data();
     void changedFileIsNotImported();
@@ -345,6 +346,39 @@ void TstImportApply::taxesAndPlanningCopy() {
         fx.dump(QStringLiteral(
             "SELECT GSTRate, GST, PST, GSTPlan, PSTPlan FROM Vehicle WHERE Description = 'v'")),
         QStringList{row});
+}
+
+// A file longer than the records the store writes at a time (on a server the added
+// records are written many at once): every record there, each vehicle named after
+// its number, and a refused value on a line far from the end named by that line.
+void TstImportApply::manyLines() {
+    Fixture fx({Emp(2, 1, "Dupuis", "D-200", "QC")});
+    QByteArray file = "SERIALNUMBER,FILENUMBER,TOTALKMCUR\n";
+    for (int i = 1; i <= 1200; ++i)
+        file += QStringLiteral("S%1,D-200,%2\n").arg(i).arg(i).toUtf8();
+    QVERIFY(fx.import(file, true, QStringLiteral("SERIALNUMBER")));
+    QCOMPARE(fx.outcome.added, 1200);
+    QCOMPARE(fx.outcome.imported, 1200);
+    QCOMPARE(fx.dump(QStringLiteral("SELECT count(*), min(VehicleNumber), max(VehicleNumber) FROM "
+                                    "Vehicle WHERE Description = 'Vehicle ' || VehicleNumber")),
+             QStringList{"1200|1|1200"});
+    QCOMPARE(fx.dump(QStringLiteral("SELECT TotalKmCur FROM Vehicle WHERE SerialNumber IN ('S3', "
+                                    "'S1200') ORDER BY VehicleNumber")),
+             (QStringList{"3", "1200"}));
+
+    // The database refuses the vehicle of line 702.
+    QByteArray refused = "SERIALNUMBER,FILENUMBER\n";
+    for (int i = 1; i <= 1000; ++i)
+        refused += QStringLiteral("T%1,D-200\n").arg(i).toUtf8();
+    RefuseChanges(fx.state.Db, QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                  QStringLiteral("Vehicle"), QStringLiteral("NEW.SerialNumber = 'T701'"));
+    const QStringList before = Everything(fx.state.Db);
+    fx.env.prompts().answer(Answer::Ok);
+    QVERIFY(!fx.import(refused, true, QStringLiteral("SERIALNUMBER")));
+    QCOMPARE(Everything(fx.state.Db), before);
+    QVERIFY2(
+        fx.env.prompts().last().text.contains(QStringLiteral("Line  702. Nothing was imported.")),
+        qPrintable(fx.env.prompts().last().text));
 }
 
 void TstImportApply::unmatchedEmployees() {
