@@ -125,6 +125,9 @@ public:
     // fields); their numbers, where given, from reserveNumbers.
     void insertRows(const QString& table, const QStringList& fields,
                     const QVector<QVariantList>& rows);
+    // Whether adding records many per statement pays: on a server each statement
+    // is a round trip, on a file it is not.
+    bool writesManyAtOnce() const { return server_; }
 
     // Transactions; nested ones are savepoints.
     void beginTrans();

@@ -623,10 +623,15 @@ void Database::insertRows(const QString& table, const QStringList& allFields,
             }
             params << literal + u'}';
         }
-        execute(
-            QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
-                .arg(table, fields.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", "))),
-            params);
+        // The records go in in their order (a table without numbers keeps it).
+        QStringList names;
+        for (qsizetype f = 0; f < fields.size(); ++f)
+            names << QStringLiteral("c%1").arg(f);
+        execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM unnest(%4) WITH ORDINALITY AS "
+                               "u(%3, n) ORDER BY n")
+                    .arg(table, fields.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")),
+                         arrays.join(QStringLiteral(", "))),
+                params);
         return;
     }
     QStringList marks;

@@ -42,11 +42,23 @@ void ReportTable::add(const Row& row) {
     values.reserve(columns_.size());
     for (const QString& c : columns_)
         values << row.value(c);
-    db_.execute(insert_, values);
+    if (!db_.writesManyAtOnce()) {
+        db_.execute(insert_, values);
+        return;
+    }
+    pending_ << values;
+    if (pending_.size() >= 500) flush();
+}
+
+void ReportTable::flush() {
+    if (pending_.isEmpty()) return;
+    db_.insertRows(QStringLiteral("temp.CVehicle"), columns_, pending_);
+    pending_.clear();
 }
 
 void ReportTable::copyVehicles(int companyNumber, const QVector<int>& employees) {
     if (employees.isEmpty()) return;
+    flush();
     QStringList numbers;
     for (int e : employees)
         numbers << QString::number(e);
@@ -62,7 +74,12 @@ void ReportTable::begin() {
     db_.execute(QStringLiteral("SAVEPOINT cvehicle"));
 }
 
-void ReportTable::end() {
+void ReportTable::end(bool filled) {
+    // Rows not written yet are written, unless the filling failed.
+    if (filled)
+        flush();
+    else
+        pending_.clear();
     db_.execute(QStringLiteral("RELEASE cvehicle"));
 }
 

@@ -34,10 +34,10 @@ public:
         try {
             f();
         } catch (...) {
-            end();
+            end(false);
             throw;
         }
-        end();
+        end(true);
     }
     // Adds one row (a combined vehicle); fields the row lacks stay null.
     void add(const Row& row);
@@ -47,10 +47,15 @@ public:
 
 private:
     void begin();
-    void end();
+    // filled: whether the filling went through (its rows are then all written).
+    void end(bool filled);
+    // Writes the rows added and not written yet (where the database takes many at
+    // once), in the order they were added.
+    void flush();
     Database& db_;
     QStringList columns_;
     QString insert_;
+    QVector<QVariantList> pending_;
 };
 
 // The order of a report's rows.
