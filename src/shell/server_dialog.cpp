@@ -53,15 +53,20 @@ bool ReachServer(const ServerTarget& target, QVector<int>* years, QString* error
             return true;
         } catch (const Failure& f) {
             QString typed;
+            // After a password the server refused, the question says so.
+            const QString refused =
+                attempt > 1 ? Tr(QStringLiteral("The server did not accept that password.\n"),
+                                 QStringLiteral("Le serveur n'a pas accepté ce mot de passe.\n"))
+                            : QString();
             if (f.number() == FailureNo::PasswordNeeded && attempt <= 3)
-                typed = Core().prompts().password(Tr(QStringLiteral("Password of %1 on %2:"),
-                                                     QStringLiteral("Mot de passe de %1 sur %2 :"))
-                                                      .arg(target.user.isEmpty()
-                                                               ? Tr(QStringLiteral("your account"),
-                                                                    QStringLiteral("votre compte"))
-                                                               : target.user,
-                                                           target.display()),
-                                                  Core().AppTitle);
+                typed = Core().prompts().password(
+                    refused + Tr(QStringLiteral("Password of %1 on %2:"),
+                                 QStringLiteral("Mot de passe de %1 sur %2 :"))
+                                  .arg(target.user.isEmpty() ? Tr(QStringLiteral("your account"),
+                                                                  QStringLiteral("votre compte"))
+                                                             : target.user,
+                                       target.display()),
+                    Core().AppTitle);
             if (typed.isEmpty()) {
                 *error = f.description();
                 return false;
