@@ -12,6 +12,7 @@ packages=(
   fonts-liberation2 sqlite3
   xvfb xauth openbox poppler-utils
   cups printer-driver-cups-pdf
+  desktop-file-utils appstream
 )
 
 bash scripts/install-packages.sh "${packages[@]}"

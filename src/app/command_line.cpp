@@ -998,12 +998,12 @@ QString Wrapped(const char* text, int indent) {
 }
 
 const char* kFolderHelp =
-    "--folder DIR names the program folder that holds Krb{current}.mdb (default: the program's "
-    "own).\n"
+    "--folder DIR names the program folder that holds Krb{current}.mdb (default: the program's\n"
+    "own folder; once installed, ~/.local/share/korimbo-ruva).\n"
     "--database ADDRESS works on a PostgreSQL server's database instead of the folder's file:\n"
     "postgresql://[user@]host[:port]/dbname[?sslmode=...] or service=NAME (never a password).\n"
     "The per-km rates come from the settings. Nothing is asked: messages go to standard error,\n"
-    "and the exit status is 0 on success.\n";
+    "and the exit status is 0 on success. --version prints the program's version.\n";
 
 QString ProgramHelp() {
     QString text =

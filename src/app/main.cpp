@@ -15,13 +15,28 @@
 #include "server_dialog.h"
 #include "settings_store.h"
 #include "startup.h"
+#include "version.h"
 #include "yearend_window.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
+
+namespace {
+// Where the databases are kept without --folder: beside the program in its build
+// folder; once installed (its rate files in ../share/korimbo-ruva), in the user's
+// own data folder, never beside the program.
+QString DefaultProgramFolder() {
+    const QString bin = QCoreApplication::applicationDirPath();
+    if (!QFileInfo::exists(bin + QStringLiteral("/../share/korimbo-ruva/PROV2015.ini"))) return bin;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(data);
+    return data;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QString folder;
@@ -46,7 +61,10 @@ int main(int argc, char** argv) {
             year = a.mid(7);
         else if (a == QLatin1String("-h"))
             rest << QStringLiteral("--help");
-        else {
+        else if (a == QLatin1String("--version")) {
+            std::printf("korimbo-ruva %s\n", qPrintable(AppVersion()));
+            return 0;
+        } else {
             if (!a.startsWith(QLatin1Char('-'))) commandSeen = true;
             rest << a;
         }
@@ -73,7 +91,7 @@ int main(int argc, char** argv) {
 
     ProgramState state;
     if (!command) Core().setPrompts(std::make_shared<GuiPrompts>());
-    if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
+    if (folder.isEmpty()) folder = DefaultProgramFolder();
     if (!QFileInfo(folder).isDir()) {
         Core().prompts().message({QStringLiteral("The program folder '%1' does not exist.")
                                       .arg(QDir::toNativeSeparators(folder)),

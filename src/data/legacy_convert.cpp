@@ -165,8 +165,13 @@ constexpr qint64 kReaderOutputLimit = 1 << 20;
 // into an endless loop or a crash, which must stop neither this program nor the
 // lock it holds. On failure nothing is left at part.
 void ConvertInto(const QString& jetPath, const QString& part) {
-    const QString reader =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kr-jet-convert"));
+    // Beside the program in its build folder; in the installed program's own folder
+    // of helper programs once installed.
+    const QDir bin(QCoreApplication::applicationDirPath());
+    QString reader = bin.filePath(QStringLiteral("kr-jet-convert"));
+    if (!QFileInfo(reader).isExecutable())
+        reader =
+            QDir::cleanPath(bin.filePath(QStringLiteral("../libexec/korimbo-ruva/kr-jet-convert")));
     if (!QFileInfo(reader).isExecutable())
         throw Failure(FailureNo::FileNotFound,
                       QStringLiteral("The program's reader of older files, '%1', is missing; "
