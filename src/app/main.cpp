@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("korimbo-ruva"));
+    // The menu entry the installed program's windows belong to.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ca.korimboruva.KorimboRuva"));
 
     ProgramState state;
     if (!command) Core().setPrompts(std::make_shared<GuiPrompts>());
