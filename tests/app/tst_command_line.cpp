@@ -73,6 +73,12 @@ public:
             env.insert(QStringLiteral("LANG"), locale);
             env.insert(QStringLiteral("LC_ALL"), locale);
         }
+        // A run the test kills on purpose skips the sanitizer's leak check at its end:
+        // killed in the middle of that check, the checker's helper would report the
+        // program it could no longer look at.
+        if (killed)
+            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                           QStringLiteral(":detect_leaks=0"));
         p.setProcessEnvironment(env);
         const QStringList programArgs =
             QStringList{QStringLiteral("--folder"), dir.path()} + server.arguments() + args;
@@ -96,6 +102,7 @@ public:
     QTemporaryDir dir;
     TestServerDb server;      // the server run's database (the file's folder otherwise)
     QString locale;           // the user's locale (LANG) when set
+    bool killed = false;      // the runs started are killed on purpose
     qint64 fileSizeLimit = 0; // bytes a file may grow to, when set
 };
 
@@ -602,7 +609,9 @@ void TstCommandLine::killedAtRandomMoments() {
         }
         // Killed at a moment within the time a whole run takes here.
         QProcess p;
+        cli.killed = true;
         cli.start(p, args);
+        cli.killed = false;
         QVERIFY(p.waitForStarted());
         QThread::usleep(random.bounded(quint32(wholeRunUs)));
         p.kill();
