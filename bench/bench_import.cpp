@@ -19,10 +19,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
-const int kEmployees = 10000;
+// Employees in the file: 10,000 times the scale (--scale N).
+int g_employees = 10000;
 
 long PeakKb() {
     rusage usage{};
@@ -53,7 +56,7 @@ QByteArray EmployeeFile() {
     const char* departments[] = {"SALES", "ADMIN", "FINANÇ", "SERV", "FLEET", "IT"};
     QByteArray out = "NAME,FILENUMBER,PROV,DEPARTMENT,PAYPERIODS,SALESPERSON,LANGUAGE,"
                      "USEOPTIONALCALC,TBINCLUDEDCUR\r\n";
-    for (int e = 1; e <= kEmployees; ++e) {
+    for (int e = 1; e <= g_employees; ++e) {
         const QByteArray name = QByteArray(surnames[e % 16]) + ", " + given[(e / 16) % 12];
         out += '"' + name + "\"," + FileNumber(e) + ',' + provinces[e % 8] + ',' +
                departments[e % 6] + ',' + (e % 5 == 0 ? "52" : "26") + ',' +
@@ -80,7 +83,7 @@ QByteArray VehicleFile() {
                      "DATERETURNED,TOTALKMCUR,"
                      "PERSONALKMCUR,SBCREIMBCUR,OPCOSTREIMBCUR,ACTUALCOSTCUR\r\n";
     int serial = 0;
-    for (int e = 1; e <= kEmployees; ++e) {
+    for (int e = 1; e <= g_employees; ++e) {
         // The first vehicle is handed back at the end of June; the second, leased
         // for one employee in four, follows it.
         for (int second = 0; second < 2; ++second) {
@@ -137,9 +140,16 @@ bool Import(const QString& path, bool vehicles, const QString& key, int company,
 }
 } // namespace
 
+// bench_import [--scale N] [FOLDER]: N times 10,000 employees with two vehicles each.
 int main(int argc, char** argv) {
     QTemporaryDir tmp;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    QString folder = tmp.path();
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--scale") == 0 && i + 1 < argc)
+            g_employees = 10000 * std::max(1, std::atoi(argv[++i]));
+        else
+            folder = QString::fromLocal8Bit(argv[i]);
+    }
     // The run's settings stay in its own folder.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + QStringLiteral("/config")));
     QCoreApplication app(argc, argv);

@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -69,8 +70,8 @@ struct Figures {
 };
 
 // Builds the company in the open database and times the export and the PDF.
-Figures Measure(ProgramState& state, const QString& folder, const QString& tag) {
-    const int employees = 10000, vehicles = 20000;
+Figures Measure(ProgramState& state, const QString& folder, const QString& tag, int scale) {
+    const int employees = 10000 * scale, vehicles = 20000 * scale;
     Figures f;
     QElapsedTimer timer;
     timer.start();
@@ -113,13 +114,22 @@ Figures Measure(ProgramState& state, const QString& folder, const QString& tag) 
 }
 } // namespace
 
-// bench_reports [FOLDER]; with KR_BENCH_PG set to an empty PostgreSQL database's
-// address, the same run on the server follows, and the ratios of the two.
+// bench_reports [--scale N] [FOLDER]: N times 10,000 employees and 20,000 vehicles
+// (1 unless given). With KR_BENCH_PG set to an empty PostgreSQL database's address,
+// the same run on the server follows, and the ratios of the two.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    QString folder = tmp.path();
+    int scale = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--scale") && i + 1 < argc)
+            scale = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else
+            folder = a;
+    }
     QDir().mkpath(folder);
     QFile::remove(folder + QStringLiteral("/Krb2015.mdb"));
 
@@ -127,7 +137,7 @@ int main(int argc, char** argv) {
     Core().ProgramFolder = folder;
     SetKmRates(0.27f, 0.24f);
     OpenDatabase();
-    const Figures file = Measure(state, folder, QStringLiteral("file"));
+    const Figures file = Measure(state, folder, QStringLiteral("file"), scale);
 
     QElapsedTimer timer;
     timer.start();
@@ -158,7 +168,7 @@ int main(int argc, char** argv) {
             std::printf("KR_BENCH_PG must name an empty database the program can open.\n");
             return 1;
         }
-        const Figures pg = Measure(state, folder, QStringLiteral("server"));
+        const Figures pg = Measure(state, folder, QStringLiteral("server"), scale);
         std::printf("server summary export:             %.3f s (%.2f x the file's)\n",
                     pg.exportSeconds, pg.exportSeconds / file.exportSeconds);
         std::printf("server summary PDF:                %.3f s (%.2f x the file's)\n",
