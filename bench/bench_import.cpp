@@ -2,6 +2,7 @@
 // import of 10,000 employees, then of their 20,000 vehicles with days and taxes
 // worked out, against the sqlite3 tool's bare .import of the same vehicle file.
 //   bench_import [FOLDER]   (a new folder is made in /tmp when none is given)
+#include "bench_support.h"
 #include "core_state.h"
 #include "import_apply.h"
 #include "import_check.h"
@@ -17,8 +18,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,12 +25,6 @@
 namespace {
 // Employees in the file: 10,000 times the scale (--scale N).
 int g_employees = 10000;
-
-long PeakKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // kilobytes on Linux
-}
 
 QByteArray Amount(qint64 dollars) {
     QByteArray text = QByteArray::number(dollars);
@@ -220,13 +213,7 @@ int main(int argc, char** argv) {
     // The same imports into an empty PostgreSQL database, when KR_BENCH_PG names one.
     const QString server = qEnvironmentVariable("KR_BENCH_PG");
     if (!server.isEmpty()) {
-        Core().ServerAddress = server;
-        OpenDatabase();
-        if (!state.Db.isOpen() ||
-            state.Db.scalar(QStringLiteral("SELECT count(*) FROM Company")).toInt() != 0) {
-            std::fprintf(stderr, "KR_BENCH_PG must name an empty database the program can open.\n");
-            return 1;
-        }
+        if (!OpenEmptyServer(state, server)) return 1;
         state.Db.execute(QStringLiteral("INSERT INTO Company (Name1, Prov, PayPeriods, Language) "
                                         "VALUES ('Big Fleet Inc.', 'ON', 26, 'E')"));
         const int onServer = int(state.Db.lastInsertId());

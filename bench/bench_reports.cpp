@@ -1,6 +1,7 @@
 // Times the taxable benefits summary on a large company: the export with vehicles
 // combined, the PDF, and the bare selection of the same rows by the sqlite3 tool.
 //   bench_reports [FOLDER]   (a new folder is made in /tmp when none is given)
+#include "bench_support.h"
 #include "core_state.h"
 #include "km_rates.h"
 #include "open_database.h"
@@ -21,14 +22,6 @@
 #include <cstdio>
 
 namespace {
-long PeakKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 void Build(Database& db, int employees, int vehicles) {
     QRandomGenerator rng(2015);
     const char* provinces[] = {"ON", "QC", "AB", "BC", "NS"};
@@ -161,13 +154,7 @@ int main(int argc, char** argv) {
 
     const QString server = qEnvironmentVariable("KR_BENCH_PG");
     if (!server.isEmpty()) {
-        Core().ServerAddress = server;
-        OpenDatabase();
-        if (!state.Db.isOpen() ||
-            state.Db.scalar(QStringLiteral("SELECT count(*) FROM Company")).toInt() != 0) {
-            std::printf("KR_BENCH_PG must name an empty database the program can open.\n");
-            return 1;
-        }
+        if (!OpenEmptyServer(state, server)) return 1;
         const Figures pg = Measure(state, folder, QStringLiteral("server"), scale);
         std::printf("server summary export:             %.3f s (%.2f x the file's)\n",
                     pg.exportSeconds, pg.exportSeconds / file.exportSeconds);

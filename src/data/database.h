@@ -121,8 +121,8 @@ public:
     // engine can give them ahead (a server's sequence); empty where it numbers each
     // record only as it is added (a file). Numbers taken and not used are skipped.
     QVector<qint64> reserveNumbers(const QString& table, int count);
-    // Adds records to a table, many per statement (values in the order of
-    // fields); their numbers, where given, from reserveNumbers.
+    // Adds records to a table (values in the order of fields), on a server all in
+    // one statement; their numbers, where given, from reserveNumbers.
     void insertRows(const QString& table, const QStringList& fields,
                     const QVector<QVariantList>& rows);
     // Whether adding records many per statement pays: on a server each statement

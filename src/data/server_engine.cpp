@@ -19,7 +19,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <algorithm>
 #include <optional>
 
 using database_detail::Quoted;
@@ -560,100 +559,75 @@ bool IsColumnDefault(const QString& field, const QVariant& v) {
 void Database::insertRows(const QString& table, const QStringList& allFields,
                           const QVector<QVariantList>& allRows) {
     if (allRows.isEmpty()) return;
+    if (!server_) {
+        // A file takes records one by one as cheaply as many at once.
+        QStringList marks;
+        for (qsizetype i = 0; i < allFields.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, allFields.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        for (const QVariantList& row : allRows)
+            execute(sql, row);
+        return;
+    }
     // A field every record leaves at the server's default is left out: fewer values
     // to send and to read.
     QList<qsizetype> kept;
     for (qsizetype f = 0; f < allFields.size(); ++f) {
-        const bool field = allFields[f].compare(AutoNumberField(table), Qt::CaseInsensitive) != 0;
-        bool allDefault = server_ && field;
+        bool allDefault = allFields[f].compare(AutoNumberField(table), Qt::CaseInsensitive) != 0;
         for (qsizetype r = 0; allDefault && r < allRows.size(); ++r)
             allDefault = IsColumnDefault(allFields[f], allRows[r][f]);
         if (!allDefault) kept << f;
     }
-    QStringList fields;
-    for (const qsizetype f : std::as_const(kept))
-        fields << allFields[f];
-    QVector<QVariantList> rows;
-    rows.reserve(allRows.size());
-    for (const QVariantList& row : allRows) {
-        QVariantList values;
-        values.reserve(kept.size());
-        for (const qsizetype f : std::as_const(kept))
-            values << row[f];
-        rows << values;
-    }
     numbersReserved_ = true;
     const auto reset = qScopeGuard([this] { numbersReserved_ = false; });
-    if (server_) {
-        // Each field's values as one array: a few long values to send and read
-        // rather than thousands of short ones.
-        QStringList arrays;
-        QVariantList params;
-        for (qsizetype f = 0; f < fields.size(); ++f) {
-            FieldType type = FieldType::Long;
-            FieldTypeByName(fields[f], &type);
-            switch (type) {
-            case FieldType::Boolean:
-            case FieldType::Integer:
-                arrays << QStringLiteral("CAST(? AS smallint[])");
-                break;
-            case FieldType::Long:
-                arrays << QStringLiteral("CAST(? AS integer[])");
-                break;
-            case FieldType::Currency:
-                arrays << QStringLiteral("CAST(? AS bigint[])");
-                break;
-            case FieldType::Date:
-            case FieldType::Text:
-                arrays << QStringLiteral("CAST(? AS text[])");
-                break;
-            }
-            QString literal = QStringLiteral("{");
-            for (qsizetype r = 0; r < rows.size(); ++r) {
-                if (r > 0) literal += u',';
-                const QVariant v = ServerBindable(rows[r][f]);
-                if (v.isNull()) {
-                    literal += QStringLiteral("NULL");
-                    continue;
-                }
-                QString text = v.toString();
-                text.replace(u'\\', QStringLiteral("\\\\"));
-                text.replace(u'"', QStringLiteral("\\\""));
-                literal += u'"' + text + u'"';
-            }
-            params << literal + u'}';
+    // Each field's values as one array: a few long values to send and read rather
+    // than thousands of short ones.
+    QStringList fields, arrays, names;
+    QVariantList params;
+    for (const qsizetype f : std::as_const(kept)) {
+        fields << allFields[f];
+        names << QStringLiteral("c%1").arg(names.size());
+        FieldType type = FieldType::Long;
+        FieldTypeByName(allFields[f], &type);
+        switch (type) {
+        case FieldType::Boolean:
+        case FieldType::Integer:
+            arrays << QStringLiteral("CAST(? AS smallint[])");
+            break;
+        case FieldType::Long:
+            arrays << QStringLiteral("CAST(? AS integer[])");
+            break;
+        case FieldType::Currency:
+            arrays << QStringLiteral("CAST(? AS bigint[])");
+            break;
+        case FieldType::Date:
+        case FieldType::Text:
+            arrays << QStringLiteral("CAST(? AS text[])");
+            break;
         }
-        // The records go in in their order (a table without numbers keeps it).
-        QStringList names;
-        for (qsizetype f = 0; f < fields.size(); ++f)
-            names << QStringLiteral("c%1").arg(f);
-        execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM unnest(%4) WITH ORDINALITY AS "
-                               "u(%3, n) ORDER BY n")
-                    .arg(table, fields.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")),
-                         arrays.join(QStringLiteral(", "))),
-                params);
-        return;
-    }
-    QStringList marks;
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString one = QLatin1Char('(') + marks.join(u',') + QLatin1Char(')');
-    // At most a few hundred records and some thousands of values per statement.
-    const qsizetype perStatement =
-        std::clamp<qsizetype>(30000 / std::max<qsizetype>(fields.size(), 1), 1, 250);
-    const QString head =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, fields.join(QStringLiteral(", ")));
-    for (qsizetype at = 0; at < rows.size(); at += perStatement) {
-        const qsizetype n = std::min(perStatement, rows.size() - at);
-        QStringList tuples;
-        QVariantList params;
-        params.reserve(n * fields.size());
-        for (qsizetype r = 0; r < n; ++r) {
-            tuples << one;
-            params += rows[at + r];
+        QString literal = QStringLiteral("{");
+        for (qsizetype r = 0; r < allRows.size(); ++r) {
+            if (r > 0) literal += u',';
+            const QVariant v = ServerBindable(allRows[r][f]);
+            if (v.isNull()) {
+                literal += QStringLiteral("NULL");
+                continue;
+            }
+            QString text = v.toString();
+            text.replace(u'\\', QStringLiteral("\\\\"));
+            text.replace(u'"', QStringLiteral("\\\""));
+            literal += u'"' + text + u'"';
         }
-        execute(head + tuples.join(u','), params);
+        params << literal + u'}';
     }
+    // The records go in in their order (a table without numbers keeps it).
+    execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM unnest(%4) WITH ORDINALITY AS "
+                           "u(%3, n) ORDER BY n")
+                .arg(table, fields.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")),
+                     arrays.join(QStringLiteral(", "))),
+            params);
 }
 
 QString Database::keepServerCopy(const QString& suffix) {

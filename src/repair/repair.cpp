@@ -49,7 +49,12 @@ Opened OpenExclusive(Database& db, const QString& path, RepairOutcome* outcome,
                      bool damagedIsNoFailure) {
     const QString procedure = QStringLiteral("Repair.OpenDbExclusive");
     try {
-        db.open(path, Database::Mode::Exclusive);
+        // On a server, this year's tables there.
+        if (Core().ServerAddress.isEmpty())
+            db.open(path, Database::Mode::Exclusive);
+        else
+            db.openServer(ServerTarget::Parse(Core().ServerAddress), CurrentYear(),
+                          Database::Mode::Exclusive);
         return Opened::Yes;
     } catch (const Failure& f) {
         // Damage and objects that are not the program's are the repair step's to mend.
@@ -341,20 +346,7 @@ RepairOutcome RunServerRepairSteps(const RepairCallbacks& callbacks) {
         if (callbacks.stepStarted) callbacks.stepStarted(name);
     };
     Database db;
-    try {
-        db.openServer(ServerTarget::Parse(Core().ServerAddress), CurrentYear(),
-                      Database::Mode::Exclusive);
-    } catch (const Failure& f) {
-        QString extra;
-        if (f.number() == FailureNo::InUse || f.number() == FailureNo::OpenedExclusively)
-            extra = Tr(QStringLiteral("No other users may access the database during this "
-                                      "operation. Have other users close the database and try "
-                                      "again."),
-                       QStringLiteral("Aucun autre utilisateur peut ne pas accéder à la base de "
-                                      "données pendant cette opération."));
-        Report(f, QStringLiteral("Repair.OpenDbExclusive"), extra, &out);
-        return out;
-    }
+    if (!OpenDbExclusive(db, {}, &out)) return out;
     if (DeleteRecordsWithoutNumber(db, &out) == BadRecords::Aborted) return out;
     const QString procedure = QStringLiteral("Repair.DoRepairs");
     try {

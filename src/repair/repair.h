@@ -46,6 +46,8 @@ struct RepairCallbacks {
 RepairOutcome RunRepairSteps(const QString& dbPath, const RepairCallbacks& callbacks = {});
 
 // The steps on their own. Each reports its own failures and returns false after one.
+// OpenDbExclusive opens the file at path, or this year's tables on the server the
+// program works from.
 bool OpenDbExclusive(Database& db, const QString& path, RepairOutcome* outcome = nullptr);
 // Deletes the Company, Employee and Vehicle records whose number is null. A file
 // the engine finds damaged is left to RepairDb.

@@ -114,7 +114,9 @@ void CopyTables(Database& from, Database& to) {
 
 } // namespace
 
-void CopyRecords(Database& from, Database& to) {
+void ReplaceRecords(Database& from, Database& to) {
+    for (const QString& t : CopiedTables())
+        if (to.hasTable(t)) to.execute(QStringLiteral("DELETE FROM %1").arg(t));
     CopyTables(from, to);
 }
 
@@ -173,10 +175,7 @@ CopyOutcome CopyDatabase(const QString& from, const QString& to, int year, bool 
             // The source read as it stands at one moment, the target written whole.
             Database::Transaction read(source);
             Database::Transaction write(target);
-            if (toServer)
-                for (const QString& t : CopiedTables())
-                    if (target.hasTable(t)) target.execute(QStringLiteral("DELETE FROM %1").arg(t));
-            CopyTables(source, target);
+            ReplaceRecords(source, target);
             // Compared before the copy is committed: a copy that differs is never kept.
             for (const QString& t : CopiedTables()) {
                 if (!source.hasTable(t)) continue;

@@ -29,8 +29,8 @@ CopyOutcome CopyDatabase(const QString& from, const QString& to, int year, bool 
 // Whether a text names a server rather than a file.
 bool IsServerAddress(const QString& text);
 
-// Adds every record of the program's tables in from to the same tables in to
-// (made there when missing), the fields both have, record numbers kept; in the
+// Replaces every record of the program's tables in to by those of from (tables
+// made in to when missing; the fields both have; record numbers kept), in the
 // caller's transaction.
 class Database;
-void CopyRecords(Database& from, Database& to);
+void ReplaceRecords(Database& from, Database& to);

@@ -10,7 +10,6 @@
 #include "legacy_convert.h"
 #include "program_year.h"
 #include "prompts.h"
-#include "table_defs.h"
 #include "table_setup.h"
 #include "work_files.h"
 
@@ -200,11 +199,7 @@ ReplaceOutcome ReplaceServerYearWithBroughtForward(
                                                          QDateTime::currentDateTime().toString(
                                                              QStringLiteral("yyyyMMdd_HHmmss")))
                                  : QString();
-    QStringList tables = TableNames();
-    tables << QStringLiteral("UserFigure");
-    for (const QString& table : std::as_const(tables))
-        if (target.hasTable(table)) target.execute(QStringLiteral("DELETE FROM %1").arg(table));
-    CopyRecords(from, target);
+    ReplaceRecords(from, target);
     if (!rollForward(target)) return ReplaceOutcome::NotBroughtForward;
     tx.commit();
     *backup = kept;

@@ -1,4 +1,5 @@
 #include "database.h"
+#include "test_env.h"
 #include "test_server.h"
 
 #include <QDir>
@@ -28,10 +29,7 @@ private slots:
     void readingOnly();
 
 private:
-    struct Result {
-        int code = -1;
-        QString out, err;
-    };
+    using Result = ProgramRun;
     QStringList where(bool server) const {
         return server ? QStringList{QStringLiteral("--database"), server_}
                       : QStringList{QStringLiteral("--folder"), folder_};
@@ -49,14 +47,8 @@ private:
 };
 
 TstServerCommands::Result TstServerCommands::run(bool server, const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KR_PROGRAM), where(server) + args);
-    if (!p.waitForFinished(120000)) return {};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return RunProgram(QStringLiteral(KR_PROGRAM), where(server) + args,
+                      dir_.filePath(QStringLiteral("config")));
 }
 
 QString TstServerCommands::write(const QString& name, const QByteArray& text) {

@@ -1,3 +1,4 @@
+#include "test_env.h"
 #include "test_server.h"
 
 #include <QDir>
@@ -22,10 +23,7 @@ private slots:
     void unpublishedFigures();
 
 private:
-    struct Result {
-        int code = -1;
-        QString out, err;
-    };
+    using Result = ProgramRun;
     Result run(const QStringList& args);
     QString write(const QString& name, const QByteArray& text);
 
@@ -36,15 +34,10 @@ private:
 };
 
 TstStartYear::Result TstStartYear::run(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KR_PROGRAM),
-            QStringList{QStringLiteral("--folder"), folder_} + server_->arguments() + args);
-    if (!p.waitForFinished(120000)) return {};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return RunProgram(QStringLiteral(KR_PROGRAM),
+                      QStringList{QStringLiteral("--folder"), folder_} + server_->arguments() +
+                          args,
+                      dir_.filePath(QStringLiteral("config")));
 }
 
 QString TstStartYear::write(const QString& name, const QByteArray& text) {

@@ -14,13 +14,8 @@ void DbFixture::raw(const QString& path, const QStringList& statements) {
     if (!env.serverAddress().isEmpty()) {
         // The server run: the year's schema on the test's server database, made
         // when missing as the file is; the statements go through the data layer.
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("Krb(\\d{4})\\.mdb$"),
-                               QRegularExpression::CaseInsensitiveOption)
-                .match(path);
-        QVERIFY2(m.hasMatch(), qPrintable(path));
         Database db;
-        db.openServer(ServerTarget::Parse(env.serverAddress()), m.captured(1).toInt());
+        open(db, path);
         for (QString s : statements) {
             // A table as an earlier edition made it, in the server's words for its
             // types, with the record key every table of the program has there.
@@ -69,8 +64,7 @@ QStringList DbFixture::columns(const QString& path, const QString& table) {
         // The server run: the columns of this year's table, named as the program
         // names them, with the server's type for each.
         Database db;
-        db.openServer(ServerTarget::Parse(env.serverAddress()),
-                      QFileInfo(path).completeBaseName().right(4).toInt());
+        open(db, path);
         for (const Row& r : db.select(
                  QStringLiteral("SELECT column_name, upper(coalesce(domain_name, data_type)) FROM "
                                 "information_schema.columns WHERE table_schema = ? AND "

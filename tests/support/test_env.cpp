@@ -13,6 +13,17 @@ QString Run(const QString& program, const QStringList& args) {
 }
 } // namespace
 
+ProgramRun RunProgram(const QString& program, const QStringList& args, const QString& configHome) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(120000)) return {};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
 QString PdfInfo(const QString& pdf) {
     return Run(QStringLiteral("pdfinfo"), {pdf});
 }

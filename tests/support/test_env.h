@@ -41,6 +41,15 @@ private:
     std::shared_ptr<ScriptedPrompts> prompts_;
 };
 
+// A run of the program's command line: its exit status and what it wrote.
+struct ProgramRun {
+    int code = -1;
+    QString out, err;
+};
+// Runs program with args and its settings in configHome, waiting up to two
+// minutes; code -1 when it did not end.
+ProgramRun RunProgram(const QString& program, const QStringList& args, const QString& configHome);
+
 // What pdfinfo and pdftotext -layout say of a PDF file (empty when they fail).
 QString PdfInfo(const QString& pdf);
 QString PdfText(const QString& pdf);
