@@ -849,6 +849,27 @@ void Database::clearStatements() {
     rawCache_.clear();
 }
 
+namespace {
+// Reads a query's rows into f, typed by column name where asked.
+void ReadRows(QSqlQuery& q, const QVector<QString>& names, bool typed,
+              const std::function<bool(Row&&)>& f) {
+    const int n = static_cast<int>(names.size());
+    QVector<FieldType> types(n);
+    QVector<bool> isTyped(n);
+    for (int i = 0; i < n; ++i)
+        isTyped[i] = typed && FieldTypeByName(names[i], &types[i]);
+    const Row columns = Row::WithColumns(names);
+    while (q.next()) {
+        QVector<QVariant> values(n);
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            values[i] = isTyped[i] ? Database::fromStored(types[i], v) : (v.isNull() ? QVariant() : v);
+        }
+        if (!f(columns.Sibling(std::move(values)))) break;
+    }
+}
+} // namespace
+
 QVector<Row> Database::select(const QString& sql, const QVariantList& params, bool typed) {
     QSqlQuery& q = prepared(server_ ? serverText(sql) : sql);
     for (int i = 0; i < params.size(); ++i)
@@ -860,27 +881,45 @@ QVector<Row> Database::select(const QString& sql, const QVariantList& params, bo
     }
     QVector<Row> rows;
     const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    QVector<QString> names = server_ ? serverColumnNames(sql, rec) : QVector<QString>(n);
-    QVector<FieldType> types(n);
-    QVector<bool> isTyped(n);
-    for (int i = 0; i < n; ++i) {
-        if (!server_) names[i] = rec.fieldName(i);
-        isTyped[i] = typed && FieldTypeByName(names[i], &types[i]);
-    }
-    const Row columns = Row::WithColumns(names);
-    while (q.next()) {
-        QVector<QVariant> values(n);
-        for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
-            values[i] = isTyped[i] ? fromStored(types[i], v) : (v.isNull() ? QVariant() : v);
-        }
-        rows.append(columns.Sibling(std::move(values)));
-    }
+    QVector<QString> names = server_ ? serverColumnNames(sql, rec) : QVector<QString>(rec.count());
+    if (!server_)
+        for (int i = 0; i < rec.count(); ++i)
+            names[i] = rec.fieldName(i);
+    ReadRows(q, names, typed, [&](Row&& r) {
+        rows.append(std::move(r));
+        return true;
+    });
     const QSqlError e = q.lastError();
     q.finish();
     if (e.isValid()) fail(e, sql);
     return rows;
+}
+
+void Database::each(const QString& sql, const QVariantList& params,
+                    const std::function<bool(const Row&)>& f) {
+    if (server_) {
+        for (const Row& r : select(sql, params))
+            if (!f(r)) break;
+        return;
+    }
+    if (!open_)
+        throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
+                                           "is not open."));
+    // A query of its own: f's statements may fill and clear the shared ones.
+    QSqlQuery q(conn_->db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) fail(q.lastError(), sql);
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, bindable(params[i]));
+    if (!q.exec()) fail(q.lastError(), sql);
+    const QSqlRecord rec = q.record();
+    QVector<QString> names(rec.count());
+    for (int i = 0; i < rec.count(); ++i)
+        names[i] = rec.fieldName(i);
+    ReadRows(q, names, true, [&](Row&& r) { return f(r); });
+    const QSqlError e = q.lastError();
+    q.finish();
+    if (e.isValid()) fail(e, sql);
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {

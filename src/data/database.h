@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 #include <memory>
 
 struct sqlite3;
@@ -115,6 +117,12 @@ public:
     int execute(const QString& sql, const QVariantList& params = {});
     // typed: values typed by their column names; otherwise as stored.
     QVector<Row> select(const QString& sql, const QVariantList& params = {}, bool typed = true);
+    // The rows one at a time, for results too large to hold: on a file only the
+    // current row is in memory (a server's result is read whole first, as its
+    // connection runs one statement at a time). f may run other statements; it
+    // returns false to stop early. Values typed as by select.
+    void each(const QString& sql, const QVariantList& params,
+              const std::function<bool(const Row&)>& f);
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertId() const { return lastInsertId_; }
     // Numbers for records about to be added to a table, taken in one go where the

@@ -178,34 +178,33 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
     *mixedEmployees = 0;
     try {
         ReportTable table(db);
-        const CompanyRecords records = ReadCompanyRecords(db, companyNumber);
+        const Row company = ReadCompany(db, companyNumber);
         // The run's table only: nothing of the file is locked while it fills;
         // what was added before a failure stays and the selection goes on with it.
         table.fill([&] {
             QVector<int> copied; // employees whose vehicles are copied as they are
-            for (const Row& e : records.employees) {
+            ForEachEmployeeVehicles(db, companyNumber, [&](const Row& e,
+                                                           const QVector<Row>& vehicles) {
                 const int number = CLngX(F(e, "EmployeeNumber"));
                 if (choices.currentEmployeeOnly) {
-                    if (number != currentEmployeeNumber) continue;
+                    if (number != currentEmployeeNumber) return;
                 } else {
                     if (choices.provinceSelected && !provinceGiven &&
                         CStrX(F(e, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
-                        continue;
+                        return;
                     if (choices.departmentEntered &&
                         CStrX(F(e, "Department"))
                                 .trimmed()
                                 .compare(choices.department.trimmed(), Qt::CaseInsensitive) != 0)
-                        continue;
+                        return;
                 }
-                const QVector<Row> vehicles = records.vehiclesByEmployee.value(number);
-                const bool combine =
-                    choices.combined && !vehicles.isEmpty() &&
-                    IsCombinedForYear(vehicles, choices.currentYear, mixedEmployees);
+                const bool combine = choices.combined &&
+                                     IsCombinedForYear(vehicles, choices.currentYear, mixedEmployees);
                 if (combine)
-                    table.add(CombinedRow(vehicles, e, records.company, choices.currentYear));
-                else if (!vehicles.isEmpty())
+                    table.add(CombinedRow(vehicles, e, company, choices.currentYear));
+                else
                     copied << number;
-            }
+            });
             // Exact copies in one statement, each employee's in the order stored.
             table.copyVehicles(companyNumber, copied);
         });

@@ -4,21 +4,39 @@
 #include "database.h"
 #include "table_defs.h"
 
-CompanyRecords ReadCompanyRecords(Database& db, int companyNumber) {
-    CompanyRecords r;
+Row ReadCompany(Database& db, int companyNumber) {
     const QVector<Row> company =
         db.select(QStringLiteral("SELECT * FROM Company WHERE CompanyNumber = ?"), {companyNumber});
-    if (!company.isEmpty()) r.company = company.first();
-    r.employees = db.select(QStringLiteral("SELECT * FROM Employee WHERE CompanyNumber = ? ORDER "
-                                           "BY Name COLLATE KRNAME, rowid"),
-                            {companyNumber});
-    // Every vehicle of the company in one pass, each employee's in the order stored.
-    for (const Row& v :
-         db.select(QStringLiteral("SELECT * FROM Vehicle WHERE CompanyNumber = ? ORDER BY "
-                                  "EmployeeNumber, rowid"),
-                   {companyNumber}))
-        r.vehiclesByEmployee[CLngX(v.value(QStringLiteral("EmployeeNumber")))].append(v);
-    return r;
+    return company.isEmpty() ? Row() : company.first();
+}
+
+void ForEachEmployeeVehicles(
+    Database& db, int companyNumber,
+    const std::function<void(const Row& employee, const QVector<Row>& vehicles)>& f) {
+    // One ordered pass over the employees and their vehicles: the vehicle's
+    // CompanyNumber and EmployeeNumber are the employee's.
+    QVector<Row> vehicles;
+    int current = 0;
+    const auto flush = [&] {
+        if (!vehicles.isEmpty()) f(vehicles.first(), vehicles);
+        vehicles.clear();
+    };
+    db.each(QStringLiteral("SELECT Employee.Name, Employee.Prov, Employee.Department, "
+                           "Employee.Salesperson, Employee.Language, Vehicle.* FROM Employee "
+                           "INNER JOIN Vehicle ON Vehicle.EmployeeNumber = Employee.EmployeeNumber "
+                           "AND Vehicle.CompanyNumber = Employee.CompanyNumber WHERE "
+                           "Employee.CompanyNumber = ? ORDER BY Employee.Name COLLATE KRNAME, "
+                           "Employee.rowid, Vehicle.rowid"),
+            {companyNumber}, [&](const Row& r) {
+                const int number = CLngX(r.value(QStringLiteral("EmployeeNumber")));
+                if (number != current || vehicles.isEmpty()) {
+                    flush();
+                    current = number;
+                }
+                vehicles.append(r);
+                return true;
+            });
+    flush();
 }
 
 ReportTable::ReportTable(Database& db) : db_(db) {

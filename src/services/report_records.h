@@ -2,10 +2,11 @@
 
 #include "row.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 class Database;
 
@@ -13,14 +14,17 @@ class Database;
 // company's vehicles (temp.CVehicle, this connection's alone) in which an
 // employee's vehicles may be combined into one row.
 
-// The company, its employees in name order and each employee's vehicles in the
-// order stored, read in three queries.
-struct CompanyRecords {
-    Row company; // empty when there is no such company
-    QVector<Row> employees;
-    QHash<int, QVector<Row>> vehiclesByEmployee;
-};
-CompanyRecords ReadCompanyRecords(Database& db, int companyNumber);
+// The company record (empty when there is no such company).
+Row ReadCompany(Database& db, int companyNumber);
+
+// The company's employees who have vehicles, in name order, each with its
+// vehicles in the order stored: f(employee, vehicles) once per employee. The
+// employee row carries the employee's Name, Prov, Department, Salesperson,
+// Language, CompanyNumber and EmployeeNumber; each vehicle row every field of
+// the vehicle. One employee's vehicles are in memory at a time.
+void ForEachEmployeeVehicles(
+    Database& db, int companyNumber,
+    const std::function<void(const Row& employee, const QVector<Row>& vehicles)>& f);
 
 // The run's vehicle table, made afresh (empty) when constructed. Rows are added
 // inside a savepoint of its own (Fill): nothing of the file is locked while it
