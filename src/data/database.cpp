@@ -863,7 +863,8 @@ void ReadRows(QSqlQuery& q, const QVector<QString>& names, bool typed,
         QVector<QVariant> values(n);
         for (int i = 0; i < n; ++i) {
             const QVariant v = q.value(i);
-            values[i] = isTyped[i] ? Database::fromStored(types[i], v) : (v.isNull() ? QVariant() : v);
+            values[i] =
+                isTyped[i] ? Database::fromStored(types[i], v) : (v.isNull() ? QVariant() : v);
         }
         if (!f(columns.Sibling(std::move(values)))) break;
     }

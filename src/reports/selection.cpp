@@ -183,28 +183,30 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
         // what was added before a failure stays and the selection goes on with it.
         table.fill([&] {
             QVector<int> copied; // employees whose vehicles are copied as they are
-            ForEachEmployeeVehicles(db, companyNumber, [&](const Row& e,
-                                                           const QVector<Row>& vehicles) {
-                const int number = CLngX(F(e, "EmployeeNumber"));
-                if (choices.currentEmployeeOnly) {
-                    if (number != currentEmployeeNumber) return;
-                } else {
-                    if (choices.provinceSelected && !provinceGiven &&
-                        CStrX(F(e, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
-                        return;
-                    if (choices.departmentEntered &&
-                        CStrX(F(e, "Department"))
-                                .trimmed()
-                                .compare(choices.department.trimmed(), Qt::CaseInsensitive) != 0)
-                        return;
-                }
-                const bool combine = choices.combined &&
-                                     IsCombinedForYear(vehicles, choices.currentYear, mixedEmployees);
-                if (combine)
-                    table.add(CombinedRow(vehicles, e, company, choices.currentYear));
-                else
-                    copied << number;
-            });
+            ForEachEmployeeVehicles(
+                db, companyNumber, [&](const Row& e, const QVector<Row>& vehicles) {
+                    const int number = CLngX(F(e, "EmployeeNumber"));
+                    if (choices.currentEmployeeOnly) {
+                        if (number != currentEmployeeNumber) return;
+                    } else {
+                        if (choices.provinceSelected && !provinceGiven &&
+                            CStrX(F(e, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
+                            return;
+                        if (choices.departmentEntered &&
+                            CStrX(F(e, "Department"))
+                                    .trimmed()
+                                    .compare(choices.department.trimmed(), Qt::CaseInsensitive) !=
+                                0)
+                            return;
+                    }
+                    const bool combine =
+                        choices.combined &&
+                        IsCombinedForYear(vehicles, choices.currentYear, mixedEmployees);
+                    if (combine)
+                        table.add(CombinedRow(vehicles, e, company, choices.currentYear));
+                    else
+                        copied << number;
+                });
             // Exact copies in one statement, each employee's in the order stored.
             table.copyVehicles(companyNumber, copied);
         });
