@@ -1,10 +1,14 @@
-// Times the taxable benefits summary on a large company: the export with vehicles
-// combined, the PDF, and the bare selection of the same rows by the sqlite3 tool.
-//   bench_reports [FOLDER]   (a new folder is made in /tmp when none is given)
+// Times the reports of one large company: the taxable benefits summary's export
+// with vehicles combined and its PDF against the bare selection of the same rows
+// by the sqlite3 tool; every company report of both years in one printed run; the
+// detailed computation of every employee; and the preview's first page against
+// the pages after it. Each step's peak memory is its own.
+//   bench_reports [--scale N] [FOLDER]   (a new folder in /tmp when none is given)
 #include "bench_support.h"
 #include "core_state.h"
 #include "km_rates.h"
 #include "open_database.h"
+#include "preview_window.h"
 #include "print_target.h"
 #include "program_state.h"
 #include "report_run.h"
@@ -14,9 +18,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,8 +65,58 @@ void Build(Database& db, int employees, int vehicles) {
 }
 
 struct Figures {
-    double build = 0, exportSeconds = 0, pdfSeconds = 0;
+    double build = 0, selectSeconds = 0, exportSeconds = 0, pdfSeconds = 0, allSeconds = 0,
+           detailSeconds = 0;
+    long exportKb = 0, pdfKb = 0, allKb = 0, detailKb = 0;
+    double previewFirst = 0, previewPage = 0;
+    int previewPages = 0;
 };
+
+// The summary in the preview, paged through by a user who presses Next at once:
+// the time to the first page on screen, and the mean time of the pages after it.
+void MeasurePreview(Database& db, const Row& company, Figures* f) {
+    constexpr int kPages = 30;
+    QElapsedTimer timer;
+    QVector<qint64> shownAt;
+    QPointer<Preview> preview;
+    PreviewTarget target([&] {
+        preview = new Preview;
+        preview->resize(900, 700);
+        QObject::connect(preview, &Preview::markerChanged, [&] {
+            if (!preview || !preview->isPaused()) return;
+            shownAt << timer.nsecsElapsed();
+            // The user presses the button once the page is on screen.
+            QTimer::singleShot(0, preview, [&] {
+                if (!preview) return;
+                if (shownAt.size() < kPages) {
+                    preview->NextPage();
+                } else {
+                    preview->StopPreview();
+                    preview->close();
+                }
+            });
+        });
+        return preview.data();
+    });
+    RunOptions o;
+    o.previewMode = true;
+    o.reports[RunOptions::Summary] = true;
+    o.choices.combined = true;
+    ReportContext ctx;
+    ctx.target = &target;
+    ctx.company = company;
+    // As the report window does: Close stops the report after its page.
+    ctx.cancelled = [] { return Core().status().cancelMarker == QLatin1String("X"); };
+    timer.start();
+    RunReports(db, ctx, o, 1, -9999);
+    delete preview.data();
+    Core().status().cancelMarker.clear();
+    Core().CancelPrint = false;
+    if (shownAt.size() < 2) return;
+    f->previewPages = static_cast<int>(shownAt.size());
+    f->previewFirst = shownAt.first() / 1e9;
+    f->previewPage = (shownAt.last() - shownAt.first()) / 1e9 / (shownAt.size() - 1);
+}
 
 // Builds the company in the open database and times the export and the PDF.
 Figures Measure(ProgramState& state, const QString& folder, const QString& tag, int scale) {
@@ -74,6 +130,16 @@ Figures Measure(ProgramState& state, const QString& folder, const QString& tag, 
                 vehicles, f.build);
 
     const Row company = state.Db.select(QStringLiteral("SELECT * FROM Company")).first();
+    timer.restart();
+    {
+        ReportChoices c;
+        c.combined = true;
+        const Selection s = SelectRecords(state.Db, c, 1, -9999);
+        f.selectSeconds = timer.elapsed() / 1000.0;
+        std::printf("%s: selection of %d rows in %.3f s\n", qPrintable(tag),
+                    static_cast<int>(s.rows.size()), f.selectSeconds);
+    }
+
     RunOptions o;
     o.exportMode = true;
     o.reports[RunOptions::Summary] = true;
@@ -83,10 +149,14 @@ Figures Measure(ProgramState& state, const QString& folder, const QString& tag, 
     ReportContext ctx;
     ctx.company = company;
     ctx.exportPath = o.exportPath;
+    ResetPeak();
     timer.restart();
     RunReports(state.Db, ctx, o, 1, -9999);
     f.exportSeconds = timer.elapsed() / 1000.0;
 
+    f.exportKb = PeakSinceResetKb();
+
+    ResetPeak();
     timer.restart();
     {
         ReportChoices c;
@@ -102,6 +172,46 @@ Figures Measure(ProgramState& state, const QString& folder, const QString& tag, 
         std::printf("%s: summary PDF of %d pages\n", qPrintable(tag), pdf.pagesPrinted());
     }
     f.pdfSeconds = timer.elapsed() / 1000.0;
+    f.pdfKb = PeakSinceResetKb();
+
+    // Every company report, both years, in one printed run.
+    ResetPeak();
+    timer.restart();
+    {
+        PrinterTarget pdf(QString(),
+                          folder + QStringLiteral("/company-") + tag + QStringLiteral(".pdf"));
+        RunOptions all;
+        all.reports.fill(true);
+        all.currentYear = all.planningYear = true;
+        all.choices.combined = true;
+        ReportContext p;
+        p.target = &pdf;
+        p.company = company;
+        RunReports(state.Db, p, all, 1, -9999);
+        std::printf("%s: every company report, %d pages\n", qPrintable(tag), pdf.pagesPrinted());
+    }
+    f.allSeconds = timer.elapsed() / 1000.0;
+    f.allKb = PeakSinceResetKb();
+
+    // The detailed computation of every employee, federal, the current year.
+    ResetPeak();
+    timer.restart();
+    {
+        PrinterTarget pdf(QString(),
+                          folder + QStringLiteral("/detail-") + tag + QStringLiteral(".pdf"));
+        RunOptions detail;
+        detail.kind = ReportKind::DetailedComputation;
+        detail.choices.combined = true;
+        ReportContext p;
+        p.target = &pdf;
+        p.company = company;
+        RunReports(state.Db, p, detail, 1, -9999);
+        std::printf("%s: detailed computation, %d pages\n", qPrintable(tag), pdf.pagesPrinted());
+    }
+    f.detailSeconds = timer.elapsed() / 1000.0;
+    f.detailKb = PeakSinceResetKb();
+
+    MeasurePreview(state.Db, company, &f);
     state.closeDatabase();
     return f;
 }
@@ -147,11 +257,21 @@ int main(int argc, char** argv) {
     sqlite.waitForFinished(600000);
     const double bareSeconds = timer.elapsed() / 1000.0;
 
-    std::printf("summary export, vehicles combined: %.3f s\n", file.exportSeconds);
-    std::printf("summary PDF:                       %.3f s\n", file.pdfSeconds);
+    std::printf("summary export, vehicles combined: %.3f s, peak %.0f MB\n", file.exportSeconds,
+                file.exportKb / 1024.0);
+    std::printf("summary PDF:                       %.3f s, peak %.0f MB\n", file.pdfSeconds,
+                file.pdfKb / 1024.0);
+    std::printf("every company report, both years:  %.3f s, peak %.0f MB\n", file.allSeconds,
+                file.allKb / 1024.0);
+    std::printf("detailed computation, everyone:    %.3f s, peak %.0f MB\n", file.detailSeconds,
+                file.detailKb / 1024.0);
     std::printf("bare selection (sqlite3 tool):     %.3f s\n", bareSeconds);
     std::printf("export / bare selection:           %.1f x\n", file.exportSeconds / bareSeconds);
-
+    if (file.previewPages > 1)
+        std::printf("preview: first page %.3f s, next %d pages %.4f s each, first / one page "
+                    "%.1f x\n",
+                    file.previewFirst, file.previewPages - 1, file.previewPage,
+                    file.previewFirst / file.previewPage);
     const QString server = qEnvironmentVariable("KR_BENCH_PG");
     if (!server.isEmpty()) {
         if (!OpenEmptyServer(state, server)) return 1;
@@ -160,6 +280,8 @@ int main(int argc, char** argv) {
                     pg.exportSeconds, pg.exportSeconds / file.exportSeconds);
         std::printf("server summary PDF:                %.3f s (%.2f x the file's)\n",
                     pg.pdfSeconds, pg.pdfSeconds / file.pdfSeconds);
+        std::printf("server every company report:       %.3f s (%.2f x the file's)\n",
+                    pg.allSeconds, pg.allSeconds / file.allSeconds);
         std::printf("server build:                      %.3f s (%.2f x the file's)\n", pg.build,
                     pg.build / file.build);
     }

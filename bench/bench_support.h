@@ -19,6 +19,25 @@ inline long PeakKb() {
     return usage.ru_maxrss; // kilobytes on Linux
 }
 
+// Starts a new measure of peak memory (the kernel's high-water mark of this
+// process); PeakSinceResetKb then reads it. Falls back to the process's peak.
+inline void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+inline long PeakSinceResetKb() {
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb > 0 ? kb : PeakKb();
+}
+
 // Opens the program's year on the empty PostgreSQL database at address (the
 // benchmarks' KR_BENCH_PG); false, after saying so, when it is not one.
 inline bool OpenEmptyServer(ProgramState& state, const QString& address) {
