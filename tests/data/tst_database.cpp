@@ -61,6 +61,7 @@ private slots:
     void lastYearsFileIsCopiedAndBroughtForward();
     void folderThatCannotBeUsed();
     void valuesRoundTrip();
+    void rowsOneAtATime();
     void fieldListHasALimit();
 };
 
@@ -383,6 +384,33 @@ void TstDatabase::valuesRoundTrip() {
             QCOMPARE(f.number(), c.failure);
         }
     }
+}
+
+// Reading rows one at a time: typed as select types them, in order, other
+// statements running meanwhile, stopping when asked, failing as select fails.
+void TstDatabase::rowsOneAtATime() {
+    DbFixture fx;
+    OpenDatabase();
+    Database& db = fx.state.Db;
+    for (int i = 1; i <= 4; ++i)
+        db.execute(QStringLiteral("INSERT INTO Vehicle (Cost, Description) VALUES (?, ?)"),
+                   {QVariant::fromValue(Currency::fromRaw(i * 10000)), QString::number(i)});
+    QStringList seen;
+    QVector<int> counted;
+    db.each(QStringLiteral("SELECT * FROM Vehicle WHERE Cost > ? ORDER BY rowid"),
+            {QVariant::fromValue(Currency::fromRaw(10000))}, [&](const Row& r) {
+                seen << r.value(QStringLiteral("Description")).toString() + QLatin1Char('=') +
+                            QString::number(
+                                r.value(QStringLiteral("Cost")).value<Currency>().raw());
+                db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES (?)"), {seen.last()});
+                counted << db.select(QStringLiteral("SELECT * FROM Vehicle")).size();
+                return seen.size() < 2;
+            });
+    QCOMPARE(seen, QStringList({QStringLiteral("2=20000"), QStringLiteral("3=30000")}));
+    QCOMPARE(counted, QVector<int>({4, 4}));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Company")).toInt(), 2);
+    QVERIFY_THROWS_EXCEPTION(Failure, db.each(QStringLiteral("SELECT Nothing FROM Vehicle"), {},
+                                              [](const Row&) { return true; }));
 }
 
 void TstDatabase::fieldListHasALimit() {
