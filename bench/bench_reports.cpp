@@ -174,42 +174,29 @@ Figures Measure(ProgramState& state, const QString& folder, const QString& tag, 
     f.pdfSeconds = timer.elapsed() / 1000.0;
     f.pdfKb = PeakSinceResetKb();
 
-    // Every company report, both years, in one printed run.
-    ResetPeak();
-    timer.restart();
-    {
-        PrinterTarget pdf(QString(),
-                          folder + QStringLiteral("/company-") + tag + QStringLiteral(".pdf"));
-        RunOptions all;
-        all.reports.fill(true);
-        all.currentYear = all.planningYear = true;
-        all.choices.combined = true;
+    // A whole run printed to a PDF file: its time, pages and peak memory.
+    const auto printed = [&](const char* name, const RunOptions& o, double* seconds, long* kb) {
+        ResetPeak();
+        timer.restart();
+        PrinterTarget pdf(QString(), folder + QLatin1Char('/') + QLatin1String(name) +
+                                         QLatin1Char('-') + tag + QStringLiteral(".pdf"));
         ReportContext p;
         p.target = &pdf;
         p.company = company;
-        RunReports(state.Db, p, all, 1, -9999);
-        std::printf("%s: every company report, %d pages\n", qPrintable(tag), pdf.pagesPrinted());
-    }
-    f.allSeconds = timer.elapsed() / 1000.0;
-    f.allKb = PeakSinceResetKb();
-
-    // The detailed computation of every employee, federal, the current year.
-    ResetPeak();
-    timer.restart();
-    {
-        PrinterTarget pdf(QString(),
-                          folder + QStringLiteral("/detail-") + tag + QStringLiteral(".pdf"));
-        RunOptions detail;
-        detail.kind = ReportKind::DetailedComputation;
-        detail.choices.combined = true;
-        ReportContext p;
-        p.target = &pdf;
-        p.company = company;
-        RunReports(state.Db, p, detail, 1, -9999);
-        std::printf("%s: detailed computation, %d pages\n", qPrintable(tag), pdf.pagesPrinted());
-    }
-    f.detailSeconds = timer.elapsed() / 1000.0;
-    f.detailKb = PeakSinceResetKb();
+        RunReports(state.Db, p, o, 1, -9999);
+        *seconds = timer.elapsed() / 1000.0;
+        *kb = PeakSinceResetKb();
+        std::printf("%s: %s, %d pages\n", qPrintable(tag), name, pdf.pagesPrinted());
+    };
+    RunOptions all; // every company report, both years
+    all.reports.fill(true);
+    all.currentYear = all.planningYear = true;
+    all.choices.combined = true;
+    printed("company", all, &f.allSeconds, &f.allKb);
+    RunOptions detail; // the detailed computation of everyone, federal, the current year
+    detail.kind = ReportKind::DetailedComputation;
+    detail.choices.combined = true;
+    printed("detail", detail, &f.detailSeconds, &f.detailKb);
 
     MeasurePreview(state.Db, company, &f);
     state.closeDatabase();

@@ -858,13 +858,32 @@ void ReadRows(QSqlQuery& q, const QVector<QString>& names, bool typed,
     QVector<bool> isTyped(n);
     for (int i = 0; i < n; ++i)
         isTyped[i] = typed && FieldTypeByName(names[i], &types[i]);
+    // Texts that repeat down a column (a province, a department, a cost type) are
+    // kept once: the rows of a large report then cost little more than their
+    // numbers. A column of distinct texts (names, serial numbers) is soon left be.
+    struct Repeats {
+        QHash<QString, QVariant> seen;
+        bool open = true;
+    };
+    QVector<Repeats> repeats(n);
     const Row columns = Row::WithColumns(names);
     while (q.next()) {
         QVector<QVariant> values(n);
         for (int i = 0; i < n; ++i) {
             const QVariant v = q.value(i);
-            values[i] =
-                isTyped[i] ? Database::fromStored(types[i], v) : (v.isNull() ? QVariant() : v);
+            QVariant& value = values[i];
+            value = isTyped[i] ? Database::fromStored(types[i], v) : (v.isNull() ? QVariant() : v);
+            Repeats& r = repeats[i];
+            if (!r.open || value.typeId() != QMetaType::QString) continue;
+            const QString text = value.toString();
+            if (text.isEmpty() || text.size() > 40) continue;
+            const auto found = r.seen.constFind(text);
+            if (found != r.seen.constEnd())
+                value = found.value();
+            else if (r.seen.size() < 256)
+                r.seen.insert(text, value);
+            else
+                r.open = false;
         }
         if (!f(columns.Sibling(std::move(values)))) break;
     }
