@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -36,6 +38,33 @@ QString DefaultProgramFolder() {
     QDir().mkpath(data);
     return data;
 }
+
+// KR_QUIT_WHEN_IDLE (the start-up benchmark, bench/bench_startup.cpp): once the main
+// window is on the screen and the event queue is empty, the program says "idle" on
+// its standard output and ends, without the shut-down's questions or settings.
+class QuitWhenIdle : public QObject {
+public:
+    explicit QuitWhenIdle(QWidget* main) : QObject(main) {
+        // The window's widgets have painted once its first expose has been handled.
+        main->windowHandle()->installEventFilter(this);
+        auto* idle = new QTimer(this);
+        idle->setInterval(0);
+        connect(idle, &QTimer::timeout, this, [this] {
+            if (!exposed_) return;
+            std::printf("idle\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        idle->start();
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Expose) exposed_ = true;
+        return false;
+    }
+
+private:
+    bool exposed_ = false;
+};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,5 +182,6 @@ int main(int argc, char** argv) {
     RegisterImportCommands(program.mainWindow());
     RegisterRepairCommands(program.mainWindow());
     RegisterServerCommands(program.mainWindow());
+    if (qEnvironmentVariableIsSet("KR_QUIT_WHEN_IDLE")) new QuitWhenIdle(program.mainWindow());
     return app.exec();
 }

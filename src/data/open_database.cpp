@@ -77,9 +77,13 @@ void OpenVehicleRecordset(const QString& order) {
     const int company = s.currentCompanyNumber();
     const int employee = company == -9999 ? -9999 : s.currentEmployeeNumber();
     s.rsVehicle.reset();
-    s.rsVehicle = std::make_unique<RecordSet>(
-        s.Db, QStringLiteral("Vehicle"), QStringLiteral("CompanyNumber = ? AND EmployeeNumber = ?"),
-        QVariantList{company, employee}, NameOrder(order));
+    // The vehicles are found through the index on their employee: "+" keeps the
+    // engine from taking the one on their company, which would read every vehicle
+    // of the company.
+    s.rsVehicle =
+        std::make_unique<RecordSet>(s.Db, QStringLiteral("Vehicle"),
+                                    QStringLiteral("EmployeeNumber = ? AND +CompanyNumber = ?"),
+                                    QVariantList{employee, company}, NameOrder(order));
     emit s.vehiclesReopened();
 }
 

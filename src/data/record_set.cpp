@@ -12,6 +12,11 @@ QString quoted(const QString& identifier) {
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+// A set of up to this many records reads all its keys when it opens; a larger one
+// reads its first kFirstKeys and its count, and the rest when they are needed.
+constexpr int kKeysAtOnce = 2000;
+constexpr int kFirstKeys = 100;
+
 Failure noCurrentRecord() {
     return Failure(FailureNo::NoCurrentRecord, QStringLiteral("No current record."));
 }
@@ -37,14 +42,26 @@ RecordSet::RecordSet(Database& db, QString table, QString where, QVariantList pa
     Requery();
 }
 
-void RecordSet::Requery() {
+QString RecordSet::selectKeys() const {
     QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoted(table_));
     if (!where_.isEmpty()) sql += QStringLiteral(" WHERE ") + where_;
-    sql += QStringLiteral(" ORDER BY ") +
+    return sql + QStringLiteral(" ORDER BY ") +
            (orderBy_.isEmpty() ? QStringLiteral("rowid") : orderBy_ + QStringLiteral(", rowid"));
+}
+
+void RecordSet::Requery() {
+    QString count = QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table_));
+    if (!where_.isEmpty()) count += QStringLiteral(" WHERE ") + where_;
+    const int records = db_->scalar(count, params_).toInt();
+    QString sql = selectKeys();
+    allKeys_ = records <= kKeysAtOnce;
+    if (!allKeys_) sql += QStringLiteral(" LIMIT %1").arg(kFirstKeys);
     keys_.clear();
     for (const Row& r : db_->select(sql, params_))
         keys_.append(r.at(0).toLongLong());
+    // Other workstations may have added or removed records between the two statements.
+    if (keys_.size() < kFirstKeys) allKeys_ = true;
+    count_ = allKeys_ ? int(keys_.size()) : qMax(records, int(keys_.size()));
     editMode_ = EditNone;
     onGap_ = false;
     pos_ = keys_.isEmpty() ? -1 : 0;
@@ -57,6 +74,33 @@ std::unique_ptr<RecordSet> RecordSet::Clone() const {
     copy->buffer_.clear();
     copy->dirty_.clear();
     return copy;
+}
+
+void RecordSet::readAllKeys() {
+    if (allKeys_) return;
+    QVector<qint64> keys;
+    keys.reserve(count_);
+    for (const Row& r : db_->select(selectKeys(), params_))
+        keys.append(r.at(0).toLongLong());
+    if (hasCurrent()) {
+        int at = int(keys.indexOf(keys_[pos_]));
+        if (at < 0) {
+            // Deleted by another workstation since the set opened: it keeps its
+            // place after the nearest record before it that is still there, as
+            // had all the keys been read then.
+            at = 0;
+            for (int i = pos_ - 1; i >= 0; --i)
+                if (const qsizetype before = keys.indexOf(keys_[i]); before >= 0) {
+                    at = int(before) + 1;
+                    break;
+                }
+            keys.insert(at, keys_[pos_]);
+        }
+        pos_ = at;
+    }
+    keys_ = std::move(keys);
+    allKeys_ = true;
+    count_ = int(keys_.size());
 }
 
 void RecordSet::loadCurrent() {
@@ -86,6 +130,7 @@ const FieldDef* RecordSet::field(const QString& name) const {
 }
 
 void RecordSet::setAbsolutePosition(int position) {
+    if (position >= keys_.size()) readAllKeys();
     if (position < 0 || position >= keys_.size()) throw noCurrentRecord();
     pos_ = position;
     onGap_ = false;
@@ -100,6 +145,7 @@ void RecordSet::MoveFirst() {
 }
 
 void RecordSet::MoveLast() {
+    readAllKeys();
     if (keys_.isEmpty()) throw noCurrentRecord();
     pos_ = static_cast<int>(keys_.size()) - 1;
     onGap_ = false;
@@ -108,6 +154,7 @@ void RecordSet::MoveLast() {
 
 void RecordSet::MoveNext() {
     if (isEOF() && !onGap_) throw noCurrentRecord();
+    if (pos_ + 1 >= keys_.size()) readAllKeys();
     if (onGap_)
         onGap_ = false; // the record after the deleted one already stands at pos_
     else
@@ -130,7 +177,11 @@ qint64 RecordSet::Bookmark() const {
 }
 
 void RecordSet::setBookmark(qint64 bookmark) {
-    const int i = static_cast<int>(keys_.indexOf(bookmark));
+    int i = static_cast<int>(keys_.indexOf(bookmark));
+    if (i < 0 && !allKeys_) {
+        readAllKeys();
+        i = static_cast<int>(keys_.indexOf(bookmark));
+    }
     if (i < 0) throw Failure(3159, QStringLiteral("Not a valid bookmark."));
     pos_ = i;
     onGap_ = false;
@@ -153,14 +204,22 @@ QVector<qint64> RecordSet::matching(const QString& criterion, const QVariantList
 bool RecordSet::FindFirst(const QString& criterion, const QVariantList& params) {
     const QVector<qint64> hits = matching(criterion, params);
     const QSet<qint64> set(hits.begin(), hits.end());
-    for (int i = 0; i < keys_.size(); ++i)
-        if (set.contains(keys_[i])) {
-            noMatch_ = false;
-            pos_ = i;
-            onGap_ = false;
-            loadCurrent();
-            return true;
+    // The first keys read come first in the order: the rest is read only when
+    // none of them meets the criterion.
+    if (!set.isEmpty()) {
+        for (;;) {
+            for (int i = 0; i < keys_.size(); ++i)
+                if (set.contains(keys_[i])) {
+                    noMatch_ = false;
+                    pos_ = i;
+                    onGap_ = false;
+                    loadCurrent();
+                    return true;
+                }
+            if (allKeys_) break;
+            readAllKeys();
         }
+    }
     noMatch_ = true;
     return false;
 }
@@ -168,14 +227,20 @@ bool RecordSet::FindFirst(const QString& criterion, const QVariantList& params) 
 bool RecordSet::FindNext(const QString& criterion, const QVariantList& params) {
     const QVector<qint64> hits = matching(criterion, params);
     const QSet<qint64> set(hits.begin(), hits.end());
-    for (int i = onGap_ ? pos_ : pos_ + 1; i < keys_.size(); ++i)
-        if (set.contains(keys_[i])) {
-            noMatch_ = false;
-            pos_ = i;
-            onGap_ = false;
-            loadCurrent();
-            return true;
+    if (!set.isEmpty()) {
+        for (;;) {
+            for (int i = onGap_ ? pos_ : pos_ + 1; i < keys_.size(); ++i)
+                if (set.contains(keys_[i])) {
+                    noMatch_ = false;
+                    pos_ = i;
+                    onGap_ = false;
+                    loadCurrent();
+                    return true;
+                }
+            if (allKeys_) break;
+            readAllKeys();
         }
+    }
     noMatch_ = true;
     return false;
 }
@@ -243,6 +308,8 @@ void RecordSet::setValue(const QString& name, const QVariant& v) {
 void RecordSet::Update() {
     if (editMode_ == EditNone)
         throw Failure(3020, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    // An added record's key goes after all the others'.
+    if (editMode_ == EditAdd) readAllKeys();
     Database::Transaction tx(*db_);
     QVariantList params;
     if (editMode_ == EditAdd) {
@@ -261,6 +328,7 @@ void RecordSet::Update() {
         const qint64 id = db_->lastInsertId();
         tx.commit();
         keys_.append(id);
+        count_ = int(keys_.size());
         lastModified_ = id;
     } else {
         const qint64 key = keys_[pos_];
@@ -320,9 +388,11 @@ void RecordSet::CancelUpdate() {
 
 void RecordSet::Delete() {
     requireCurrent();
+    readAllKeys();
     db_->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(table_)),
                  {keys_[pos_]});
     keys_.removeAt(pos_);
+    count_ = int(keys_.size());
     onGap_ = true;
     current_.clear();
     currentDeleted_ = true;

@@ -12,6 +12,9 @@
 // An updatable keyset over one table: the keys (row ids) are read when it opens,
 // and each record is read afresh from the file when it becomes current, so other
 // workstations' changes show. Moves, bookmarks, find-first, add/edit/update/delete.
+// A large set reads at first only its count and its first keys (the engine keeps
+// the first rows of the order without sorting them all), and the rest of its keys
+// when a move, find or change first goes past them.
 class RecordSet {
 public:
     enum EditMode { EditNone = 0, EditInProgress = 1, EditAdd = 2 };
@@ -24,10 +27,10 @@ public:
     Database& database() const { return *db_; }
     const QString& table() const { return table_; }
 
-    bool isBOF() const { return keys_.isEmpty() || pos_ < 0; }
-    bool isEOF() const { return keys_.isEmpty() || pos_ >= keys_.size(); }
-    bool isEmpty() const { return keys_.isEmpty(); }
-    int RecordCount() const { return static_cast<int>(keys_.size()); }
+    bool isBOF() const { return count_ == 0 || pos_ < 0; }
+    bool isEOF() const { return count_ == 0 || pos_ >= count_; }
+    bool isEmpty() const { return count_ == 0; }
+    int RecordCount() const { return count_; }
     // 0-based position of the current record; -1 when there is none.
     int AbsolutePosition() const { return hasCurrent() ? pos_ : -1; }
     void setAbsolutePosition(int position);
@@ -84,6 +87,9 @@ public:
 
 private:
     bool hasCurrent() const { return pos_ >= 0 && pos_ < keys_.size() && !onGap_; }
+    // Reads the keys that were left for later, the current record keeping its place.
+    void readAllKeys();
+    QString selectKeys() const;
     void loadCurrent();
     void requireCurrent() const;
     const FieldDef* field(const QString& name) const;
@@ -95,7 +101,10 @@ private:
     QVector<FieldDef> fields_;
     QString autoField_;
 
+    // The keys in order: all of them, or only the first ones until readAllKeys.
     QVector<qint64> keys_;
+    bool allKeys_ = true;
+    int count_ = 0; // the number of records, whether or not all keys are read
     int pos_ = -1;
     bool onGap_ = false; // the current record was deleted; moves go from its place
     Row current_;

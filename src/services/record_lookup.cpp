@@ -5,8 +5,6 @@
 #include "open_database.h"
 #include "record_set.h"
 
-#include <QHash>
-
 bool FindCompany(RecordSet& companies, int companyNumber) {
     return companies.FindFirst(QStringLiteral("CompanyNumber = ?"), {companyNumber});
 }
@@ -23,28 +21,46 @@ bool FindVehicle(RecordSet& vehicles, qint64 vehicleNumber) {
     return vehicles.FindFirst(QStringLiteral("VehicleNumber = ?"), {vehicleNumber});
 }
 
-QVector<CompanyEntry> CompanyTree(Database& db) {
+QVector<CompanyEntry> CompanyList(Database& db) {
     QVector<CompanyEntry> companies;
-    QHash<int, qsizetype> at;
-    for (const Row& c :
-         db.select(QStringLiteral("SELECT Name1, CompanyNumber FROM Company ORDER BY ") +
-                   NameOrder(QStringLiteral("Name1")))) {
+    // The count of each company comes from the index on the employees' company.
+    for (const Row& c : db.select(
+             QStringLiteral("SELECT CompanyNumber, Name1, (SELECT count(*) FROM Employee WHERE "
+                            "Employee.CompanyNumber = Company.CompanyNumber) AS Employees FROM "
+                            "Company ORDER BY ") +
+             NameOrder(QStringLiteral("Name1, CompanyNumber")))) {
         CompanyEntry entry;
-        entry.number = CLngX(c.value(QStringLiteral("CompanyNumber")));
-        entry.name = CStrX(c.value(QStringLiteral("Name1")));
-        at.insert(entry.number, companies.size());
+        entry.number = CLngX(c.at(0));
+        entry.name = CStrX(c.at(1));
+        entry.employees = c.at(2).toInt();
         companies.append(entry);
     }
-    // One pass over every employee, in name order within each company.
-    for (const Row& e : db.select(
-             QStringLiteral("SELECT CompanyNumber, EmployeeNumber, Name FROM Employee ORDER BY ") +
-             NameOrder(QStringLiteral("Name")))) {
-        const auto found = at.constFind(CLngX(e.value(QStringLiteral("CompanyNumber"))));
-        if (found == at.constEnd()) continue;
-        companies[found.value()].employees.append({CLngX(e.value(QStringLiteral("EmployeeNumber"))),
-                                                   CStrX(e.value(QStringLiteral("Name")))});
-    }
     return companies;
+}
+
+QVector<EmployeeEntry> CompanyEmployees(Database& db, int company, int count) {
+    QString sql =
+        QStringLiteral(
+            "SELECT EmployeeNumber, Name FROM Employee WHERE CompanyNumber = ? ORDER BY ") +
+        NameOrder(QStringLiteral("Name, EmployeeNumber"));
+    QVariantList params{company};
+    if (count >= 0) {
+        // The engine keeps only the first rows as it reads, without sorting them all.
+        sql += QStringLiteral(" LIMIT ?");
+        params << count;
+    }
+    QVector<EmployeeEntry> employees;
+    db.each(sql, params, [&employees](const Row& e) {
+        employees.append({CLngX(e.at(0)), CStrX(e.at(1))});
+        return true;
+    });
+    return employees;
+}
+
+int CompanyEmployeeCount(Database& db, int company) {
+    return db
+        .scalar(QStringLiteral("SELECT count(*) FROM Employee WHERE CompanyNumber = ?"), {company})
+        .toInt();
 }
 
 void FillMissingLanguages(Database& db, const QString& letter) {

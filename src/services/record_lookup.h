@@ -14,17 +14,24 @@ bool FindEmployee(RecordSet& employees, int employeeNumber);
 bool FindEmployeeByName(RecordSet& employees, const QString& name);
 bool FindVehicle(RecordSet& vehicles, qint64 vehicleNumber);
 
-// The companies and their employees in name order, read at once for the tree.
+// The companies in name order, each with how many employees it has, in one
+// statement: the first level of the navigation tree and the company picker.
+struct CompanyEntry {
+    int number = 0;
+    QString name;
+    int employees = 0;
+};
+QVector<CompanyEntry> CompanyList(Database& db);
+
+// A company's employees in name order (the order of its employee record set): the
+// first `count` of them, or all when count is negative.
 struct EmployeeEntry {
     int number = 0;
     QString name;
 };
-struct CompanyEntry {
-    int number = 0;
-    QString name;
-    QVector<EmployeeEntry> employees;
-};
-QVector<CompanyEntry> CompanyTree(Database& db);
+QVector<EmployeeEntry> CompanyEmployees(Database& db, int company, int count = -1);
+// How many employees the company has.
+int CompanyEmployeeCount(Database& db, int company);
 
 // Companies and employees stored without a language take the given one.
 void FillMissingLanguages(Database& db, const QString& letter);

@@ -5,6 +5,7 @@
 #include "open_database.h"
 #include "program_state.h"
 #include "record_lookup.h"
+#include "record_models.h"
 #include "shell.h"
 
 #include <QHeaderView>
@@ -24,29 +25,28 @@ int px(int twips) {
 const QString kRoot = QStringLiteral("Companies");
 } // namespace
 
-int NodeCompany(const QTreeWidgetItem* node) {
-    return node ? node->data(0, Qt::UserRole + 1).toString().toInt() : 0;
+int NodeCompany(const QModelIndex& node) {
+    return node.data(Qt::UserRole + 1).toString().toInt();
 }
 
-int NodeEmployee(const QTreeWidgetItem* node) {
-    if (!node) return -1;
-    const QString key = node->data(0, Qt::UserRole).toString();
+int NodeEmployee(const QModelIndex& node) {
+    const QString key = node.data(Qt::UserRole).toString();
     return key.startsWith(QLatin1Char('E')) ? key.mid(1).toInt() : -1;
 }
 
-static QString NodeKey(const QTreeWidgetItem* node) {
-    return node ? node->data(0, Qt::UserRole).toString() : QString();
+static QString NodeKey(const QModelIndex& node) {
+    return node.data(Qt::UserRole).toString();
 }
 
 // --- The tree ---------------------------------------------------------------
 
 void NavTree::mouseReleaseEvent(QMouseEvent* e) {
-    QTreeWidget::mouseReleaseEvent(e);
+    QTreeView::mouseReleaseEvent(e);
     emit released(e->button());
 }
 
 void NavTree::mouseDoubleClickEvent(QMouseEvent* e) {
-    QTreeWidget::mouseDoubleClickEvent(e);
+    QTreeView::mouseDoubleClickEvent(e);
     emit activatedByMouse();
 }
 
@@ -67,8 +67,12 @@ frmLeftPanel::frmLeftPanel(QMdiArea* area, QWidget* parent) : QWidget(parent), a
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xFF));
     setPalette(pal);
 
+    model_ = new RecordTreeModel(this);
     tvwMain = new NavTree(this);
     tvwMain->setObjectName(QStringLiteral("tvwMain"));
+    // A company's employees are read as they are shown; every row is one line high.
+    tvwMain->setUniformRowHeights(true);
+    tvwMain->setModel(model_);
     tvwMain->setHeaderHidden(true);
     tvwMain->setIndentation(qMax(12, px(100) * 2));
     tvwMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -114,29 +118,10 @@ void frmLeftPanel::PlaceList() {
 
 void frmLeftPanel::LoadTreeView() {
     try {
-        ProgramState& s = State();
         tvwMain->setVisible(true);
-        tvwMain->clear();
-        auto* root = new QTreeWidgetItem(tvwMain, {Tr(kRoot, QStringLiteral("Compagnies"))});
-        root->setData(0, Qt::UserRole, kRoot);
-        root->setExpanded(true);
-        if (s.Db.isOpen()) {
-            for (const CompanyEntry& c : CompanyTree(s.Db)) {
-                const QString number = QString::number(c.number);
-                auto* company = new QTreeWidgetItem(root, {c.name});
-                company->setData(0, Qt::UserRole, QStringLiteral("C") + number);
-                company->setData(0, Qt::UserRole + 1, number);
-                for (const EmployeeEntry& e : c.employees) {
-                    const QString name =
-                        e.name.isEmpty() ? QStringLiteral("(Unnamed employee)") : e.name;
-                    auto* employee = new QTreeWidgetItem(company, {name});
-                    employee->setData(0, Qt::UserRole,
-                                      QStringLiteral("E") + QString::number(e.number));
-                    employee->setData(0, Qt::UserRole + 1, number);
-                }
-            }
-        }
-        root->setExpanded(true);
+        // The companies now; each company's employees as it is opened.
+        model_->Load(Tr(kRoot, QStringLiteral("Compagnies")));
+        tvwMain->expand(model_->rootIndex());
         show();
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.LoadTreeView"));
@@ -155,17 +140,13 @@ void frmLeftPanel::AlignTreeView() {
         const bool companyEditorActive =
             active && companyEditor && active->widget() == companyEditor->window();
         const bool noEmployees = !s.rsEmployee || s.rsEmployee->isEmpty();
-        for (QTreeWidgetItemIterator it(tvwMain); *it; ++it) {
-            QTreeWidgetItem* node = *it;
-            if (NodeKey(node) == kRoot || NodeCompany(node) != company) continue;
-            const bool companyNode = NodeKey(node).startsWith(QLatin1Char('C'));
-            if ((companyNode && (companyEditorActive || noEmployees)) ||
-                (!companyNode && NodeEmployee(node) == employee)) {
-                tvwMain->setCurrentItem(node);
-                tvwMain->scrollToItem(node);
-                return;
-            }
-        }
+        const QModelIndex node = companyEditorActive || noEmployees
+                                     ? model_->companyIndex(company)
+                                     : model_->employeeIndex(company, employee);
+        if (!node.isValid()) return;
+        tvwMain->setCurrentIndex(node);
+        // Opens the company when it is closed.
+        tvwMain->scrollTo(node);
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("frmLeftPanel.AlignTreeView"));
     }
@@ -201,8 +182,8 @@ bool frmLeftPanel::MoveToSelectedItem() {
             AlignTreeView();
             return false;
         }
-        QTreeWidgetItem* node = tvwMain->currentItem();
-        if (!node || NodeKey(node) == kRoot) return false;
+        const QModelIndex node = tvwMain->currentIndex();
+        if (!node.isValid() || NodeKey(node) == kRoot) return false;
         ProgramState& s = State();
         const int company = NodeCompany(node);
         if (company != s.currentCompanyNumber()) {
@@ -236,7 +217,7 @@ void frmLeftPanel::Released(Qt::MouseButton button) {
     if (button == Qt::RightButton) {
         rightButton_ = true;
         if (Shell* shell = TheShell()) {
-            const bool employeeNode = NodeEmployee(tvwMain->currentItem()) >= 0;
+            const bool employeeNode = NodeEmployee(tvwMain->currentIndex()) >= 0;
             shell->PopupMenu(employeeNode ? QStringLiteral("mnuEmployee")
                                           : QStringLiteral("mnuCompany"));
         }
@@ -249,8 +230,8 @@ void frmLeftPanel::Released(Qt::MouseButton button) {
 void frmLeftPanel::Clicked() {
     if (rightButton_) return;
     Shell* shell = TheShell();
-    QTreeWidgetItem* node = tvwMain->currentItem();
-    if (!shell || !node || NodeKey(node) == kRoot) return;
+    const QModelIndex node = tvwMain->currentIndex();
+    if (!shell || !node.isValid() || NodeKey(node) == kRoot) return;
     shell->runCommand(NodeEmployee(node) >= 0 ? QStringLiteral("mnuEmployeeEdit")
                                               : QStringLiteral("mnuCompanyEdit"));
 }

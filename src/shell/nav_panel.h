@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMdiArea;
-class QTreeWidgetItem;
+class RecordTreeModel;
 
 // The tree of companies and their employees; swallows keys, reports releases.
-class NavTree : public QTreeWidget {
+class NavTree : public QTreeView {
     Q_OBJECT
 public:
-    using QTreeWidget::QTreeWidget;
+    using QTreeView::QTreeView;
 signals:
     void released(Qt::MouseButton button);
     void activatedByMouse();
@@ -33,6 +33,8 @@ public:
     // area: the client area whose windows the list shows.
     explicit frmLeftPanel(QMdiArea* area, QWidget* parent = nullptr);
 
+    // The tree's nodes are the indexes of its model (a RecordTreeModel): the root,
+    // the companies, their employees.
     NavTree* tree() const { return tvwMain; }
     QListWidget* openWindows() const { return lstOpenWindows; }
     QLabel* openWindowsLabel() const { return lblOpenWindows; }
@@ -59,6 +61,7 @@ private:
     void PlaceList();
 
     QMdiArea* area_;
+    RecordTreeModel* model_;
     NavTree* tvwMain;
     QLabel* lblOpenWindows;
     QListWidget* lstOpenWindows;
@@ -77,5 +80,5 @@ protected:
 };
 
 // The company number a tree node stands for, and an employee node's number.
-int NodeCompany(const QTreeWidgetItem* node);
-int NodeEmployee(const QTreeWidgetItem* node); // -1 for other nodes
+int NodeCompany(const QModelIndex& node);
+int NodeEmployee(const QModelIndex& node); // -1 for other nodes

@@ -5,16 +5,28 @@
 #include "open_database.h"
 #include "program_state.h"
 #include "record_lookup.h"
+#include "record_models.h"
 #include "shell.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
+// Every line is as high as the first: the list would measure its last line, and so
+// read every line of a long list before showing any.
+class FirstLineSize : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index.sibling(0, 0));
+    }
+};
+
 void ReloadOrClose(EditorKind kind) {
     Shell* shell = TheShell();
     if (!shell) return;
@@ -30,8 +42,13 @@ RecordPicker::RecordPicker(Kind kind, QWidget* parent) : QDialog(parent), kind_(
         company ? Tr(QStringLiteral("Select Company"), QStringLiteral("Choisir une compagnie"))
                 : Tr(QStringLiteral("Select Employee"), QStringLiteral("Choisir une employé(e)")));
     setModal(true);
-    list_ = new QListWidget(this);
+    model_ = new RecordListModel(this);
+    list_ = new QListView(this);
     list_->setObjectName(company ? QStringLiteral("comCompany") : QStringLiteral("comEmployee"));
+    // Every line is one line high, so a long list lays out without reading its lines.
+    list_->setUniformItemSizes(true);
+    list_->setItemDelegate(new FirstLineSize(list_));
+    list_->setModel(model_);
     list_->setMinimumSize(300, 240);
     cmdSelect = new QPushButton(Tr(QStringLiteral("&Select"), QStringLiteral("&Choisir")), this);
     cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
@@ -59,20 +76,14 @@ RecordPicker::RecordPicker(Kind kind, QWidget* parent) : QDialog(parent), kind_(
 void RecordPicker::Load() {
     const bool company = kind_ == Kind::Company;
     try {
-        list_->clear();
+        model_->Clear();
         ProgramState& s = State();
         const std::unique_ptr<RecordSet>& rs = company ? s.rsCompany : s.rsEmployee;
         if (!rs || rs->isEmpty()) return;
-        auto copy = rs->Clone();
-        const QString nameField = company ? QStringLiteral("Name1") : QStringLiteral("Name");
-        const QString numberField =
-            company ? QStringLiteral("CompanyNumber") : QStringLiteral("EmployeeNumber");
-        for (copy->MoveFirst(); !copy->isEOF(); copy->MoveNext()) {
-            // The record set is in name order already.
-            auto* item = new QListWidgetItem(CStrX(copy->value(nameField)));
-            item->setData(Qt::UserRole, CLngX(copy->value(numberField)));
-            list_->addItem(item);
-        }
+        if (company)
+            model_->LoadCompanies();
+        else
+            model_->LoadEmployees(s.currentCompanyNumber());
     } catch (const std::exception& e) {
         HandleError(e, company ? QStringLiteral("MainScrn.LoadCompanies")
                                : QStringLiteral("MainScrn.LoadEmployees"));
@@ -80,8 +91,10 @@ void RecordPicker::Load() {
 }
 
 int RecordPicker::chosen() const {
-    QListWidgetItem* item = list_->currentItem();
-    return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
+    const QModelIndex line = list_->currentIndex();
+    if (!line.isValid() || !list_->selectionModel()->isSelected(line)) return -1;
+    const QVariant number = line.data(Qt::UserRole);
+    return number.isValid() ? number.toInt() : -1;
 }
 
 void RecordPicker::Select() {

@@ -2,8 +2,9 @@
 
 #include <QDialog>
 
-class QListWidget;
+class QListView;
 class QPushButton;
+class RecordListModel;
 
 // The company and employee pickers: a sorted list, Select and Cancel.
 class RecordPicker : public QDialog {
@@ -12,8 +13,12 @@ public:
     enum class Kind { Company, Employee };
     explicit RecordPicker(Kind kind, QWidget* parent = nullptr);
 
-    QListWidget* list() const { return list_; }
-    // Fills the list from a copy of the record set, so the current record stays.
+    // The lines are the rows of a RecordListModel: the name shown, the number in
+    // Qt::UserRole.
+    QListView* list() const { return list_; }
+    // Fills the list with the companies, or the current company's employees, in the
+    // order of their record set, which stays where it is. A long list is read as it
+    // is shown.
     void Load();
     // The number carried by the chosen line; -1 when none is chosen.
     int chosen() const;
@@ -23,7 +28,8 @@ private:
     bool SelectNow();
 
     Kind kind_;
-    QListWidget* list_;
+    RecordListModel* model_;
+    QListView* list_;
     QPushButton* cmdSelect;
     QPushButton* cmdCancel;
 };

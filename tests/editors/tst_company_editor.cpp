@@ -274,7 +274,7 @@ void TstCompanyEditor::newCompany() {
     QCOMPARE(e->txt(1)->text(), QStringLiteral("(Unnamed company)"));
     QVERIFY(e->Dirty());
     QCOMPARE(QApplication::focusWidget(), e->txt(0));
-    QCOMPARE(fx.main()->leftPanel()->tree()->currentItem()->text(0), QString());
+    QCOMPARE(fx.main()->leftPanel()->tree()->currentIndex().data().toString(), QString());
     // The province box's list opens on an empty box: choosing from it is no leaving.
     auto* prov = e->findChild<QComboBox*>(QStringLiteral("comProv"));
     prov->setFocus(Qt::MouseFocusReason);
@@ -295,17 +295,20 @@ void TstCompanyEditor::renamingMovesItInTheTree() {
         {QStringLiteral("INSERT INTO Company (Name1, Prov, Language) VALUES ('Alpha', 'ON', 'E'), "
                         "('Beta', 'ON', 'E')")});
     auto* e = fx.open<CompanyEditor>(EditorKind::Company);
-    QTreeWidgetItem* first = fx.main()->leftPanel()->tree()->topLevelItem(0)->child(0);
+    NavTree* tree = fx.main()->leftPanel()->tree();
+    const QModelIndex root = tree->model()->index(0, 0);
+    const QPersistentModelIndex first = tree->model()->index(0, 0, root);
     e->txt(5)->setText(QStringLiteral("Kingston"));
     QVERIFY(e->Save());
-    // No rename: the same tree.
-    QCOMPARE(fx.main()->leftPanel()->tree()->topLevelItem(0)->child(0), first);
+    // No rename: the same tree, not read again.
+    QVERIFY(first.isValid());
+    QCOMPARE(QModelIndex(first), tree->model()->index(0, 0, tree->model()->index(0, 0)));
     e->txt(1)->setText(QStringLiteral("Zulu"));
     QVERIFY(e->Save());
-    QTreeWidgetItem* root = fx.main()->leftPanel()->tree()->topLevelItem(0);
-    QCOMPARE(root->child(0)->text(0), QStringLiteral("Beta"));
-    QCOMPARE(root->child(1)->text(0), QStringLiteral("Zulu"));
-    QCOMPARE(fx.main()->leftPanel()->tree()->currentItem()->text(0), QStringLiteral("Zulu"));
+    const QModelIndex companies = tree->model()->index(0, 0);
+    QCOMPARE(tree->model()->index(0, 0, companies).data().toString(), QStringLiteral("Beta"));
+    QCOMPARE(tree->model()->index(1, 0, companies).data().toString(), QStringLiteral("Zulu"));
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("Zulu"));
     QCOMPARE(fx.main()->windowTitle(), QStringLiteral("Korimbo Ruva (2015) - Zulu"));
 }
 

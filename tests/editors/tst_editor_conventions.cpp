@@ -349,10 +349,12 @@ void TstEditorConventions::unnamedCompanyAsksOnce() {
         QTest::keyClick(e->txt(0), Qt::Key_Escape);
         QTRY_VERIFY(sub.isNull());
     } else if (how == QLatin1String("tree")) {
-        const auto items = fx.main()->leftPanel()->tree()->findItems(
-            QStringLiteral("Alpha"), Qt::MatchExactly | Qt::MatchRecursive);
+        NavTree* tree = fx.main()->leftPanel()->tree();
+        const auto items = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                QStringLiteral("Alpha"), -1,
+                                                Qt::MatchExactly | Qt::MatchRecursive);
         QCOMPARE(items.size(), 1);
-        fx.main()->leftPanel()->tree()->setCurrentItem(items.first());
+        tree->setCurrentIndex(items.first());
         QVERIFY(fx.main()->leftPanel()->MoveToSelectedItem());
         QCOMPARE(e->txt(1)->text(), QStringLiteral("Alpha"));
     } else {

@@ -41,7 +41,7 @@
 
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <memory>
@@ -351,8 +351,9 @@ void TstUserScenario::Run(const Language& l) {
     const QSize opened = main_->size();
     QCOMPARE(main_->windowTitle(), QStringLiteral("Korimbo Ruva (2015)"));
     QCOMPARE(main_->menuBar()->actions().first()->text(), l.fileCaption);
-    QCOMPARE(main_->leftPanel()->tree()->topLevelItem(0)->text(0), l.root);
-    QCOMPARE(main_->leftPanel()->tree()->topLevelItem(0)->childCount(), 0);
+    const QAbstractItemModel* tree = main_->leftPanel()->tree()->model();
+    QCOMPARE(tree->index(0, 0).data().toString(), l.root);
+    QCOMPARE(tree->rowCount(tree->index(0, 0)), 0);
     QVERIFY(OpenWindows().isEmpty());
     QVERIFY(State().Db.isOpen());
     ModalAnswerer::Shot(l.tag + QStringLiteral("-02-started"));
@@ -371,7 +372,7 @@ void TstUserScenario::Run(const Language& l) {
              l.answer);
     QTRY_COMPARE(main_->windowTitle(), QStringLiteral("Korimbo Ruva (2015) - ") + l.company);
     QVERIFY(!main_->editor(EditorKind::Company)->Dirty());
-    QCOMPARE(main_->leftPanel()->tree()->topLevelItem(0)->child(0)->text(0), l.company);
+    QCOMPARE(tree->index(0, 0, tree->index(0, 0)).data().toString(), l.company);
     QCOMPARE(OpenWindows(), QStringList{l.companyTitle});
     QCOMPARE(main_->size(), opened);
     ModalAnswerer::Shot(l.tag + QStringLiteral("-03-company"));
@@ -388,7 +389,7 @@ void TstUserScenario::Run(const Language& l) {
     QCOMPARE(State().Db.scalar(QStringLiteral("SELECT Prov FROM Employee")).toString(), l.province);
     QTRY_COMPARE(main_->employeeLabel()->text(), l.employee);
     QVERIFY(!main_->editor(EditorKind::Employee)->Dirty());
-    QCOMPARE(main_->leftPanel()->tree()->topLevelItem(0)->child(0)->child(0)->text(0), l.employee);
+    QCOMPARE(tree->index(0, 0, tree->index(0, 0, tree->index(0, 0))).data().toString(), l.employee);
     QCOMPARE(OpenWindows(), (QStringList{l.employeeTitle, l.companyTitle}));
     ModalAnswerer::Shot(l.tag + QStringLiteral("-04-employee"));
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -90,27 +91,39 @@ struct Running {
         return state.hasEmployee() ? state.rsEmployee->value(QStringLiteral("Name")).toString()
                                    : QStringLiteral("-");
     }
-    QStringList tree() {
-        QStringList out;
-        for (QTreeWidgetItemIterator it(panel()->tree()); *it; ++it) {
-            QString indent;
-            for (QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent())
-                indent += QLatin1Char(' ');
-            out << indent + (*it)->text(0);
+    // Every node of the tree, opened or not, in order.
+    QList<QModelIndex> nodes(const QModelIndex& parent = {}) {
+        QList<QModelIndex> out;
+        const QAbstractItemModel* m = panel()->tree()->model();
+        for (int row = 0; row < m->rowCount(parent); ++row) {
+            const QModelIndex n = m->index(row, 0, parent);
+            out << n << nodes(n);
         }
         return out;
     }
-    QTreeWidgetItem* node(const QString& text) {
-        for (QTreeWidgetItemIterator it(panel()->tree()); *it; ++it)
-            if ((*it)->text(0) == text) return *it;
-        return nullptr;
+    // Their captions, indented by their depth.
+    QStringList tree() {
+        QStringList out;
+        for (const QModelIndex& n : nodes()) {
+            QString indent;
+            for (QModelIndex p = n.parent(); p.isValid(); p = p.parent())
+                indent += QLatin1Char(' ');
+            out << indent + n.data().toString();
+        }
+        return out;
     }
+    QModelIndex node(const QString& text) {
+        for (const QModelIndex& n : nodes())
+            if (n.data().toString() == text) return n;
+        return {};
+    }
+    QString current() { return panel()->tree()->currentIndex().data().toString(); }
     void click(const QString& text, Qt::MouseButton button = Qt::LeftButton) {
-        QTreeWidgetItem* n = node(text);
-        QVERIFY(n);
+        const QModelIndex n = node(text);
+        QVERIFY(n.isValid());
         NavTree* t = panel()->tree();
-        t->scrollToItem(n);
-        QTest::mouseClick(t->viewport(), button, {}, t->visualItemRect(n).center());
+        t->scrollTo(n);
+        QTest::mouseClick(t->viewport(), button, {}, t->visualRect(n).center());
     }
     int count(const QString& sql) { return state.Db.scalar(sql).toInt(); }
 };
@@ -174,8 +187,8 @@ void TstMainWindow::treeShowsCompaniesAndEmployees() {
     Running r;
     QCOMPARE(r.tree(), QStringList({"Companies", " Alpha", "  Bob", " beta", "  (Unnamed employee)",
                                     "  adams", "  Zed", " Gamma"}));
-    QCOMPARE(r.panel()->tree()->currentItem()->text(0), QStringLiteral("Bob"));
-    QVERIFY(r.node(QStringLiteral("Companies"))->isExpanded());
+    QCOMPARE(r.current(), QStringLiteral("Bob"));
+    QVERIFY(r.panel()->tree()->isExpanded(r.node(QStringLiteral("Companies"))));
 }
 
 void TstMainWindow::emptyDatabaseShowsTheRootOnly() {
@@ -216,7 +229,7 @@ void TstMainWindow::cancelledSaveQuestionKeepsTheRecord() {
     r.click(QStringLiteral("Zed"));
     QCOMPARE(r.company(), QStringLiteral("Alpha"));
     QCOMPARE(r.employee(), QStringLiteral("Bob"));
-    QCOMPARE(r.panel()->tree()->currentItem()->text(0), QStringLiteral("Bob"));
+    QCOMPARE(r.current(), QStringLiteral("Bob"));
 }
 
 void TstMainWindow::rightClickPopsUpTheMenu() {
@@ -252,15 +265,16 @@ void TstMainWindow::companyPicker() {
     RecordPicker picker(RecordPicker::Kind::Company);
     picker.Load();
     QStringList lines;
-    for (int i = 0; i < picker.list()->count(); ++i)
-        lines << picker.list()->item(i)->text();
+    const QAbstractItemModel* list = picker.list()->model();
+    for (int i = 0; i < list->rowCount(); ++i)
+        lines << list->index(i, 0).data().toString();
     QCOMPARE(lines, QStringList({"Alpha", "beta", "Gamma"}));
     QCOMPARE(r.company(), QStringLiteral("Alpha")); // loading does not move it
-    picker.list()->setCurrentRow(1);
+    picker.list()->setCurrentIndex(picker.list()->model()->index(1, 0));
     QTest::mouseClick(picker.findChild<QPushButton*>(QStringLiteral("cmdSelect")), Qt::LeftButton);
     QCOMPARE(r.company(), QStringLiteral("beta"));
     QCOMPARE(r.employee(), QString());
-    QCOMPARE(r.panel()->tree()->currentItem()->text(0), QStringLiteral("(Unnamed employee)"));
+    QCOMPARE(r.current(), QStringLiteral("(Unnamed employee)"));
     QCOMPARE(picker.result(), int(QDialog::Accepted));
 }
 
@@ -272,7 +286,8 @@ void TstMainWindow::employeePickerNeedsALine() {
     picker.show();
     QTest::keyClick(&picker, Qt::Key_Return);
     QVERIFY(picker.isVisible());
-    picker.list()->setCurrentRow(0); // the unnamed employee sorts first
+    // The unnamed employee sorts first.
+    picker.list()->setCurrentIndex(picker.list()->model()->index(0, 0));
     QTest::keyClick(&picker, Qt::Key_Return);
     QVERIFY(!picker.isVisible());
     QCOMPARE(r.employee(), QString());
@@ -357,7 +372,7 @@ void TstMainWindow::deleteLastEmployeeAndVehicles() {
              QStringLiteral("OK to delete the current employee and associated vehicles?"));
     QCOMPARE(r.employee(), QStringLiteral("adams")); // the new last employee
     QCOMPARE(r.count(QStringLiteral("SELECT count(*) FROM Vehicle WHERE EmployeeNumber = 1")), 0);
-    QCOMPARE(r.panel()->tree()->currentItem()->text(0), QStringLiteral("adams"));
+    QCOMPARE(r.current(), QStringLiteral("adams"));
 
     r.env.prompts().answer(Answer::Yes);
     r.main()->action(QStringLiteral("mnuVehiclesDelete"))->trigger();
