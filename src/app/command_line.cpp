@@ -12,6 +12,7 @@
 #include "open_database.h"
 #include "program_state.h"
 #include "program_year.h"
+#include "progress.h"
 #include "prompts.h"
 #include "provinces.h"
 #include "record_lookup.h"
@@ -32,17 +33,47 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
+// The progress line on a terminal, when there is one (ShowProgressOnTerminal).
+std::shared_ptr<ConsoleProgress> g_progressLine;
+
+void EndProgressLine() {
+    if (g_progressLine) g_progressLine->endLine();
+}
+
 void Err(const QString& text) {
+    EndProgressLine();
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stderr);
 }
 void Out(const QString& text) {
+    EndProgressLine();
     std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stdout);
+}
+
+// On a terminal, a long operation shows its progress on standard error, on a line
+// that every message ends first. Elsewhere (a script, a test reading the output)
+// nothing is added to what a command writes.
+class TerminalPrompts : public ConsolePrompts {
+public:
+    int message(const MessageRequest& request) override {
+        EndProgressLine();
+        return ConsolePrompts::message(request);
+    }
+};
+
+void ShowProgressOnTerminal() {
+    if (!isatty(fileno(stderr))) return;
+    g_progressLine = std::make_shared<ConsoleProgress>(stderr);
+    Core().setStatus(g_progressLine);
+    Core().setPrompts(std::make_shared<TerminalPrompts>());
 }
 
 // What one command was given: its options (by long name) and the words after the
@@ -287,7 +318,6 @@ int RunForCompanies(const QVector<int>& companies, RunOptions& o, PrintTarget* t
         ctx.target = target;
         ctx.exportPath = o.exportPath;
         ctx.company = s.rsCompany->row();
-        ctx.cancelled = [] { return false; };
         const RunResult r = RunReports(s.Db, ctx, o, company, employee);
         if (r == RunResult::NotAvailable) return 2;
         if (r == RunResult::NothingSelected && companies.size() > 1) continue;
@@ -1101,6 +1131,7 @@ int RunCommand(const QStringList& args) {
             return 1;
         }
     }
+    ShowProgressOnTerminal();
     // Nothing escapes a command: a damaged file or a failure nobody expected is
     // reported, and the command ends with a non-zero status.
     try {

@@ -64,6 +64,10 @@ public:
 
     QString encoding() const { return encoding_; }
 
+    // How many bytes of the file have been read so far (a piece at a time), of how many.
+    qint64 bytesRead() const { return device_ ? device_->pos() : 0; }
+    qint64 size() const { return device_ ? device_->size() : 0; }
+
     // SHA-256 of every byte read so far; once next() has returned false at the
     // end, the digest of the whole file.
     QByteArray digest() const { return hash_.result(); }

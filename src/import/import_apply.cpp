@@ -14,6 +14,7 @@
 #include "open_database.h"
 #include "program_state.h"
 #include "program_year.h"
+#include "progress.h"
 #include "prompts.h"
 #include "provinces.h"
 #include "sales_tax.h"
@@ -395,16 +396,28 @@ bool ImportFile(const ImportData& data, const ImportRun& run, ImportOutcome* out
     qint64 line = 0;
     std::unique_ptr<Importer> importer;
     try {
-        // All or nothing: a line the database refuses leaves the company as it was.
+        Progress progress(run.vehicles ? Tr(QStringLiteral("Importing vehicles..."),
+                                            QStringLiteral("Importation des véhicules..."))
+                                       : Tr(QStringLiteral("Importing employees..."),
+                                            QStringLiteral("Importation des employés...")),
+                          data.lineCount, ImportTitle());
+        // All or nothing: a line the database refuses, or Cancel, leaves the company
+        // as it was.
         Database::Transaction transaction(s.Db);
         importer = std::make_unique<Importer>(data, run, out);
         ImportLines lines(data, run.vehicles);
         QStringList row;
         QVariantList typed;
-        while (lines.next(&row, &typed, &line))
+        qint64 done = 0;
+        while (lines.next(&row, &typed, &line)) {
             importer->line(row, typed, line);
+            progress.check(++done);
+        }
         importer->finish();
         transaction.commit();
+    } catch (const OperationCancelled&) {
+        ImportCancelled();
+        return false;
     } catch (const std::exception& e) {
         // A record written after its line was read is named by its own line.
         if (importer && importer->refusedLine() > 0) line = importer->refusedLine();

@@ -7,6 +7,7 @@
 #include "import_index.h"
 #include "import_values.h"
 #include "program_state.h"
+#include "progress.h"
 #include "prompts.h"
 
 #include <QCryptographicHash>
@@ -32,6 +33,7 @@ bool IsLinkHeading(const QString& heading) {
 
 // The import's messages are English in both languages, as its questions are.
 void Stop(const QString& text, const QString& title) {
+    Progress::MakeWayForMessage();
     MsgBox(text, Buttons::Ok, Icon::Warning, title);
 }
 
@@ -160,6 +162,7 @@ bool CheckValues(const QStringList& headings, const QStringList& values, qint64 
     try {
         fault = TypeLine(headings, values, line, options.vehicles, keyField, fields, typed);
     } catch (const std::exception& e) {
+        Progress::MakeWayForMessage();
         HandleError(e, QStringLiteral("Import.ValidateRecord"));
         return false;
     }
@@ -267,12 +270,18 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
     QStringList headings;
     OpenPastHeadings(reader, path, &headings);
     const qsizetype n = headings.size();
+    // Each pass reads the file once: the bar follows the bytes read.
+    const qint64 size = reader.size();
+    Progress progress(Tr(QStringLiteral("Checking the import file..."),
+                         QStringLiteral("Vérification du fichier d'importation...")),
+                      2 * size, ImportTitle());
     qint64 raggedLine = 0, lineCount = 0;
     {
         QStringList record;
         qint64 line = 0;
         CsvError error;
         while (reader.next(&record, &line, &error)) {
+            progress.check(reader.bytesRead());
             if (IsBlankLine(record, n)) continue;
             if (record.size() != n && raggedLine == 0) raggedLine = line;
             ++lineCount;
@@ -324,6 +333,7 @@ bool Validate(const QString& path, const ImportOptions& options, ImportData* out
     qint64 line = 0;
     CsvError error;
     while (again.next(&record, &line, &error)) {
+        progress.check(size + again.bytesRead());
         if (IsBlankLine(record, n)) continue;
         if (record.size() != n) FileChanged(path);
         const QStringList row = Trimmed(record);
@@ -382,6 +392,7 @@ bool TestHeading(const QString& heading, bool vehicles) {
                   QStringLiteral(
                       " import file . You must modify the heading on line 1 of the file.") +
                   tail;
+    Progress::MakeWayForMessage();
     MsgBox(text, Buttons::Ok, Icon::None, QStringLiteral("Invalid Heading"));
     return false;
 }
@@ -458,10 +469,23 @@ bool ImportLines::next(QStringList* values, QVariantList* typed, qint64* line) {
 bool CheckImportFile(const QString& path, const ImportOptions& options, ImportData* out) {
     try {
         return Validate(path, options, out);
+    } catch (const OperationCancelled&) {
+        ImportCancelled();
+        return false;
     } catch (const std::exception& e) {
         HandleError(e, kProcedure);
         return false;
     }
+}
+
+QString ImportTitle() {
+    return Tr(QStringLiteral("Import Data"), QStringLiteral("Importer les données"));
+}
+
+void ImportCancelled() {
+    MsgBox(Tr(QStringLiteral("The import was cancelled. Nothing was imported."),
+              QStringLiteral("L'importation a été annulée. Rien n'a été importé.")),
+           Buttons::Ok, Icon::Information, ImportTitle());
 }
 
 QString KeyCaption(bool vehicles, const QString& keyField) {

@@ -60,6 +60,11 @@ bool CheckImportFile(const QString& path, const ImportOptions& options, ImportDa
 // true when the file passed and the user answered Yes.
 bool ValidateImportFile(const QString& path, const ImportOptions& options, ImportData* out);
 
+// "Import Data" in the interface language: the title of the import's messages.
+QString ImportTitle();
+// Tells the user that the import was cancelled and nothing was imported.
+void ImportCancelled();
+
 // The words that name the key in the question ("Employee File Number", ...).
 QString KeyCaption(bool vehicles, const QString& keyField);
 

@@ -264,18 +264,30 @@ int FixDbNullFlds(Database& db, bool* cancelled) {
     int replaced = 0;
     try {
         const QStringList tables = db.tableNames();
-        const int total = static_cast<int>(tables.size());
+        // All or nothing: Cancel, or a failure the user does not get past, leaves
+        // every value as it was.
         Database::Transaction tx(db);
-        StatusBox(true, QStringLiteral("Scanning for null values"), true,
-                  QStringLiteral("Database Repair"), true);
+        qint64 records = 0;
+        for (const QString& table : tables)
+            records += db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table)))
+                           .toLongLong();
+        Progress progress(QStringLiteral("Scanning for null values"), records,
+                          QStringLiteral("Database Repair"));
         qint64 counted = 0;
-        bool stop = false;
-        for (int t = 0; t < total && !stop; ++t) {
-            SetStatusProgress(qint64(t + 1) * 100 / total);
+        // True once the user pressed Cancel and confirmed it.
+        const auto stop = [&] {
+            if (progress.step(counted)) return false;
+            if (Confirm(QStringLiteral("Do you want to cancel Database Repair?"),
+                        QStringLiteral("Cancel")))
+                return true;
+            progress.resume();
+            return false;
+        };
+        for (const QString& table : tables) {
             // Booleans and numbers; dates and texts keep their nulls, and the
             // record number is the engine's.
             QStringList fields;
-            for (const FieldDef& f : db.tableFields(tables[t])) {
+            for (const FieldDef& f : db.tableFields(table)) {
                 if (f.autoNumber) continue;
                 if (f.type == FieldType::Boolean || f.type == FieldType::Integer ||
                     f.type == FieldType::Long || f.type == FieldType::Currency)
@@ -286,28 +298,20 @@ int FixDbNullFlds(Database& db, bool* cancelled) {
                 cols << quoted(f);
             const QVector<Row> rows =
                 db.select(QStringLiteral("SELECT %1 FROM %2")
-                              .arg(cols.join(QStringLiteral(", ")), quoted(tables[t])),
+                              .arg(cols.join(QStringLiteral(", ")), quoted(table)),
                           {}, false);
             for (const Row& r : rows) {
-                ++counted;
-                if (counted % 20 == 0) {
-                    Core().status().processEvents();
-                    if (StatusCancelled()) {
-                        if (Confirm(QStringLiteral("Do you want to cancel Database Repair?"),
-                                    QStringLiteral("Cancel"))) {
-                            stop = true;
-                            if (cancelled) *cancelled = true;
-                            break;
-                        }
-                        Core().status().cancelMarker.clear();
-                    }
+                if (stop()) {
+                    if (cancelled) *cancelled = true;
+                    return 0;
                 }
+                ++counted;
                 QStringList sets;
                 for (int i = 0; i < fields.size(); ++i)
                     if (r.at(i + 1).isNull()) sets << quoted(fields[i]) + QStringLiteral(" = 0");
                 if (sets.isEmpty()) continue;
                 const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                        .arg(quoted(tables[t]), sets.join(QStringLiteral(", ")));
+                                        .arg(quoted(table), sets.join(QStringLiteral(", ")));
                 for (;;) {
                     try {
                         db.execute(sql, {r.at(0)});
@@ -319,17 +323,18 @@ int FixDbNullFlds(Database& db, bool* cancelled) {
                         if (answer == 4) continue;
                         if (answer == 5) break;
                         // The scan ends and undoes what it did.
-                        StatusBox(false);
                         return 0;
                     }
                 }
             }
         }
+        if (stop()) {
+            if (cancelled) *cancelled = true;
+            return 0;
+        }
         tx.commit();
-        StatusBox(false);
         return replaced;
     } catch (const std::exception& e) {
-        StatusBox(false);
         HandleError(e, procedure);
         return 0;
     }
@@ -460,7 +465,13 @@ QString RebuildNotice(const RepairOutcome& outcome) {
 
 QString RepairDoneText(const RepairOutcome& outcome) {
     QString text =
-        Tr(QStringLiteral("Procedure complete."), QStringLiteral("Le procédé est fini."));
+        outcome.scanCancelled
+            ? Tr(QStringLiteral("Database Repair was cancelled while fixing null values: no "
+                                "null value was replaced. The steps before it are complete."),
+                 QStringLiteral("La réparation de la base de données a été annulée pendant la "
+                                "correction des valeurs nulles : aucune valeur nulle n'a été "
+                                "remplacée. Les étapes précédentes sont terminées."))
+            : Tr(QStringLiteral("Procedure complete."), QStringLiteral("Le procédé est fini."));
     if (outcome.nullsReplaced > 0)
         text += QLatin1Char('\n') +
                 Tr(QStringLiteral("Occurences of null values: "),

@@ -27,7 +27,7 @@ struct RepairOutcome {
     bool completed = false; // all four steps ran
     QStringList steps;      // the step names, in the order they started
     int nullsReplaced = 0;
-    bool scanCancelled = false; // the user stopped the null-value scan
+    bool scanCancelled = false; // the user stopped the null-value scan, which replaced none
     bool rebuilt = false;       // the file was damaged and rebuilt
     QString backupPath;         // the damaged file, kept beside the rebuilt one
     QVector<TableLoss> losses;  // tables that lost records in the rebuild
@@ -59,13 +59,15 @@ bool RepairDb(const QString& path, RepairOutcome* outcome = nullptr);
 // step: the file on disk is always the old one or the new one.
 bool CompactDb(const QString& path, RepairOutcome* outcome = nullptr);
 // Replaces null Boolean and numeric values in every table, in one transaction,
-// with the progress window and its Cancel. Returns the number of values replaced.
+// with the progress window and its Cancel. Returns the number of values replaced;
+// a scan cancelled (once the user confirms) replaces none.
 int FixDbNullFlds(Database& db, bool* cancelled = nullptr);
 
 // _TEMP.MDB in the folder of the database file.
 QString CompactTempPath(const QString& dbPath);
 
-// "Procedure complete.", the count of null values and, after a rebuild, what it kept.
+// "Procedure complete.", the count of null values and, after a rebuild, what it kept;
+// for a run whose null-value scan was cancelled, that it was.
 QString RepairDoneText(const RepairOutcome& outcome);
 // What a rebuild did: the kept file and the records that could not be read.
 QString RebuildNotice(const RepairOutcome& outcome);

@@ -15,6 +15,8 @@
 #include "summary_report.h"
 #include "tax_report.h"
 
+#include <optional>
+
 ReportProcedures& Procedures() {
     static ReportProcedures procedures = [] {
         ReportProcedures p;
@@ -53,12 +55,13 @@ void NotAvailable() {
               QStringLiteral("Ce rapport n'est pas disponible dans cette version du programme.")));
 }
 
-// The user asked to stop: always when previewing, after a question otherwise.
+// The user asked to stop: when printing after a question, otherwise at once (a
+// preview, or an export that leaves its file as it was).
 bool AskCancelPrint(const RunOptions& options) {
     CoreState& core = Core();
     if (core.status().cancelMarker.isEmpty()) return false;
     bool stop = true;
-    if (!options.previewMode)
+    if (!options.previewMode && !options.exportMode)
         stop = Confirm(Tr(QStringLiteral("Click Yes to cancel printing"),
                           QStringLiteral("Choisissez Oui pour décommander l'impression.")),
                        Tr(QStringLiteral("Cancel printing?"), QString()));
@@ -66,17 +69,72 @@ bool AskCancelPrint(const RunOptions& options) {
     return stop;
 }
 
+// The run's progress and whether it stops, asked by the run itself and, at each
+// page, by the reports (through ctx.cancelled, for as long as the run lasts). A
+// printed or exported run shows the progress window, counted from the start of the
+// selection; a preview shows its pages, and its own buttons stop it.
+class RunControl {
+public:
+    RunControl(const RunOptions& o, ReportContext& ctx) : o_(o), ctx_(ctx) {
+        ctx_.cancelled = [this] { return stop(); };
+        if (!o_.previewMode)
+            progress_.emplace(o_.exportMode
+                                  ? Tr(QStringLiteral("Exporting "), QStringLiteral("Exportation "))
+                                  : QStringLiteral("Printing "),
+                              0);
+    }
+    ~RunControl() {
+        ctx_.cancelled = [] { return false; };
+    }
+    RunControl(const RunControl&) = delete;
+    RunControl& operator=(const RunControl&) = delete;
+
+    // The reports start: the run has total steps (reports, or rows of an employee
+    // report).
+    void start(qint64 total) {
+        if (progress_) progress_->setTotal(total);
+    }
+    void setDone(qint64 done) { done_ = done; }
+    // Lets the window's events run at its pace; true once the run is to stop.
+    bool stop() {
+        if (progress_)
+            progress_->step(done_);
+        else
+            Core().status().processEvents();
+        if (!stopped_ && AskCancelPrint(o_)) stopped_ = true;
+        return stopped_;
+    }
+    bool stopped() const { return stopped_; }
+    // The window goes before the run's closing message.
+    void end() { progress_.reset(); }
+
+private:
+    const RunOptions& o_;
+    ReportContext& ctx_;
+    std::optional<Progress> progress_;
+    qint64 done_ = 0;
+    bool stopped_ = false;
+};
+
 RunResult CompanySummaries(Database& db, ReportContext& ctx, const RunOptions& o,
-                           const Selection& selection, int company, int employee) {
+                           const Selection& selection, int company, int employee,
+                           RunControl& control) {
     const ReportProcedures& p = Procedures();
     CoreState& core = Core();
     const int order[] = {RunOptions::Summary, RunOptions::List, RunOptions::PayPeriod,
                          RunOptions::Gst,     RunOptions::Qst,  RunOptions::Employees,
                          RunOptions::Vehicles};
+    // Each report of each year is a step.
+    qint64 steps = 0, done = 0;
+    for (int report : order)
+        if (o.reports[report]) steps += int(o.currentYear) + int(o.planningYear);
+    control.start(steps);
     for (int report : order) {
         if (!o.reports[report]) continue;
         for (bool bCurr : {true, false}) {
             if (bCurr ? !o.currentYear : !o.planningYear) continue;
+            control.setDone(done++);
+            if (control.stop()) return RunResult::Cancelled;
             if (report == RunOptions::Gst || report == RunOptions::Qst) {
                 const auto& tax = o.exportMode ? p.exportTax : p.printTax;
                 if (!tax) {
@@ -105,13 +163,14 @@ RunResult CompanySummaries(Database& db, ReportContext& ctx, const RunOptions& o
                 }
                 procedure(ctx, selection, bCurr);
             }
-            if (core.CancelPrint) return RunResult::Cancelled;
+            if (core.CancelPrint || control.stopped()) return RunResult::Cancelled;
         }
     }
     return RunResult::Done;
 }
 
-RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selection& selection) {
+RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selection& selection,
+                          RunControl& control) {
     const ReportProcedures& p = Procedures();
     CoreState& core = Core();
     const int count = selection.rows.size();
@@ -122,12 +181,12 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
                QStringLiteral(
                    " véhicules ont les critères que vous avez choisis. Vous voulez continuer?"))))
         return RunResult::Declined;
-    if (!o.previewMode && count >= 11) StatusBox(true, QStringLiteral("Printing "), true);
+    control.start(count);
     const bool federal = o.quebec != RunOptions::Quebec::QuebecOnly;
     const bool quebec = o.quebec != RunOptions::Quebec::FederalOnly;
     for (int i = 0; i < count; ++i) {
-        core.status().processEvents();
-        if (AskCancelPrint(o)) return RunResult::Cancelled;
+        control.setDone(i);
+        if (control.stop()) return RunResult::Cancelled;
         const Row& row = selection.rows[i];
         auto produce = [&](bool bFed) -> bool {
             for (bool bCurr : {true, false}) {
@@ -149,7 +208,9 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
                     p.mileage(ctx, selection, i, bCurr, o);
                     break;
                 }
-                if (core.CancelPrint || (IsEmployeeForm(o.kind) && o.blankForm)) return true;
+                if (core.CancelPrint || control.stopped() ||
+                    (IsEmployeeForm(o.kind) && o.blankForm))
+                    return true;
             }
             return true;
         };
@@ -157,6 +218,7 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
             NotAvailable();
             return RunResult::NotAvailable;
         }
+        if (control.stopped()) return RunResult::Cancelled;
         if (core.CancelPrint || (IsEmployeeForm(o.kind) && o.blankForm)) break;
         if (o.kind == ReportKind::DetailedComputation && quebec &&
             UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC")) {
@@ -164,6 +226,7 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
                 NotAvailable();
                 return RunResult::NotAvailable;
             }
+            if (control.stopped()) return RunResult::Cancelled;
             if (core.CancelPrint) break;
         }
     }
@@ -177,6 +240,7 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
     CoreState& core = Core();
     RunResult result = RunResult::Done;
     try {
+        RunControl control(o, ctx);
         if (!o.currentYear && !o.planningYear) {
             Info(QStringLiteral("Select either current year or planning year."),
                  QStringLiteral("Choisissez l'année en cours ou l'année de planification."));
@@ -234,10 +298,12 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                           QStringLiteral("Vous devez choisir au moins un rapport.")));
                 return RunResult::NoReport;
             }
-            result = CompanySummaries(db, ctx, o, selection, companyNumber, currentEmployeeNumber);
+            result = CompanySummaries(db, ctx, o, selection, companyNumber, currentEmployeeNumber,
+                                      control);
         } else {
-            result = EmployeeReports(ctx, o, selection);
+            result = EmployeeReports(ctx, o, selection, control);
         }
+        control.end();
         // A report that refused to run (a figure the command line cannot ask for)
         // fails the run.
         if (ctx.failed && result == RunResult::Done) result = RunResult::Failed;
@@ -254,6 +320,11 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                 if (ctx.exportDone) ctx.exportDone();
                 MsgBox(Tr(QStringLiteral("Export of data is complete."),
                           QStringLiteral("Le rapport a été exporté.")));
+            } else if (result == RunResult::Cancelled) {
+                MsgBox(Tr(QStringLiteral("The export was cancelled. The file was left as it was."),
+                          QStringLiteral("L'exportation a été annulée. Le fichier est resté tel "
+                                         "quel.")),
+                       Buttons::Ok, Icon::Information);
             }
         } else if (!o.keepDocumentOpen) {
             // The document is finished first: a printout or file that could not be
@@ -263,7 +334,11 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                 result = RunResult::Failed;
                 throw Failure(FailureNo::PathAccess, ctx.target->FailureText());
             }
-            if (result != RunResult::Failed)
+            if (result == RunResult::Cancelled)
+                MsgBox(Tr(QStringLiteral("Printing was cancelled."),
+                          QStringLiteral("L'impression a été annulée.")),
+                       Buttons::Ok, Icon::Information);
+            else if (result != RunResult::Failed)
                 MsgBox(Tr(QStringLiteral("Report(s) sent to printer."),
                           QStringLiteral("Le rapport a été envoyé à l'imprimeur.")));
         }

@@ -71,5 +71,7 @@ enum class RunResult {
 // Runs the reports: the selection, the company summaries in their fixed order or
 // the employee reports per row, with every message of the run. ctx.target must be
 // set unless exporting. companyNumber/currentEmployeeNumber: the current records.
+// A printed or exported run shows its progress with Cancel (ctx.cancelled is the
+// run's own while it lasts); a cancelled export leaves its file as it was.
 RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& options, int companyNumber,
                      int currentEmployeeNumber);

@@ -654,7 +654,6 @@ void PrintReports::Run(Output output) {
             ctx.exportDone = [&exportFile] { exportFile->Commit(); };
         }
         if (s.hasCompany()) ctx.company = s.rsCompany->row();
-        ctx.cancelled = [] { return Core().status().cancelMarker == QLatin1String("X"); };
         RunReports(s.Db, ctx, Options(), s.currentCompanyNumber(), s.currentEmployeeNumber());
 
         if (output == Output::Preview) {

@@ -3,6 +3,8 @@
 #include "currency.h"
 #include "database.h"
 #include "failure.h"
+#include "progress.h"
+#include "prompts.h"
 #include "table_defs.h"
 #include "table_setup.h"
 #include "work_files.h"
@@ -88,7 +90,16 @@ bool HasRecords(Database& db) {
     return false;
 }
 
+// The progress window counts the records copied; Cancel ends the copy with
+// OperationCancelled, in the caller's transaction.
 void CopyTables(Database& from, Database& to) {
+    qint64 total = 0, done = 0;
+    for (const QString& table : CopiedTables())
+        if (from.hasTable(table))
+            total += from.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
+    Progress progress(Tr(QStringLiteral("Copying the records..."),
+                         QStringLiteral("Copie des enregistrements...")),
+                      total);
     for (const QString& table : CopiedTables()) {
         if (!from.hasTable(table)) continue;
         if (!to.hasTable(table)) to.createTable(table, TblStruct(table), AutoNumberField(table));
@@ -103,6 +114,7 @@ void CopyTables(Database& from, Database& to) {
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(table, list, marks.join(QStringLiteral(", ")));
         for (const Row& r : from.select(QStringLiteral("SELECT %1 FROM %2").arg(list, table))) {
+            progress.check(done++);
             QVariantList values;
             values.reserve(r.count());
             for (int i = 0; i < r.count(); ++i)

@@ -31,6 +31,7 @@ bool IsServerAddress(const QString& text);
 
 // Replaces every record of the program's tables in to by those of from (tables
 // made in to when missing; the fields both have; record numbers kept), in the
-// caller's transaction.
+// caller's transaction, with the progress window; throws OperationCancelled when
+// the user pressed Cancel.
 class Database;
 void ReplaceRecords(Database& from, Database& to);

@@ -3,16 +3,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 Status::Status(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Status"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setModal(false);
+    // While the window is up, the operation it follows holds the program: the
+    // other windows take no input, only Cancel does.
+    setWindowModality(Qt::ApplicationModal);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setWordWrap(true);
@@ -21,6 +25,8 @@ Status::Status(QWidget* parent) : QDialog(parent) {
     gauProgress = new QProgressBar(this);
     gauProgress->setObjectName(QStringLiteral("gauProgress"));
     gauProgress->setRange(0, 100);
+    // The bar alone: a number drawn over the dark bar could not be read.
+    gauProgress->setTextVisible(false);
     gauProgress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #000080; }"));
     cmdCancel = new QPushButton(this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
@@ -47,6 +53,12 @@ void Status::showWindow(const QString& text, bool showCancel, const QString& cap
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
     show();
+    // Drawn before the work goes on, which may keep the program for a while before
+    // the window's next turn.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 250)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 25);
     repaint();
     processEvents();
 }

@@ -9,7 +9,8 @@ class QProgressBar;
 class QPushButton;
 
 // The progress window: status text, progress bar and Cancel, shown without a
-// modal wait while a long operation keeps the thread.
+// modal wait while a long operation keeps the thread; the other windows take no
+// input meanwhile.
 class Status : public QDialog, public ProgressWindow {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include "failure.h"
 #include "legacy_convert.h"
 #include "program_year.h"
+#include "progress.h"
 #include "prompts.h"
 #include "table_setup.h"
 #include "work_files.h"
@@ -54,14 +55,30 @@ QString ShiftStatement(const YearFields& t, bool planning) {
            sets.join(QStringLiteral(", "));
 }
 
-void RecomputePlanningDays(Database& db) {
+qint64 Count(Database& db, const char* table) {
+    return db.scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toLongLong();
+}
+
+// progress counts one step for each record whose fields are shifted, then one for
+// each vehicle whose days are recomputed; done: the steps before these.
+void RecomputePlanningDays(Database& db, Progress& progress, qint64 done) {
     const QVector<Row> rows = db.select(
         QStringLiteral("SELECT rowid AS RecordKey, DateAvailable, DateReturned FROM Vehicle"));
-    for (const Row& r : rows)
+    for (const Row& r : rows) {
+        progress.check(done++);
         db.execute(QStringLiteral("UPDATE Vehicle SET DaysAvailablePlan = ? WHERE rowid = ?"),
                    {int(DaysAvailNext(r.value(QStringLiteral("DateAvailable")),
                                       r.value(QStringLiteral("DateReturned")))),
                     r.value(QStringLiteral("RecordKey"))});
+    }
+}
+
+void TellBroughtForwardCancelled() {
+    MsgBox(Tr(WithYears(QStringLiteral(
+                  "Bringing the {previous} data forward was cancelled. Nothing was changed.")),
+              WithYears(QStringLiteral(
+                  "L'avancement des données de {previous} a été annulé. Rien n'a été changé."))),
+           Buttons::Ok, Icon::Information);
 }
 
 } // namespace
@@ -80,6 +97,9 @@ bool RollForwardFile(const QString& path, bool planning) {
         tx.commit();
         db.close();
         return true;
+    } catch (const OperationCancelled&) {
+        TellBroughtForwardCancelled();
+        return false;
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("KrbW.RollForward"));
         return false;
@@ -87,9 +107,26 @@ bool RollForwardFile(const QString& path, bool planning) {
 }
 
 void RollForwardDatabase(Database& db, bool planning) {
+    // Each shift is one statement over its table, counted as its records; then the
+    // vehicles' days, one record at a time.
+    QVector<qint64> records;
+    qint64 total = 0;
     for (const YearFields& t : kYearFields)
-        db.execute(ShiftStatement(t, planning));
-    RecomputePlanningDays(db);
+        total += records.emplace_back(Count(db, t.table));
+    const qint64 vehicles = records.last();
+    Progress progress(WithYears(Tr(QStringLiteral("Bringing the {previous} data forward..."),
+                                   QStringLiteral("Avancement des données de {previous}..."))),
+                      total + vehicles,
+                      Tr(QStringLiteral("Bring Forward Previous Year's Data"),
+                         QStringLiteral("Avancer les données de l'année dernière")));
+    qint64 done = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        progress.check(done);
+        db.execute(ShiftStatement(kYearFields[i], planning));
+        done += records[i];
+    }
+    RecomputePlanningDays(db, progress, done);
+    progress.check(done + vehicles);
 }
 
 bool RollForward(const QString& path) {
@@ -97,8 +134,14 @@ bool RollForward(const QString& path) {
 }
 
 bool RollForwardServerYear(Database& db) {
-    RollForwardDatabase(db, AskPlanningForward());
-    return true;
+    try {
+        RollForwardDatabase(db, AskPlanningForward());
+        return true;
+    } catch (const OperationCancelled&) {
+        // The caller's transaction gives the year back as it was.
+        TellBroughtForwardCancelled();
+        return false;
+    }
 }
 
 bool AskPlanningForward() {
@@ -199,7 +242,12 @@ ReplaceOutcome ReplaceServerYearWithBroughtForward(
                                                          QDateTime::currentDateTime().toString(
                                                              QStringLiteral("yyyyMMdd_HHmmss")))
                                  : QString();
-    ReplaceRecords(from, target);
+    try {
+        ReplaceRecords(from, target);
+    } catch (const OperationCancelled&) {
+        TellBroughtForwardCancelled();
+        return ReplaceOutcome::NotBroughtForward;
+    }
     if (!rollForward(target)) return ReplaceOutcome::NotBroughtForward;
     tx.commit();
     *backup = kept;

@@ -12,12 +12,13 @@ class Database;
 // planning year are recomputed from its dates.
 
 // planning: true = bring the planning-year data forward (the question answered Yes).
-// Converts the file in place, in one transaction, opened exclusively; false after a
-// reported failure (the file is then unchanged).
+// Converts the file in place, in one transaction, opened exclusively, with the
+// progress window; false after a reported failure or Cancel (the file is then
+// unchanged).
 bool RollForwardFile(const QString& path, bool planning);
 // The same on a database open alone (a file, or a year on a server whose tables
 // were just filled with last year's records), in the caller's transaction.
-// Throws on failure.
+// Throws on failure, and OperationCancelled when the user pressed Cancel.
 void RollForwardDatabase(Database& db, bool planning);
 // The question whether last year's planning-year figures become this year's.
 bool AskPlanningForward();
@@ -26,7 +27,9 @@ bool AskPlanningForward();
 // RollForwardFile. Installed as ProgramState::rollForward.
 bool RollForward(const QString& path);
 // The same on a server: asks, then RollForwardDatabase on the year's tables just
-// filled with last year's records. Installed as ProgramState::rollForwardServer.
+// filled with last year's records; false after Cancel (said to the user), the
+// caller's transaction then undoing everything. Installed as
+// ProgramState::rollForwardServer.
 bool RollForwardServerYear(Database& db);
 
 // Replaces this year's file (target) by last year's (source) brought forward by
@@ -43,7 +46,8 @@ ReplaceOutcome ReplaceWithBroughtForward(const QString& source, const QString& t
 // The same for a year on a server: this year's tables take the records of last
 // year's file (source, of any edition) brought forward by rollForward, in one
 // transaction, the year held alone throughout. This year's records are first kept
-// in a schema beside the year's, its name given in *backup. Throws Failure when the
-// file cannot be read or the server refuses.
+// in a schema beside the year's, its name given in *backup. Cancel while the records
+// are copied or brought forward leaves the year as it was (NotBroughtForward). Throws
+// Failure when the file cannot be read or the server refuses.
 ReplaceOutcome ReplaceServerYearWithBroughtForward(
     const QString& source, const std::function<bool(Database&)>& rollForward, QString* backup);

@@ -10,6 +10,7 @@
 #include "open_database.h"
 #include "program_state.h"
 #include "program_year.h"
+#include "progress.h"
 #include "prompts.h"
 #include "roll_forward.h"
 #include "shell.h"
@@ -287,7 +288,14 @@ void CopyCurrentToPlanning() {
                                  QStringLiteral("Copy Reimbursements?"));
         if (!Confirm(Tr(QStringLiteral("OK to proceed?"), QStringLiteral("Continuer?")))) return;
 
-        CopyToPlanning(State().Db, reimbursements);
+        try {
+            CopyToPlanning(State().Db, reimbursements);
+        } catch (const OperationCancelled&) {
+            MsgBox(Tr(QStringLiteral("Copying was cancelled. Nothing was changed."),
+                      QStringLiteral("La copie a été annulée. Rien n'a été changé.")),
+                   Buttons::Ok, Icon::Information, CopyToPlanningTitle());
+            return;
+        }
         MsgBox(Tr(QStringLiteral("Done"), QStringLiteral("Complet")));
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("MainScrn.mnuFileCurrentToPlanning_Click"));

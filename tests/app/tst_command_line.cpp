@@ -18,8 +18,11 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <pty.h>
 #include <pwd.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -244,6 +247,31 @@ QStringList Records(const QString& path, const QString& sql, const QVariantList&
     return out;
 }
 
+// Runs a command with its standard error on a terminal of its own (standard output
+// still a pipe); err is what the terminal received.
+Result RunOnTerminal(Cli& cli, const QStringList& args) {
+    int master = -1, slave = -1;
+    termios raw{};
+    cfmakeraw(&raw); // the bytes as written, line ends untranslated
+    if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return {-1, {}, {}};
+    QProcess p;
+    p.setChildProcessModifier([slave] { dup2(slave, STDERR_FILENO); });
+    cli.start(p, args);
+    ::close(slave);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    QByteArray err;
+    auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            err.append(buffer, n);
+    };
+    while (!p.waitForFinished(50))
+        drain();
+    drain();
+    ::close(master);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(err)};
+}
+
 // The block of an export file that starts with the given heading line, cut as a
 // user would in a spreadsheet: from the heading line to the last row.
 QByteArray HeadingAndRows(const QByteArray& file, const QByteArray& heading) {
@@ -290,6 +318,7 @@ private slots:
     void importRefused_data();
     void importRefused();
     void importApplied();
+    void progressOnlyOnATerminal();
     void importOfExportedLists_data();
     void importOfExportedLists();
     void importTaxRatesOfTheProvince();
@@ -1213,6 +1242,48 @@ void TstCommandLine::importApplied() {
              "PST=399000; "
              "GSTPlan=200000; PSTPlan=399000; DateReturned=0100-01-01; DaysAvailableCur=365; "
              "DaysAvailablePlan=366"}));
+}
+
+// Progress goes to standard error on a terminal only: scripts and tests that read
+// it get the messages alone.
+void TstCommandLine::progressOnlyOnATerminal() {
+    Cli cli;
+    AddLakeshore(cli);
+    const QString file = cli.path(QStringLiteral("employees.csv"));
+    QByteArray lines = "FILENUMBER,NAME,PAYPERIODS\n";
+    for (int i = 1; i <= 200000; ++i)
+        lines += QStringLiteral("E%1,Employee %1,26\n").arg(i).toUtf8();
+    Write(file, lines);
+    const QStringList args{"import",    "--company", "1",          "--type",
+                           "employees", "--key",     "filenumber", file};
+
+    QElapsedTimer clock;
+    clock.start();
+    Result r = cli.run(args);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral(
+                        "Procedure complete.\nRecords imported: 200000\nRecords added: 200000\n"));
+    QCOMPARE(r.err, QString());
+
+    // The same file again on a terminal: each record is updated.
+    r = RunOnTerminal(cli, args);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out,
+             QStringLiteral("Procedure complete.\nRecords imported: 200000\nRecords added: 0\n"));
+    if (r.err.isEmpty() && took < 2000) QSKIP("The import ended before its progress would show.");
+    // One line per stage shown, rewritten in place, ended once its stage is done.
+    static const QRegularExpression line(
+        QStringLiteral("^(?:\r(Checking the import file|Importing employees)\\.\\.\\. "
+                       "(\\d{1,3})% *)+$"));
+    const QStringList shown = r.err.split(QLatin1Char('\n'));
+    QCOMPARE(shown.last(), QString()); // the last line ended too
+    QVERIFY2(shown.size() >= 2, qPrintable(r.err));
+    for (const QString& l : shown.mid(0, shown.size() - 1)) {
+        const QRegularExpressionMatch m = line.match(l);
+        QVERIFY2(m.hasMatch(), qPrintable(l));
+        QCOMPARE(m.captured(2), QStringLiteral("100"));
+    }
 }
 
 void TstCommandLine::importOfExportedLists_data() {

@@ -1,13 +1,18 @@
 #include "import_apply.h"
 #include "import_check.h"
 
+#include "core_state.h"
 #include "engine_faults.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "recording_progress.h"
 #include "test_env.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -134,6 +139,9 @@ private slots:
     void refusedFilesChangeNothing_data();
     void refusedFilesChangeNothing();
     void calculationQuestions();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void progressReachesTheWindow();
 };
 
 void TstImportApply::employees_data() {
@@ -579,6 +587,85 @@ void TstImportApply::calculationQuestions() {
         {"DATERETURNED", "DAYSAVAILABLECUR", "DAYSAVAILABLEPLAN", "COST", "PST"});
     QVERIFY(!c.daysCur && !c.daysPlan && !c.taxes);
     QCOMPARE(env.prompts().shown.size(), 3);
+}
+
+// Lines that update the stored record of the fixture below and add many more: on a
+// server, added records are written 500 at a time.
+QByteArray LargeFile(bool vehicles, int lines) {
+    QByteArray file =
+        vehicles ? "SERIALNUMBER,FILENUMBER,TOTALKMCUR,DATEAVAILABLE\nS1,D-200,9,2015-02-01\n"
+                 : "FILENUMBER,NAME,PAYPERIODS\nD-200,Dupuis,12\n";
+    for (int i = 2; i <= lines; ++i)
+        file += (vehicles ? QStringLiteral("S%1,D-200,%1,2015-03-01\n")
+                          : QStringLiteral("F-%1,Employee %1,52\n"))
+                    .arg(i)
+                    .toUtf8();
+    return file;
+}
+
+void TstImportApply::cancelChangesNothing_data() {
+    QTest::addColumn<bool>("vehicles");
+    QTest::addColumn<QString>("stage"); // what the window shows when Cancel is pressed
+    QTest::addColumn<int>("after");     // the times its events ran in that stage
+    QTest::addColumn<bool>("french");
+    QTest::newRow("employees, while checking") << false << "Checking the import file" << 3 << false;
+    QTest::newRow("employees, while importing") << false << "Importing employees" << 800 << false;
+    QTest::newRow("vehicles, while importing") << true << "Importing vehicles" << 800 << false;
+    QTest::newRow("vehicles, in French")
+        << true << QStringLiteral("Importation des véhicules") << 700 << true;
+}
+
+void TstImportApply::cancelChangesNothing() {
+    QFETCH(bool, vehicles);
+    QFETCH(QString, stage);
+    QFETCH(int, after);
+    QFETCH(bool, french);
+    Fixture fx({Emp(2, 1, "Dupuis", "D-200", "QC"), Veh(1, 1, 2, "S1", "Old")});
+    SetFrench(french);
+    auto window = std::make_shared<RecordingProgress>();
+    window->cancelAt(stage, after);
+    Core().setStatus(window);
+    const QStringList before = Everything(fx.state.Db);
+    fx.env.prompts().answer(Answer::Ok);
+    ImportCalculations calc;
+    calc.daysCur = vehicles;
+    QVERIFY(!fx.import(LargeFile(vehicles, 1200), vehicles,
+                       vehicles ? QStringLiteral("SERIALNUMBER") : QStringLiteral("FILENUMBER"),
+                       true, calc));
+    QVERIFY(window->text().startsWith(stage));
+    QCOMPARE(fx.state.Db.transactionDepth(), 0);
+    QCOMPARE(Everything(fx.state.Db), before);
+    QCOMPARE(fx.env.prompts().shown.size(), 1);
+    QCOMPARE(fx.env.prompts().last().text,
+             french ? QStringLiteral("L'importation a été annulée. Rien n'a été importé.")
+                    : QStringLiteral("The import was cancelled. Nothing was imported."));
+    QCOMPARE(fx.env.prompts().last().title,
+             french ? QStringLiteral("Importer les données") : QStringLiteral("Import Data"));
+    // The window went before the message came.
+    QVERIFY(!window->visible);
+    QVERIFY(window->cancelMarker.isEmpty());
+}
+
+void TstImportApply::progressReachesTheWindow() {
+    Fixture fx({Emp(2, 1, "Dupuis", "D-200", "QC"), Veh(1, 1, 2, "S1", "Old")});
+    auto window = std::make_shared<RecordingProgress>();
+    Core().setStatus(window);
+    QVERIFY(fx.import(LargeFile(true, 300), true, QStringLiteral("SERIALNUMBER")));
+    QCOMPARE(fx.outcome.imported, 300);
+    QCOMPARE(window->shown,
+             (QStringList{QStringLiteral("Import Data | Checking the import file..."),
+                          QStringLiteral("Import Data | Importing vehicles...")}));
+    QVERIFY(window->cancel && window->bar && !window->visible);
+    // Each stage's bar rises to its end.
+    const qsizetype second = window->percents.lastIndexOf(0);
+    QVERIFY(second > 0);
+    const QList<int> checking = window->percents.mid(0, second),
+                     importing = window->percents.mid(second);
+    for (const QList<int>& bar : {checking, importing}) {
+        QVERIFY(std::is_sorted(bar.begin(), bar.end()));
+        QCOMPARE(bar.last(), 100);
+    }
+    QVERIFY(importing.size() > 50);
 }
 
 QTEST_MAIN(TstImportApply)

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "db_fixture.h"
 #include "progress.h"
+#include "recording_progress.h"
 #include "table_setup.h"
 
 #include <QDir>
@@ -78,23 +79,6 @@ QString Rows(int n, const QString& into, const QString& select) {
 const QStringList kSteps = {
     QStringLiteral("Low-level repair"), QStringLiteral("Compacting database"),
     QStringLiteral("Checking database structures"), QStringLiteral("Fixing null values")};
-
-// A progress window whose Cancel is pressed the first time the scan lets it.
-class CancellingStatus : public ProgressWindow {
-public:
-    void showWindow(const QString& text, bool showCancel, const QString& caption,
-                    bool showProgress) override {
-        shown << caption + QStringLiteral(" | ") + text;
-        QVERIFY(showCancel && showProgress);
-    }
-    void hideWindow() override { ++hidden; }
-    void processEvents() override {
-        if (yields++ == 0) cancelMarker = QStringLiteral("X");
-    }
-    QStringList shown;
-    int hidden = 0;
-    int yields = 0;
-};
 
 } // namespace
 
@@ -227,8 +211,9 @@ void TstRepair::cancelDuringScan_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("replaced");
     QTest::addColumn<bool>("cancelled");
-    // The question comes at the 20th record, before it is edited.
-    QTest::newRow("Yes stops, keeping what was done") << int(Answer::Yes) << 19 << true;
+    // Cancel is pressed at the 20th record, before it is edited, when 19 values
+    // were replaced already.
+    QTest::newRow("Yes stops, undoing the scan") << int(Answer::Yes) << 0 << true;
     QTest::newRow("No goes on") << int(Answer::No) << 45 << false;
 }
 
@@ -237,7 +222,8 @@ void TstRepair::cancelDuringScan() {
     QFETCH(int, replaced);
     QFETCH(bool, cancelled);
     DbFixture fx;
-    auto status = std::make_shared<CancellingStatus>();
+    auto status = std::make_shared<RecordingProgress>();
+    status->cancelAt(QStringLiteral("Scanning for null values"), 20);
     Core().setStatus(status);
     const QString db = fx.dbPath();
     Build(fx, db,
@@ -258,17 +244,22 @@ void TstRepair::cancelDuringScan() {
     QCOMPARE(question.defaultButton, 0);
     QCOMPARE(status->shown,
              QStringList{QStringLiteral("Database Repair | Scanning for null values")});
-    QCOMPARE(status->yields, cancelled ? 1 : 2);
-    QVERIFY(status->hidden > 0);
+    QVERIFY(status->cancel && status->bar);
+    QVERIFY(status->percents.size() > 2);
+    QVERIFY(std::is_sorted(status->percents.begin(), status->percents.end()));
+    QCOMPARE(status->percents.last() == 100, !cancelled);
+    QVERIFY(!status->visible);
     QVERIFY(status->cancelMarker.isEmpty());
 
-    // What was replaced before the scan stopped is stored.
+    // A cancelled scan leaves every value as it was, and the closing message says so.
     QCOMPARE(
         Value(db, QStringLiteral("SELECT count(*) FROM Employee WHERE PayPeriods = 0")).toInt(),
         replaced);
     QCOMPARE(
         Value(db, QStringLiteral("SELECT count(*) FROM Employee WHERE PayPeriods IS NULL")).toInt(),
         45 - replaced);
+    QCOMPARE(RepairDoneText(out).startsWith(QStringLiteral("Database Repair was cancelled")),
+             cancelled);
 }
 
 void TstRepair::staleTempFileRemovedAndFileCompacted() {

@@ -3,6 +3,7 @@
 #include "nav_panel.h"
 #include "preview_window.h"
 #include "printer_setup.h"
+#include "recording_progress.h"
 #include "report_window.h"
 #include "settings_store.h"
 
@@ -221,6 +222,9 @@ private slots:
     void previewPrintPrintsWholeRun();
     void closingDuringRunRefused();
     void exportChoosesFile();
+    void exportCancelledKeepsTheFile();
+    void printCancelAsks_data();
+    void printCancelAsks();
     void singleBlankForm();
     void choicesKeptBetweenUses();
     void printerSetupKeptForTheSession();
@@ -346,8 +350,10 @@ void TstReportWindow::followsTheCurrentEmployee() {
     QVERIFY(!Child<QGroupBox>(w, QStringLiteral("fraQue"))->isEnabled());
     // Another employee chosen in the tree while the window is open.
     NavTree* tree = fx.main()->leftPanel()->tree();
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == QLatin1String("Employee 002")) tree->setCurrentItem(*it);
+    for (const QModelIndex& n : tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole,
+                                                     QStringLiteral("Employee 002"), -1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive))
+        tree->setCurrentIndex(n);
     QVERIFY(fx.main()->leftPanel()->MoveToSelectedItem());
     QCOMPARE(Opt(w, 0)->text(), QStringLiteral("Employee 002"));
     QVERIFY(Child<QGroupBox>(w, QStringLiteral("fraQue"))->isEnabled());
@@ -646,6 +652,79 @@ void TstReportWindow::exportChoosesFile() {
     QCOMPARE(Stored("ExportDir"), fx.env.folder());
     QVERIFY(!Core().ExportMode);
     QVERIFY(Button(w, "cmdExport")->isEnabled());
+}
+
+// Cancel between two reports of an export: the file named keeps what it held, and
+// nothing is left beside it.
+void TstReportWindow::exportCancelledKeepsTheFile() {
+    EditorFixture fx(Data({QStringLiteral("ON"), QStringLiteral("ON")}));
+    const QString path = fx.env.path(QStringLiteral("benefits.csv"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep\r\n");
+    }
+    const QStringList files = QDir(fx.env.folder()).entryList(QDir::Files);
+    PrintReports* w = Open(fx, "mnuFileExport");
+    QVERIFY(w);
+    SummaryOnly(w);
+    Report(w, 2)->setChecked(true);
+    auto window = std::make_shared<RecordingProgress>();
+    window->cancelAt(QStringLiteral("Exporting"), 2); // once the summary is written
+    Core().setStatus(window);
+    fx.env.prompts().answerPath(path).answer(Answer::Yes).answer(Answer::Ok);
+    Button(w, "cmdExport")->click();
+    QVERIFY(!fx.env.prompts().pending());
+    QCOMPARE(window->shown, QStringList{Core().AppTitle + QStringLiteral(" | Exporting ")});
+    QCOMPARE(window->percents, (QList<int>{0, 50}));
+    QVERIFY(!window->visible);
+    QCOMPARE(fx.env.prompts().texts().last(),
+             QStringLiteral("The export was cancelled. The file was left as it was."));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep\r\n"));
+    QCOMPARE(QDir(fx.env.folder()).entryList(QDir::Files), files);
+    QVERIFY(!Core().ExportMode);
+    QVERIFY(Button(w, "cmdExport")->isEnabled());
+}
+
+void TstReportWindow::printCancelAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("Yes stops") << int(Answer::Yes) << "Printing was cancelled.";
+    QTest::newRow("No goes on") << int(Answer::No) << "Report(s) sent to printer.";
+}
+
+// Cancel while the employees' reports print: the user is asked, and Yes ends the run.
+void TstReportWindow::printCancelAsks() {
+    QFETCH(int, answer);
+    QFETCH(QString, closing);
+    EditorFixture fx(Data({QStringLiteral("ON"), QStringLiteral("ON"), QStringLiteral("ON")}));
+    PrintReports* w = Open(fx, "mnuReportsDataEntryForm");
+    QVERIFY(w);
+    Opt(w, 1)->setChecked(true);
+    Year(w, 0)->setChecked(true);
+    struct Keep : RecordingTarget {
+        int* pagesOut;
+        explicit Keep(int* out) : pagesOut(out) {}
+        ~Keep() override { *pagesOut = static_cast<int>(pages.size()); }
+    };
+    int pages = -1;
+    PrintReports::printerFactory = [&pages] { return std::make_unique<Keep>(&pages); };
+    auto window = std::make_shared<RecordingProgress>();
+    window->cancelAt(QStringLiteral("Printing"), 2); // once the first employee's form is drawn
+    Core().setStatus(window);
+    fx.env.prompts().answer(Answer::Yes).answer(answer).answer(Answer::Ok);
+    Button(w, "cmdPrint")->click();
+    QVERIFY(!fx.env.prompts().pending());
+    QCOMPARE(fx.env.prompts().texts(),
+             (QStringList{QStringLiteral(" 3 vehicles match the criteria you have selected. "
+                                         "Continue?"),
+                          QStringLiteral("Click Yes to cancel printing"), closing}));
+    QCOMPARE(pages, answer == Answer::Yes ? 1 : 3);
+    QCOMPARE(window->shown, QStringList{Core().AppTitle + QStringLiteral(" | Printing ")});
+    QVERIFY(!window->visible);
+    QVERIFY(Button(w, "cmdPrint")->isEnabled());
 }
 
 void TstReportWindow::singleBlankForm() {

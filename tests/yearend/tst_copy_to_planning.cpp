@@ -1,12 +1,18 @@
 #include "copy_to_planning.h"
 
+#include "core_state.h"
 #include "currency.h"
 #include "engine_faults.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "progress.h"
+#include "recording_progress.h"
 #include "test_env.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -34,6 +40,28 @@ void AddVehicle(Database& db, int number, const char* returned, const char* sbcC
         {number, Cur("20000"), returned ? QVariant(QString::fromLatin1(returned)) : QVariant(),
          20000 + number, 5000 + number, sbcCur ? Cur(sbcCur) : QVariant(), Cur("1.11"),
          opCostCur ? Cur(opCostCur) : QVariant(), Cur("2.22"), Cur("3456.78"), Cur("3.33")});
+}
+
+// n vehicles, every other one returned during the current year: the first of them
+// is still available. Their kilometres are i and i / 2; the planning year's are 0.
+void AddFleet(Database& db, int n) {
+    db.execute(QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                   "INSERT INTO Vehicle (CompanyNumber, EmployeeNumber, CostType, DateAvailable, "
+                   "DateReturned, TotalKmCur, PersonalKmCur, TotalKmPlan, PersonalKmPlan) "
+                   "SELECT 1, 1, 'C', '2014-03-01', CASE WHEN i % 2 = 0 THEN '2015-06-30' END, "
+                   "i, i / 2, 0, 0 FROM n"),
+               {n});
+}
+
+// Every vehicle's planning-year kilometres, in record order.
+QStringList PlanningKm(Database& db) {
+    QStringList out;
+    for (const Row& r : db.select(QStringLiteral("SELECT TotalKmPlan, PersonalKmPlan FROM Vehicle "
+                                                 "ORDER BY VehicleNumber"),
+                                  {}, false))
+        out << r.at(0).toString() + u'/' + r.at(1).toString();
+    return out;
 }
 
 Row Vehicle(Database& db, int number) {
@@ -64,6 +92,8 @@ private slots:
     void count_data();
     void count();
     void failureCopiesNothing();
+    void manyVehicles();
+    void cancelCopiesNothing();
 };
 
 void TstCopyToPlanning::copy_data() {
@@ -179,6 +209,54 @@ void TstCopyToPlanning::failureCopiesNothing() {
     // Once the cause is gone the copy goes through.
     StopRefusing(db, QStringLiteral("refuse_km"), QStringLiteral("Vehicle"));
     QCOMPARE(CopyToPlanning(db, true), 4);
+}
+
+// A fleet larger than what is copied in one go: every vehicle still available is
+// copied, and the progress window follows.
+void TstCopyToPlanning::manyVehicles() {
+    ProgramState state;
+    TestEnv env(state);
+    OpenDatabase();
+    auto window = std::make_shared<RecordingProgress>();
+    Core().setStatus(window);
+    AddFleet(state.Db, 12001);
+    QCOMPARE(CopyToPlanning(state.Db, false), 6001);
+    QCOMPARE(state.Db
+                 .scalar(QStringLiteral(
+                     "SELECT count(*) FROM Vehicle WHERE DateReturned IS NULL AND "
+                     "TotalKmPlan = TotalKmCur AND PersonalKmPlan = PersonalKmCur AND "
+                     "TotalKmCur > 0"))
+                 .toInt(),
+             6001);
+    QCOMPARE(state.Db
+                 .scalar(QStringLiteral("SELECT count(*) FROM Vehicle WHERE DateReturned IS NOT "
+                                        "NULL AND TotalKmPlan = 0 AND PersonalKmPlan = 0"))
+                 .toInt(),
+             6000);
+    QCOMPARE(window->shown, QStringList{QStringLiteral(
+                                "Copy Current Year Data to Planning Year | Copying the current "
+                                "year's data to the planning year...")});
+    QVERIFY(window->percents.size() > 2);
+    QVERIFY(std::is_sorted(window->percents.begin(), window->percents.end()));
+    QCOMPARE(window->percents.last(), 100);
+    QVERIFY(!window->visible);
+}
+
+void TstCopyToPlanning::cancelCopiesNothing() {
+    ProgramState state;
+    TestEnv env(state);
+    OpenDatabase();
+    auto window = std::make_shared<RecordingProgress>();
+    Core().setStatus(window);
+    AddFleet(state.Db, 12001);
+    const QStringList before = PlanningKm(state.Db);
+    // Pressed once the first vehicles were copied.
+    window->cancelAt(QString(), 2);
+    QVERIFY_THROWS_EXCEPTION(OperationCancelled, CopyToPlanning(state.Db, true));
+    QVERIFY(window->percents.last() > 0 && window->percents.last() < 100);
+    QCOMPARE(state.Db.transactionDepth(), 0);
+    QCOMPARE(PlanningKm(state.Db), before);
+    QVERIFY(!window->visible);
 }
 
 QTEST_GUILESS_MAIN(TstCopyToPlanning)

@@ -4,6 +4,7 @@
 #include "currency.h"
 #include "open_database.h"
 #include "program_state.h"
+#include "recording_progress.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -225,6 +226,8 @@ private slots:
     void refusedWhileOpenElsewhere();
     void failureLeavesFileAsItWas();
     void firstStartWithOnlyLastYearsFile();
+    void cancelChangesNothing();
+    void cancelKeepsThisYearsFile();
 };
 
 namespace {
@@ -492,6 +495,61 @@ void TstRollForward::firstStartWithOnlyLastYearsFile() {
     const QStringList files = QDir(env.folder()).entryList({QStringLiteral("*.mdb*")}, QDir::Files);
     for (const QString& f : files)
         QVERIFY2(!f.contains(QLatin1String("before-upgrade")), qPrintable(f));
+}
+
+// Cancel part way through the vehicles: the file (on a server, the year's tables
+// in the caller's transaction) is as it was, and the user is told.
+void TstRollForward::cancelChangesNothing() {
+    ProgramState state;
+    TestEnv env(state);
+    const QString path = LastYearFile(state);
+    const auto before = Contents(path);
+    auto window = std::make_shared<RecordingProgress>();
+    // The three tables shifted, then two vehicles' days counted.
+    window->cancelAt(QStringLiteral("Bringing the 2014 data forward..."), 6);
+    Core().setStatus(window);
+    env.prompts().answer(Answer::Yes).answer(Answer::Ok);
+    if (ServerEngineRun()) {
+        Database db;
+        OpenYear(db, path, Database::Mode::Exclusive);
+        Database::Transaction tx(db);
+        QVERIFY(!RollForwardServerYear(db));
+    } else {
+        QVERIFY(!RollForward(path));
+    }
+    QVERIFY(window->percents.last() > 0 && window->percents.last() < 100);
+    QVERIFY(!window->visible);
+    QVERIFY(Contents(path) == before);
+    QCOMPARE(env.prompts().shown.size(), 2);
+    QCOMPARE(env.prompts().last().text,
+             QStringLiteral("Bringing the 2014 data forward was cancelled. Nothing was changed."));
+}
+
+// This year's file is replaced only once last year's is brought forward whole: a
+// cancelled run leaves it, and nothing beside it.
+void TstRollForward::cancelKeepsThisYearsFile() {
+    KR_FILE_ONLY("this year's file replaced (the server's year: cancelChangesNothing)");
+    ProgramState state;
+    TestEnv env(state);
+    const QString source = env.path(QStringLiteral("Krb2014.mdb"));
+    QVERIFY(QFile::rename(LastYearFile(state), source));
+    const QString target = env.path(QStringLiteral("Krb2015.mdb"));
+    QFile thisYear(target);
+    QVERIFY(thisYear.open(QIODevice::WriteOnly));
+    thisYear.write("this year's file");
+    thisYear.close();
+    const QStringList files = QDir(env.folder()).entryList(QDir::Files);
+    auto window = std::make_shared<RecordingProgress>();
+    window->cancelAt(QStringLiteral("Bringing"), 4);
+    Core().setStatus(window);
+    env.prompts().answer(Answer::Yes).answer(Answer::Ok);
+    QString backup;
+    QCOMPARE(ReplaceWithBroughtForward(source, target, RollForward, &backup),
+             ReplaceOutcome::NotBroughtForward);
+    QVERIFY(backup.isEmpty());
+    QCOMPARE(ReadAll(target), QByteArray("this year's file"));
+    QCOMPARE(QDir(env.folder()).entryList(QDir::Files), files);
+    QCOMPARE(env.prompts().shown.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstRollForward)

@@ -1,9 +1,11 @@
 #include "yearend_window.h"
 
+#include "core_state.h"
 #include "database.h"
 #include "editor_fixture.h"
 #include "open_database.h"
 #include "program_year.h"
+#include "recording_progress.h"
 #include "startup.h"
 #include "table_setup.h"
 
@@ -462,6 +464,62 @@ private slots:
         QVERIFY(!fx.env.prompts().pending());
         QTRY_VERIFY(!fx.main()->editor(EditorKind::Vehicle));
         QVERIFY(!fx.main()->editor(EditorKind::Employee));
+    }
+
+    // Cancel while last year's file is brought forward: this year's database stays
+    // as it was and open, nothing is left beside it, and the user is told.
+    void cancelledBringingForwardKeepsThisYearsFile() {
+        EditorFixture fx(kThisYear);
+        RegisterYearEndCommands(fx.main());
+        MakeLastYear(fx.env.folder());
+        auto window = std::make_shared<RecordingProgress>();
+        window->cancelAt(QStringLiteral("Bringing the 2014 data forward"), 2);
+        Core().setStatus(window);
+        RollFwd* w = OpenWindow(fx);
+        // The warning, the planning question, the message.
+        fx.env.prompts().answer(Answer::Yes).answer(Answer::Yes).answer(Answer::Ok);
+        QTest::mouseClick(Button(w, "cmdRollFwd"), Qt::LeftButton);
+
+        QVERIFY(!fx.env.prompts().pending());
+        QCOMPARE(Messages(fx).last(),
+                 QStringLiteral("Bringing the 2014 data forward was cancelled. Nothing was "
+                                "changed."));
+        QVERIFY(!window->visible);
+        QCOMPARE(Files(fx, QStringLiteral("Krb2015*")), ThisYearsFiles());
+        QVERIFY(State().Db.isOpen());
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name1 FROM Company")).toString(),
+                 QStringLiteral("This Year Co"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmCur FROM Vehicle")).toInt(), 1000);
+        QVERIFY(w->isVisible());
+    }
+
+    void copyToPlanningCancelled_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("english") << "E"
+                                 << "Copying was cancelled. Nothing was changed."
+                                 << "Copy Current Year Data to Planning Year";
+        QTest::newRow("french") << "F"
+                                << QStringLiteral("La copie a été annulée. Rien n'a été changé.")
+                                << QStringLiteral("Avancer les données courantes");
+    }
+    void copyToPlanningCancelled() {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        EditorFixture fx(kThisYear, language);
+        RegisterYearEndCommands(fx.main());
+        auto window = std::make_shared<RecordingProgress>();
+        window->cancelAt(QString(), 1);
+        Core().setStatus(window);
+        fx.env.prompts().answer(Answer::Yes).answer(Answer::Yes).answer(Answer::Ok);
+        fx.main()->runCommand(QStringLiteral("mnuFileCurrentToPlanning"));
+        QVERIFY(!fx.env.prompts().pending());
+        QCOMPARE(fx.env.prompts().last().text, message);
+        QCOMPARE(fx.env.prompts().last().title, title);
+        QCOMPARE(fx.value(QStringLiteral("SELECT TotalKmPlan FROM Vehicle")).toInt(), 0);
+        QCOMPARE(State().Db.transactionDepth(), 0);
     }
 
     void startNextYearAndOpenAnother() {
