@@ -69,6 +69,18 @@ bool AskCancelPrint(const RunOptions& options) {
     return stop;
 }
 
+// A printed or exported run the user stopped.
+void SayCancelled(const RunOptions& o) {
+    if (o.exportMode)
+        MsgBox(Tr(QStringLiteral("The export was cancelled. The file was left as it was."),
+                  QStringLiteral("L'exportation a été annulée. Le fichier est resté tel quel.")),
+               Buttons::Ok, Icon::Information);
+    else
+        MsgBox(Tr(QStringLiteral("Printing was cancelled."),
+                  QStringLiteral("L'impression a été annulée.")),
+               Buttons::Ok, Icon::Information);
+}
+
 // The run's progress and whether it stops, asked by the run itself and, at each
 // page, by the reports (through ctx.cancelled, for as long as the run lasts). A
 // printed or exported run shows the progress window, counted from the start of the
@@ -249,8 +261,21 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
         ReportChoices choices = o.choices;
         choices.kind = o.kind;
         choices.currentYear = o.currentYear;
-        const Selection selection =
-            SelectRecords(db, choices, companyNumber, currentEmployeeNumber);
+        // The selection of a large company takes a while: the window shows it, and
+        // Cancel stops it.
+        control.start(1000);
+        const Selection selection = SelectRecords(db, choices, companyNumber, currentEmployeeNumber,
+                                                  {}, [&](qint64 done, qint64) {
+                                                      control.setDone(done);
+                                                      return !control.stop();
+                                                  });
+        if (selection.cancelled) {
+            control.end();
+            if (ctx.target && !o.keepDocumentOpen) ctx.target->EndDoc();
+            if (!o.previewMode) SayCancelled(o);
+            StatusBox(false);
+            return RunResult::Cancelled;
+        }
         if (!selection.ok) return RunResult::Failed;
         if (selection.rows.isEmpty()) {
             NothingMatches();
@@ -321,10 +346,7 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                 MsgBox(Tr(QStringLiteral("Export of data is complete."),
                           QStringLiteral("Le rapport a été exporté.")));
             } else if (result == RunResult::Cancelled) {
-                MsgBox(Tr(QStringLiteral("The export was cancelled. The file was left as it was."),
-                          QStringLiteral("L'exportation a été annulée. Le fichier est resté tel "
-                                         "quel.")),
-                       Buttons::Ok, Icon::Information);
+                SayCancelled(o);
             }
         } else if (!o.keepDocumentOpen) {
             // The document is finished first: a printout or file that could not be
@@ -335,9 +357,7 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                 throw Failure(FailureNo::PathAccess, ctx.target->FailureText());
             }
             if (result == RunResult::Cancelled)
-                MsgBox(Tr(QStringLiteral("Printing was cancelled."),
-                          QStringLiteral("L'impression a été annulée.")),
-                       Buttons::Ok, Icon::Information);
+                SayCancelled(o);
             else if (result != RunResult::Failed)
                 MsgBox(Tr(QStringLiteral("Report(s) sent to printer."),
                           QStringLiteral("Le rapport a été envoyé à l'imprimeur.")));

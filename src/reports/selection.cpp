@@ -7,11 +7,15 @@
 #include "error_reporter.h"
 #include "failure.h"
 #include "formulas.h"
+#include "progress.h"
 #include "report_records.h"
 
 #include <algorithm>
 
 namespace {
+
+// Progress is told every so many steps, and at none in a small company.
+constexpr qint64 kProgressEvery = 64;
 
 QVariant F(const Row& r, const char* name) {
     return r.value(QLatin1String(name));
@@ -174,17 +178,26 @@ Row CombinedRow(const QVector<Row>& vehicles, const Row& employee, const Row& co
 } // namespace
 
 void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
-              int currentEmployeeNumber, int* mixedEmployees, bool provinceGiven) {
+              int currentEmployeeNumber, int* mixedEmployees, bool provinceGiven,
+              const SelectionProgress& progress) {
     *mixedEmployees = 0;
     try {
         ReportTable table(db);
         const Row company = ReadCompany(db, companyNumber);
+        const qint64 total =
+            progress ? CLngX(db.scalar(QStringLiteral("SELECT count(DISTINCT EmployeeNumber) FROM "
+                                                      "Vehicle WHERE CompanyNumber = ?"),
+                                       {companyNumber}))
+                     : 0;
+        qint64 done = 0;
         // The run's table only: nothing of the file is locked while it fills;
         // what was added before a failure stays and the selection goes on with it.
         table.fill([&] {
             QVector<int> copied; // employees whose vehicles are copied as they are
             ForEachEmployeeVehicles(
                 db, companyNumber, [&](const Row& e, const QVector<Row>& vehicles) {
+                    if (progress && ++done % kProgressEvery == 0 && !progress(done, total))
+                        throw OperationCancelled();
                     const int number = CLngX(F(e, "EmployeeNumber"));
                     if (choices.currentEmployeeOnly) {
                         if (number != currentEmployeeNumber) return;
@@ -210,16 +223,32 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
             // Exact copies in one statement, each employee's in the order stored.
             table.copyVehicles(companyNumber, copied);
         });
+    } catch (const OperationCancelled&) {
+        throw;
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.CreateCV"));
     }
 }
 
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
-                        int currentEmployeeNumber, const QString& province) {
+                        int currentEmployeeNumber, const QString& province,
+                        const SelectionProgress& progress) {
     Selection s;
-    CreateCV(db, choices, companyNumber, currentEmployeeNumber, &s.mixedEmployees,
-             !province.isEmpty());
+    // The vehicles' copy is the first half of the work, reading the rows the second.
+    const auto half = [&](qint64 from) -> SelectionProgress {
+        if (!progress) return {};
+        return [&progress, from](qint64 done, qint64 total) {
+            return progress(from + (total > 0 ? done * 500 / total : 0), 1000);
+        };
+    };
+    try {
+        CreateCV(db, choices, companyNumber, currentEmployeeNumber, &s.mixedEmployees,
+                 !province.isEmpty(), half(0));
+    } catch (const OperationCancelled&) {
+        s.ok = false;
+        s.cancelled = true;
+        return s;
+    }
     try {
         ReportRowFilter filter;
         filter.companyNumber = companyNumber;
@@ -236,7 +265,21 @@ Selection SelectRecords(Database& db, const ReportChoices& choices, int companyN
         filter.byDepartment = choices.departmentEntered && !choices.currentEmployeeOnly;
         filter.department = choices.department;
         filter.sort = choices.sort;
-        s.rows = SelectReportRows(db, filter);
+        const SelectionProgress reading = half(500);
+        const qint64 total =
+            reading ? CLngX(db.scalar(QStringLiteral("SELECT count(*) FROM temp.CVehicle"))) : 0;
+        bool stopped = false;
+        SelectReportRows(db, filter, [&](const Row& r) {
+            s.rows.append(r);
+            const qint64 done = s.rows.size();
+            stopped = reading && done % kProgressEvery == 0 && !reading(done, total);
+            return !stopped;
+        });
+        if (stopped) {
+            s.rows.clear();
+            s.ok = false;
+            s.cancelled = true;
+        }
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.SelectRecords"));
         s.ok = false;

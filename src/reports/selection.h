@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class Database;
 
 // The choices of the report window that decide which rows a report shows.
@@ -31,15 +33,25 @@ struct ReportChoices {
 struct Selection {
     QVector<Row> rows;
     int mixedEmployees = 0; // employees whose leased and purchased vehicles cannot combine
-    bool ok = true;         // false when the selection failed (reported)
+    bool ok = true;         // false when the selection failed (reported) or was cancelled
+    bool cancelled = false; // the user stopped it
 };
+
+// How far a selection has gone: done of total; returns false to stop it (the
+// run's copy of the vehicles is then dropped; nothing else was written).
+using SelectionProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Fills the run's CVehicle table for the current company and selects the rows.
 // province: "QC" for the remittable QST report (the province choice is then ignored).
+// progress, when given, is told every so many employees and rows.
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
-                        int currentEmployeeNumber, const QString& province = {});
+                        int currentEmployeeNumber, const QString& province = {},
+                        const SelectionProgress& progress = {});
 
 // The run's copy of the vehicles, private to this connection. provinceGiven: the
 // selection names its province itself, so the province choice plays no part.
+// progress (done, total of the company's employees with vehicles) may stop it:
+// OperationCancelled is then thrown, the table left without the rows added.
 void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
-              int currentEmployeeNumber, int* mixedEmployees, bool provinceGiven = false);
+              int currentEmployeeNumber, int* mixedEmployees, bool provinceGiven = false,
+              const SelectionProgress& progress = {});

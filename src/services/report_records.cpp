@@ -122,7 +122,8 @@ QString SortColumns(ReportSort sort) {
 
 } // namespace
 
-QVector<Row> SelectReportRows(Database& db, const ReportRowFilter& filter) {
+void SelectReportRows(Database& db, const ReportRowFilter& filter,
+                      const std::function<bool(const Row&)>& f) {
     QStringList cols;
     const FieldList employee = TblStruct(QStringLiteral("Employee"));
     const FieldList vehicle = TblStruct(QStringLiteral("CVehicle"));
@@ -164,7 +165,7 @@ QVector<Row> SelectReportRows(Database& db, const ReportRowFilter& filter) {
     }
     sql += QStringLiteral(" ORDER BY ") + SortColumns(filter.sort) +
            QStringLiteral(", Employee.EmployeeNumber, CVehicle.rowid");
-    return db.select(sql, params);
+    db.each(sql, params, f);
 }
 
 int CountQuebecEmployees(Database& db, int companyNumber) {

@@ -82,7 +82,9 @@ struct ReportRowFilter {
 
 // The rows: every employee field, then every field of the run's table; the
 // fields both have are named "Employee.<field>" and "CVehicle.<field>".
-QVector<Row> SelectReportRows(Database& db, const ReportRowFilter& filter);
+// f is given each row in order and returns false to stop.
+void SelectReportRows(Database& db, const ReportRowFilter& filter,
+                      const std::function<bool(const Row&)>& f);
 
 // The number of the company's employees who work in Quebec.
 int CountQuebecEmployees(Database& db, int companyNumber);

@@ -222,6 +222,7 @@ private slots:
     void previewPrintPrintsWholeRun();
     void closingDuringRunRefused();
     void exportChoosesFile();
+    void exportCancelledKeepsTheFile_data();
     void exportCancelledKeepsTheFile();
     void printCancelAsks_data();
     void printCancelAsks();
@@ -654,10 +655,23 @@ void TstReportWindow::exportChoosesFile() {
     QVERIFY(Button(w, "cmdExport")->isEnabled());
 }
 
-// Cancel between two reports of an export: the file named keeps what it held, and
-// nothing is left beside it.
+void TstReportWindow::exportCancelledKeepsTheFile_data() {
+    QTest::addColumn<int>("employees");
+    QTest::addColumn<int>("cancelAt"); // the window's events that run before Cancel
+    QTest::addColumn<QList<int>>("percents");
+    // The summary of the current year is written, then the run stops.
+    QTest::newRow("between reports") << 2 << 2 << QList<int>{0, 50};
+    // A larger company: stopped while its employees are selected, before any line.
+    QTest::newRow("while selecting") << 130 << 1 << QList<int>{24};
+}
+
+// Cancel during an export: the file named keeps what it held, and nothing is left
+// beside it.
 void TstReportWindow::exportCancelledKeepsTheFile() {
-    EditorFixture fx(Data({QStringLiteral("ON"), QStringLiteral("ON")}));
+    QFETCH(int, employees);
+    QFETCH(int, cancelAt);
+    QFETCH(QList<int>, percents);
+    EditorFixture fx(Data(QStringList(employees, QStringLiteral("ON"))));
     const QString path = fx.env.path(QStringLiteral("benefits.csv"));
     {
         QFile f(path);
@@ -670,13 +684,13 @@ void TstReportWindow::exportCancelledKeepsTheFile() {
     SummaryOnly(w);
     Report(w, 2)->setChecked(true);
     auto window = std::make_shared<RecordingProgress>();
-    window->cancelAt(QStringLiteral("Exporting"), 2); // once the summary is written
+    window->cancelAt(QStringLiteral("Exporting"), cancelAt);
     Core().setStatus(window);
     fx.env.prompts().answerPath(path).answer(Answer::Yes).answer(Answer::Ok);
     Button(w, "cmdExport")->click();
     QVERIFY(!fx.env.prompts().pending());
     QCOMPARE(window->shown, QStringList{Core().AppTitle + QStringLiteral(" | Exporting ")});
-    QCOMPARE(window->percents, (QList<int>{0, 50}));
+    QCOMPARE(window->percents, percents);
     QVERIFY(!window->visible);
     QCOMPARE(fx.env.prompts().texts().last(),
              QStringLiteral("The export was cancelled. The file was left as it was."));
