@@ -1194,6 +1194,10 @@ QVariant Database::fromStored(FieldType type, const QVariant& stored) {
     return stored;
 }
 
+QVariant Database::asRead(const QString& column, const QVariant& value) {
+    return typedByName(column, bindable(value));
+}
+
 QVariant Database::typedByName(const QString& column, const QVariant& stored) {
     FieldType t;
     if (FieldTypeByName(column, &t)) return fromStored(t, stored);

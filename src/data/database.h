@@ -169,6 +169,9 @@ public:
     static QVariant fromStored(FieldType type, const QVariant& stored);
     // A stored value typed by its column name (raw when the name is no field).
     static QVariant typedByName(const QString& column, const QVariant& stored);
+    // A value as reading it back from a column of that name gives it, once the
+    // file has stored it.
+    static QVariant asRead(const QString& column, const QVariant& value);
 
     // The collation that sorts names without regard to case, accents after the
     // plain letter: "ORDER BY Name1 COLLATE KRNAME".

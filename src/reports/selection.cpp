@@ -230,9 +230,9 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
     }
 }
 
-Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
-                        int currentEmployeeNumber, const QString& province,
-                        const SelectionProgress& progress) {
+Selection SelectRecordsThroughTable(Database& db, const ReportChoices& choices, int companyNumber,
+                                    int currentEmployeeNumber, const QString& province,
+                                    const SelectionProgress& progress) {
     Selection s;
     // The vehicles' copy is the first half of the work, reading the rows the second.
     const auto half = [&](qint64 from) -> SelectionProgress {
@@ -285,4 +285,129 @@ Selection SelectRecords(Database& db, const ReportChoices& choices, int companyN
         s.ok = false;
     }
     return s;
+}
+
+namespace {
+
+// "= ? COLLATE KRNAME": the same name as the name order compares; a missing
+// value is no name.
+bool SameName(const QVariant& stored, const QString& wanted) {
+    return !stored.isNull() && Database::CompareNames(stored.toString(), wanted) == 0;
+}
+
+// trim() of SQL: spaces only.
+QString TrimSpaces(const QString& s) {
+    qsizetype from = 0, to = s.size();
+    while (from < to && s[from] == QLatin1Char(' '))
+        ++from;
+    while (to > from && s[to - 1] == QLatin1Char(' '))
+        --to;
+    return s.mid(from, to - from);
+}
+
+// The rows read in one ordered pass over the stored vehicles, each employee's
+// made as the run's table would hold them and chosen as its selection chooses
+// them. Throws where the table's filling would fail (a combined vehicle without
+// days), so that the table says it.
+Selection SelectInOnePass(Database& db, const ReportChoices& choices, int companyNumber,
+                          int currentEmployeeNumber, const QString& province,
+                          const SelectionProgress& progress) {
+    Selection s;
+    const bool provinceGiven = !province.isEmpty();
+    const bool byProvince =
+        provinceGiven || (choices.provinceSelected && !choices.currentEmployeeOnly);
+    const QString wantedProvince = provinceGiven ? province : choices.province;
+    const bool byDepartment = choices.departmentEntered && !choices.currentEmployeeOnly;
+    const char* daysField = choices.currentYear ? "DaysAvailableCur" : "DaysAvailablePlan";
+    const Row company = ReadCompany(db, companyNumber);
+    const FieldList vehicleFields = TblStruct(QStringLiteral("CVehicle"));
+    const qint64 total =
+        progress ? CLngX(db.scalar(QStringLiteral("SELECT count(DISTINCT EmployeeNumber) FROM "
+                                                  "Vehicle WHERE CompanyNumber = ?"),
+                                   {companyNumber}))
+                 : 0;
+    qint64 done = 0;
+    ForEachEmployeeStoredRows(db, companyNumber, choices.sort, [&](const QVector<Row>& rows) {
+        if (progress && ++done % kProgressEvery == 0 &&
+            !progress(total > 0 ? done * 1000 / total : 0, 1000))
+            throw OperationCancelled();
+        const Row& first = rows.first();
+        const int number = CLngX(first.value(QStringLiteral("Employee.EmployeeNumber")));
+        // Which employees the run's table takes.
+        if (choices.currentEmployeeOnly) {
+            if (number != currentEmployeeNumber) return true;
+        } else {
+            if (choices.provinceSelected && !provinceGiven &&
+                CStrX(F(first, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
+                return true;
+            if (choices.departmentEntered &&
+                CStrX(F(first, "Department"))
+                        .trimmed()
+                        .compare(choices.department.trimmed(), Qt::CaseInsensitive) != 0)
+                return true;
+        }
+        const bool combine =
+            choices.combined && IsCombinedForYear(rows, choices.currentYear, &s.mixedEmployees);
+        // The combined row is made for every employee the table takes, shown or not.
+        Row out;
+        if (combine) {
+            static const QVector<QString> employeeFields{
+                QStringLiteral("CompanyNumber"), QStringLiteral("EmployeeNumber"),
+                QStringLiteral("Language"), QStringLiteral("Salesperson"), QStringLiteral("Name")};
+            const Row employee =
+                Row::WithColumns(employeeFields)
+                    .Sibling({F(first, "Employee.CompanyNumber"),
+                              F(first, "Employee.EmployeeNumber"), F(first, "Language"),
+                              F(first, "Salesperson"), F(first, "Name")});
+            const Row combined = CombinedRow(rows, employee, company, choices.currentYear);
+            out = first;
+            for (const FieldDef& f : vehicleFields.fields()) {
+                // The numbers both tables have are the employee's, as the first row has them.
+                if (f.name == QLatin1String("CompanyNumber") ||
+                    f.name == QLatin1String("EmployeeNumber"))
+                    continue;
+                out.set(f.name, Database::asRead(f.name, combined.value(f.name)));
+            }
+        }
+        // Which of them the selection shows.
+        if (byProvince && !SameName(F(first, "Prov"), wantedProvince)) return true;
+        if (byDepartment) {
+            const QVariant department = F(first, "Department");
+            if (department.isNull() || Database::CompareNames(TrimSpaces(department.toString()),
+                                                              choices.department.trimmed()) != 0)
+                return true;
+        }
+        if (!combine) {
+            for (const Row& r : rows)
+                if (CIntX(F(r, daysField)) > 0) s.rows.append(r);
+        } else if (CIntX(F(out, daysField)) > 0) {
+            s.rows.append(out);
+        }
+        return true;
+    });
+    return s;
+}
+
+} // namespace
+
+Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
+                        int currentEmployeeNumber, const QString& province,
+                        const SelectionProgress& progress) {
+    // In any order but cost, the rows come straight from the stored vehicles in
+    // their order: the run's table and a second sort are left out.
+    if (choices.sort != ReportSort::Cost) {
+        try {
+            return SelectInOnePass(db, choices, companyNumber, currentEmployeeNumber, province,
+                                   progress);
+        } catch (const OperationCancelled&) {
+            Selection s;
+            s.ok = false;
+            s.cancelled = true;
+            return s;
+        } catch (const std::exception&) {
+            // The run's table says what went wrong, as it always has.
+        }
+    }
+    return SelectRecordsThroughTable(db, choices, companyNumber, currentEmployeeNumber, province,
+                                     progress);
 }

@@ -47,6 +47,11 @@ using SelectionProgress = std::function<bool(qint64 done, qint64 total)>;
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
                         int currentEmployeeNumber, const QString& province = {},
                         const SelectionProgress& progress = {});
+// The same selection through the run's table of vehicles (the way for the cost
+// order; the others give the same rows without it).
+Selection SelectRecordsThroughTable(Database& db, const ReportChoices& choices, int companyNumber,
+                                    int currentEmployeeNumber, const QString& province = {},
+                                    const SelectionProgress& progress = {});
 
 // The run's copy of the vehicles, private to this connection. provinceGiven: the
 // selection names its province itself, so the province choice plays no part.

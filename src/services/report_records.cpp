@@ -122,8 +122,11 @@ QString SortColumns(ReportSort sort) {
 
 } // namespace
 
-void SelectReportRows(Database& db, const ReportRowFilter& filter,
-                      const std::function<bool(const Row&)>& f) {
+namespace {
+// The columns of a report's rows: every employee field, then every field of the
+// run's table read from vehicles (the run's table itself, or the stored vehicles);
+// the fields both have are named "Employee.<field>" and "CVehicle.<field>".
+QString ReportColumns(Database& db, const QString& vehicles) {
     QStringList cols;
     const FieldList employee = TblStruct(QStringLiteral("Employee"));
     const FieldList vehicle = TblStruct(QStringLiteral("CVehicle"));
@@ -142,12 +145,41 @@ void SelectReportRows(Database& db, const ReportRowFilter& filter,
     for (const FieldDef& f : vehicle.fields())
         cols << (f.name == QLatin1String("CompanyNumber") ||
                          f.name == QLatin1String("EmployeeNumber")
-                     ? QStringLiteral("CVehicle.%1 AS \"CVehicle.%1\"").arg(f.name)
-                     : QStringLiteral("CVehicle.") + f.name);
+                     ? QStringLiteral("%1.%2 AS \"CVehicle.%2\"").arg(vehicles, f.name)
+                     : vehicles + QLatin1Char('.') + f.name);
+    return cols.join(QStringLiteral(", "));
+}
+} // namespace
+
+void ForEachEmployeeStoredRows(Database& db, int companyNumber, ReportSort sort,
+                               const std::function<bool(const QVector<Row>&)>& f) {
+    QVector<Row> rows;
+    int current = 0;
+    bool going = true;
+    db.each(QStringLiteral("SELECT %1 FROM Employee INNER JOIN Vehicle ON Vehicle.EmployeeNumber = "
+                           "Employee.EmployeeNumber AND Vehicle.CompanyNumber = "
+                           "Employee.CompanyNumber WHERE Employee.CompanyNumber = ? ORDER BY %2, "
+                           "Employee.EmployeeNumber, Vehicle.rowid")
+                .arg(ReportColumns(db, QStringLiteral("Vehicle")), SortColumns(sort)),
+            {companyNumber}, [&](const Row& r) {
+                const int number = CLngX(r.value(QStringLiteral("Employee.EmployeeNumber")));
+                if (!rows.isEmpty() && number != current) {
+                    going = f(rows);
+                    rows.clear();
+                }
+                current = number;
+                rows.append(r);
+                return going;
+            });
+    if (going && !rows.isEmpty()) f(rows);
+}
+
+void SelectReportRows(Database& db, const ReportRowFilter& filter,
+                      const std::function<bool(const Row&)>& f) {
     QString sql = QStringLiteral("SELECT %1 FROM Employee INNER JOIN temp.CVehicle AS CVehicle ON "
                                  "Employee.EmployeeNumber = CVehicle.EmployeeNumber WHERE "
                                  "Employee.CompanyNumber = ?")
-                      .arg(cols.join(QStringLiteral(", ")));
+                      .arg(ReportColumns(db, QStringLiteral("CVehicle")));
     QVariantList params{filter.companyNumber};
     if (filter.oneEmployee) {
         sql += QStringLiteral(" AND Employee.EmployeeNumber = ?");

@@ -86,5 +86,12 @@ struct ReportRowFilter {
 void SelectReportRows(Database& db, const ReportRowFilter& filter,
                       const std::function<bool(const Row&)>& f);
 
+// The same columns read straight from the stored vehicles, for any order but
+// cost: f(rows) once per employee with vehicles, in the order of sort, with all
+// of the employee's vehicles in the order stored (no filter but the company). f
+// returns false to stop.
+void ForEachEmployeeStoredRows(Database& db, int companyNumber, ReportSort sort,
+                               const std::function<bool(const QVector<Row>&)>& f);
+
 // The number of the company's employees who work in Quebec.
 int CountQuebecEmployees(Database& db, int companyNumber);

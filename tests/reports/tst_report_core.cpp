@@ -115,6 +115,7 @@ private slots:
     void selectionCopiesEveryVehicle();
     void selectionCombines();
     void selectionFilters();
+    void selectionBothWays();
     void figures_data();
     void figures();
     void salespersonAverageCosts();
@@ -135,7 +136,9 @@ void TstReportCore::selectionCopiesEveryVehicle() {
     QCOMPARE(Names(s), QStringList({"Adams, Amy/Camry", "Bouchard, Luc/Civic",
                                     "Chen, Wei/First car", "Chen, Wei/Second car",
                                     "Dubois, Anne/Leased van", "Dubois, Anne/Bought car"}));
-    // The run's copy holds every vehicle, also the one without a day in the year.
+    // The run's copy, where it is made, holds every vehicle, also the one without a
+    // day in the year.
+    QCOMPARE(Names(SelectRecordsThroughTable(fx.state.Db, c, 1, -9999)), Names(s));
     QCOMPARE(fx.state.Db.scalar(QStringLiteral("SELECT count(*) FROM temp.CVehicle")).toInt(), 7);
     QCOMPARE(s.rows.first().value(QStringLiteral("Employee.EmployeeNumber")).toInt(), 1);
     QCOMPARE(s.rows.first().value(QStringLiteral("CVehicle.EmployeeNumber")).toInt(), 1);
@@ -210,6 +213,107 @@ void TstReportCore::selectionFilters() {
     one.provinceSelected = true;
     one.province = QStringLiteral("QC");
     QCOMPARE(Names(fx.select(one, {}, 1)), QStringList({"Adams, Amy/Camry"}));
+}
+
+// The rows read straight from the stored vehicles are those of the run's table,
+// field by field and in order, for every choice that does not sort by cost.
+void TstReportCore::selectionBothWays() {
+    Fixture fx;
+    fx.cast();
+    const QDate jan1(2015, 1, 1);
+    // Monthly leases one after the other, a salesperson's two cars, a lowercase
+    // province and a department with spaces, no department, a combined pair
+    // without a stored day (the table's filling fails for it), the same name twice.
+    const int faure =
+        fx.employee(QStringLiteral("Faure, Zoé"), QStringLiteral("qc"), QStringLiteral(" sales"));
+    fx.vehicle(faure, QStringLiteral("Lease A"), true, QStringLiteral("M"), "450", "22.5", "44.89",
+               jan1, QDate(2015, 4, 30), 120, 4000, 1000);
+    fx.vehicle(faure, QStringLiteral("Lease B"), true, QStringLiteral("M"), "520", "26", "51.87",
+               QDate(2015, 5, 1), {}, 245, 9000, 2000);
+    const int gill = fx.employee(QStringLiteral("Gill, Raj"), QStringLiteral("ON"));
+    fx.exec(QStringLiteral("UPDATE Employee SET Salesperson = 1, Department = NULL WHERE "
+                           "EmployeeNumber = ?"),
+            {gill});
+    fx.vehicle(gill, QStringLiteral("Demo 1"), false, QStringLiteral("C"), "28000", "1400", "2240",
+               jan1, QDate(2015, 8, 31), 243, 30000, 4000);
+    fx.vehicle(gill, QStringLiteral("Demo 2"), false, QStringLiteral("C"), "31000", "1550", "2480",
+               QDate(2015, 9, 1), {}, 122, 10000, 2000);
+    for (int twice = 0; twice < 2; ++twice) {
+        fx.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, FileNumber, Prov, "
+                               "Language) VALUES (1, 'Adams, Amy', ?, 'AB', 'E')"),
+                {QStringLiteral("A-%1").arg(twice)});
+        const int adams = int(fx.state.Db.lastInsertId());
+        fx.vehicle(adams, QStringLiteral("Jeep"), false, QStringLiteral("C"), "35000", "0", "0",
+                   jan1, {}, 365, 15000, 3000);
+    }
+    const ReportChoices plain;
+    QVector<ReportChoices> choices;
+    for (const ReportSort sort : {ReportSort::Name, ReportSort::FileNumber,
+                                  ReportSort::ProvinceName, ReportSort::DepartmentName})
+        for (const bool combined : {false, true})
+            for (const bool current : {true, false})
+                for (int filter = 0; filter < 5; ++filter) {
+                    ReportChoices c = plain;
+                    c.sort = sort;
+                    c.combined = combined;
+                    c.currentYear = current;
+                    c.provinceSelected = filter == 1 || filter == 2;
+                    c.province = filter == 1 ? QStringLiteral("ON") : QStringLiteral("QC");
+                    c.departmentEntered = filter == 3;
+                    c.department = QStringLiteral("SALES");
+                    c.currentEmployeeOnly = filter == 4;
+                    choices << c;
+                }
+    const auto same = [](const Selection& a, const Selection& b) -> QString {
+        if (a.ok != b.ok || a.mixedEmployees != b.mixedEmployees || a.rows.size() != b.rows.size())
+            return QStringLiteral("%1 rows, %2 mixed against %3 rows, %4 mixed")
+                .arg(a.rows.size())
+                .arg(a.mixedEmployees)
+                .arg(b.rows.size())
+                .arg(b.mixedEmployees);
+        for (int i = 0; i < a.rows.size(); ++i) {
+            const Row &x = a.rows[i], &y = b.rows[i];
+            if (x.count() != y.count()) return QStringLiteral("row %1: fields").arg(i);
+            for (int f = 0; f < x.count(); ++f)
+                if (x.name(f) != y.name(f) || x.at(f) != y.at(f) ||
+                    x.at(f).typeId() != y.at(f).typeId())
+                    return QStringLiteral("row %1, %2: %3 against %4")
+                        .arg(i)
+                        .arg(x.name(f), x.at(f).toString(), y.at(f).toString());
+        }
+        return {};
+    };
+    for (const ReportChoices& c : choices)
+        for (const QString& province : {QString(), QStringLiteral("QC")}) {
+            const int current = c.currentEmployeeOnly ? faure : -9999;
+            // A pair that cannot combine is said once either way, by the table.
+            const auto said = [&](const auto& select) {
+                if (!fx.env.prompts().pending()) fx.env.prompts().answer(Answer::Ok);
+                const QStringList before = fx.env.prompts().texts();
+                const Selection out = select();
+                return std::make_pair(out, fx.env.prompts().texts().mid(before.size()));
+            };
+            Database& db = fx.state.Db;
+            if (db.hasTable(QStringLiteral("CVehicle")))
+                db.execute(QStringLiteral("DROP TABLE temp.CVehicle"));
+            const auto [direct, directSaid] =
+                said([&] { return SelectRecords(db, c, 1, current, province); });
+            // Straight from the stored vehicles, unless the table had to say something.
+            QCOMPARE(db.hasTable(QStringLiteral("CVehicle")), !directSaid.isEmpty());
+            const auto [table, tableSaid] =
+                said([&] { return SelectRecordsThroughTable(db, c, 1, current, province); });
+            QCOMPARE(directSaid, tableSaid);
+            const QString diff = same(direct, table);
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("sort %1 combined %2 current %3 "
+                                                               "province '%4' dept %5 one %6: ")
+                                                    .arg(int(c.sort))
+                                                    .arg(c.combined)
+                                                    .arg(c.currentYear)
+                                                    .arg(c.provinceSelected ? c.province : province)
+                                                    .arg(c.departmentEntered)
+                                                    .arg(c.currentEmployeeOnly) +
+                                                diff));
+        }
 }
 
 void TstReportCore::figures_data() {

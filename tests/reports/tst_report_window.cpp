@@ -662,7 +662,7 @@ void TstReportWindow::exportCancelledKeepsTheFile_data() {
     // The summary of the current year is written, then the run stops.
     QTest::newRow("between reports") << 2 << 2 << QList<int>{0, 50};
     // A larger company: stopped while its employees are selected, before any line.
-    QTest::newRow("while selecting") << 130 << 1 << QList<int>{24};
+    QTest::newRow("while selecting") << 130 << 1 << QList<int>{49};
 }
 
 // Cancel during an export: the file named keeps what it held, and nothing is left
