@@ -184,11 +184,7 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
     try {
         ReportTable table(db);
         const Row company = ReadCompany(db, companyNumber);
-        const qint64 total =
-            progress ? CLngX(db.scalar(QStringLiteral("SELECT count(DISTINCT EmployeeNumber) FROM "
-                                                      "Vehicle WHERE CompanyNumber = ?"),
-                                       {companyNumber}))
-                     : 0;
+        const qint64 total = progress ? CountEmployeesWithVehicles(db, companyNumber) : 0;
         qint64 done = 0;
         // The run's table only: nothing of the file is locked while it fills;
         // what was added before a failure stays and the selection goes on with it.
@@ -266,8 +262,7 @@ Selection SelectRecordsThroughTable(Database& db, const ReportChoices& choices, 
         filter.department = choices.department;
         filter.sort = choices.sort;
         const SelectionProgress reading = half(500);
-        const qint64 total =
-            reading ? CLngX(db.scalar(QStringLiteral("SELECT count(*) FROM temp.CVehicle"))) : 0;
+        const qint64 total = reading ? CountReportTableRows(db) : 0;
         bool stopped = false;
         SelectReportRows(db, filter, [&](const Row& r) {
             s.rows.append(r);
@@ -321,11 +316,7 @@ Selection SelectInOnePass(Database& db, const ReportChoices& choices, int compan
     const char* daysField = choices.currentYear ? "DaysAvailableCur" : "DaysAvailablePlan";
     const Row company = ReadCompany(db, companyNumber);
     const FieldList vehicleFields = TblStruct(QStringLiteral("CVehicle"));
-    const qint64 total =
-        progress ? CLngX(db.scalar(QStringLiteral("SELECT count(DISTINCT EmployeeNumber) FROM "
-                                                  "Vehicle WHERE CompanyNumber = ?"),
-                                   {companyNumber}))
-                 : 0;
+    const qint64 total = progress ? CountEmployeesWithVehicles(db, companyNumber) : 0;
     qint64 done = 0;
     ForEachEmployeeStoredRows(db, companyNumber, choices.sort, [&](const QVector<Row>& rows) {
         if (progress && ++done % kProgressEvery == 0 &&

@@ -200,6 +200,16 @@ void SelectReportRows(Database& db, const ReportRowFilter& filter,
     db.each(sql, params, f);
 }
 
+int CountEmployeesWithVehicles(Database& db, int companyNumber) {
+    return CLngX(db.scalar(QStringLiteral("SELECT count(DISTINCT EmployeeNumber) FROM Vehicle "
+                                          "WHERE CompanyNumber = ?"),
+                           {companyNumber}));
+}
+
+int CountReportTableRows(Database& db) {
+    return CLngX(db.scalar(QStringLiteral("SELECT count(*) FROM temp.CVehicle")));
+}
+
 int CountQuebecEmployees(Database& db, int companyNumber) {
     return CLngX(
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM Employee WHERE CompanyNumber = ? AND "

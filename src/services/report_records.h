@@ -93,5 +93,10 @@ void SelectReportRows(Database& db, const ReportRowFilter& filter,
 void ForEachEmployeeStoredRows(Database& db, int companyNumber, ReportSort sort,
                                const std::function<bool(const QVector<Row>&)>& f);
 
+// The number of the company's employees who have vehicles, and of rows in the
+// run's table: how far a selection has to go.
+int CountEmployeesWithVehicles(Database& db, int companyNumber);
+int CountReportTableRows(Database& db);
+
 // The number of the company's employees who work in Quebec.
 int CountQuebecEmployees(Database& db, int companyNumber);
