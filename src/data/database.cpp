@@ -850,8 +850,10 @@ void Database::clearStatements() {
 }
 
 namespace {
-// Reads a query's rows into f, typed by column name where asked.
-void ReadRows(QSqlQuery& q, const QVector<QString>& names, bool typed,
+// Reads a result's rows into f, typed by column name where asked: next() moves
+// to the next row (false after the last), value(i) reads a field of it.
+template <typename Next, typename Value>
+void ReadRows(Next next, Value value, const QVector<QString>& names, bool typed,
               const std::function<bool(Row&&)>& f) {
     const int n = static_cast<int>(names.size());
     QVector<FieldType> types(n);
@@ -867,21 +869,22 @@ void ReadRows(QSqlQuery& q, const QVector<QString>& names, bool typed,
     };
     QVector<Repeats> repeats(n);
     const Row columns = Row::WithColumns(names);
-    while (q.next()) {
+    while (next()) {
         QVector<QVariant> values(n);
         for (int i = 0; i < n; ++i) {
-            const QVariant v = q.value(i);
-            QVariant& value = values[i];
-            value = isTyped[i] ? Database::fromStored(types[i], v) : (v.isNull() ? QVariant() : v);
+            const QVariant v = value(i);
+            QVariant& typedValue = values[i];
+            typedValue =
+                isTyped[i] ? Database::fromStored(types[i], v) : (v.isNull() ? QVariant() : v);
             Repeats& r = repeats[i];
-            if (!r.open || value.typeId() != QMetaType::QString) continue;
-            const QString text = value.toString();
+            if (!r.open || typedValue.typeId() != QMetaType::QString) continue;
+            const QString text = typedValue.toString();
             if (text.isEmpty() || text.size() > 40) continue;
             const auto found = r.seen.constFind(text);
             if (found != r.seen.constEnd())
-                value = found.value();
+                typedValue = found.value();
             else if (r.seen.size() < 256)
-                r.seen.insert(text, value);
+                r.seen.insert(text, typedValue);
             else
                 r.open = false;
         }
@@ -905,10 +908,11 @@ QVector<Row> Database::select(const QString& sql, const QVariantList& params, bo
     if (!server_)
         for (int i = 0; i < rec.count(); ++i)
             names[i] = rec.fieldName(i);
-    ReadRows(q, names, typed, [&](Row&& r) {
-        rows.append(std::move(r));
-        return true;
-    });
+    ReadRows([&] { return q.next(); }, [&](int i) { return q.value(i); }, names, typed,
+             [&](Row&& r) {
+                 rows.append(std::move(r));
+                 return true;
+             });
     const QSqlError e = q.lastError();
     q.finish();
     if (e.isValid()) fail(e, sql);
@@ -925,21 +929,52 @@ void Database::each(const QString& sql, const QVariantList& params,
     if (!open_)
         throw Failure(3420, QStringLiteral("Object invalid or no longer set: the database "
                                            "is not open."));
-    // A query of its own: f's statements may fill and clear the shared ones.
-    QSqlQuery q(conn_->db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) fail(q.lastError(), sql);
+    // A statement of its own, read straight from the engine: f's statements may
+    // fill and clear the shared ones, and a large result is read without the
+    // driver's copy of each row.
+    sqlite3* h = rawHandle();
+    sqlite3_stmt* st = nullptr;
+    const auto failure = [&](int code) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        fail(QSqlError(QString(), message, QSqlError::StatementError, QString::number(code)), sql);
+    };
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        failure(sqlite3_extended_errcode(h));
     for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, bindable(params[i]));
-    if (!q.exec()) fail(q.lastError(), sql);
-    const QSqlRecord rec = q.record();
-    QVector<QString> names(rec.count());
-    for (int i = 0; i < rec.count(); ++i)
-        names[i] = rec.fieldName(i);
-    ReadRows(q, names, true, [&](Row&& r) { return f(r); });
-    const QSqlError e = q.lastError();
-    q.finish();
-    if (e.isValid()) fail(e, sql);
+        if (const int rc = BindTo(st, i + 1, params[i]); rc != SQLITE_OK) failure(rc);
+    const int n = sqlite3_column_count(st);
+    QVector<QString> names(n);
+    for (int i = 0; i < n; ++i)
+        names[i] = QString::fromUtf8(sqlite3_column_name(st, i));
+    int rc = SQLITE_ROW;
+    // The values as the driver gives them: whole numbers 64-bit, texts as text.
+    const auto value = [&](int i) -> QVariant {
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER:
+            return qlonglong(sqlite3_column_int64(st, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(st, i);
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                              sqlite3_column_bytes(st, i));
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, i)),
+                           sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar)));
+        }
+    };
+    try {
+        ReadRows([&] { return (rc = sqlite3_step(st)) == SQLITE_ROW; }, value, names, true,
+                 [&](Row&& r) { return f(r); });
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) failure(sqlite3_extended_errcode(h));
+    sqlite3_finalize(st);
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params) {
