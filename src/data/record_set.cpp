@@ -202,34 +202,21 @@ QVector<qint64> RecordSet::matching(const QString& criterion, const QVariantList
 }
 
 bool RecordSet::FindFirst(const QString& criterion, const QVariantList& params) {
+    return find(criterion, params, true);
+}
+
+bool RecordSet::FindNext(const QString& criterion, const QVariantList& params) {
+    return find(criterion, params, false);
+}
+
+bool RecordSet::find(const QString& criterion, const QVariantList& params, bool fromFirst) {
     const QVector<qint64> hits = matching(criterion, params);
     const QSet<qint64> set(hits.begin(), hits.end());
     // The first keys read come first in the order: the rest is read only when
     // none of them meets the criterion.
     if (!set.isEmpty()) {
         for (;;) {
-            for (int i = 0; i < keys_.size(); ++i)
-                if (set.contains(keys_[i])) {
-                    noMatch_ = false;
-                    pos_ = i;
-                    onGap_ = false;
-                    loadCurrent();
-                    return true;
-                }
-            if (allKeys_) break;
-            readAllKeys();
-        }
-    }
-    noMatch_ = true;
-    return false;
-}
-
-bool RecordSet::FindNext(const QString& criterion, const QVariantList& params) {
-    const QVector<qint64> hits = matching(criterion, params);
-    const QSet<qint64> set(hits.begin(), hits.end());
-    if (!set.isEmpty()) {
-        for (;;) {
-            for (int i = onGap_ ? pos_ : pos_ + 1; i < keys_.size(); ++i)
+            for (int i = fromFirst ? 0 : onGap_ ? pos_ : pos_ + 1; i < keys_.size(); ++i)
                 if (set.contains(keys_[i])) {
                     noMatch_ = false;
                     pos_ = i;

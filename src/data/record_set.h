@@ -89,6 +89,9 @@ private:
     bool hasCurrent() const { return pos_ >= 0 && pos_ < keys_.size() && !onGap_; }
     // Reads the keys that were left for later, the current record keeping its place.
     void readAllKeys();
+    // The first record meeting the criterion, from the first record or after the
+    // current one.
+    bool find(const QString& criterion, const QVariantList& params, bool fromFirst);
     QString selectKeys() const;
     void loadCurrent();
     void requireCurrent() const;
