@@ -97,6 +97,17 @@ QCheckBox* Year(QWidget* w, int i) {
 QCheckBox* Report(QWidget* w, int i) {
     return Child<QCheckBox>(w, QStringLiteral("chkReports%1").arg(i));
 }
+// Printing goes to a recording whose page count lands in *pages once the run
+// lets go of it (the run owns its target).
+void KeepPages(int* pages) {
+    struct Keep : RecordingTarget {
+        int* pagesOut;
+        explicit Keep(int* out) : pagesOut(out) {}
+        ~Keep() override { *pagesOut = static_cast<int>(this->pages.size()); }
+    };
+    PrintReports::printerFactory = [pages] { return std::make_unique<Keep>(pages); };
+}
+
 QPushButton* Button(QWidget* w, const char* name) {
     return Child<QPushButton>(w, QLatin1String(name));
 }
@@ -718,13 +729,8 @@ void TstReportWindow::printCancelAsks() {
     QVERIFY(w);
     Opt(w, 1)->setChecked(true);
     Year(w, 0)->setChecked(true);
-    struct Keep : RecordingTarget {
-        int* pagesOut;
-        explicit Keep(int* out) : pagesOut(out) {}
-        ~Keep() override { *pagesOut = static_cast<int>(pages.size()); }
-    };
     int pages = -1;
-    PrintReports::printerFactory = [&pages] { return std::make_unique<Keep>(&pages); };
+    KeepPages(&pages);
     auto window = std::make_shared<RecordingProgress>();
     window->cancelAt(QStringLiteral("Printing"), 2); // once the first employee's form is drawn
     Core().setStatus(window);
@@ -749,14 +755,8 @@ void TstReportWindow::singleBlankForm() {
     Opt(w, 1)->setChecked(true);
     Year(w, 0)->setChecked(true);
     Child<QCheckBox>(w, QStringLiteral("chkBlankForm"))->setChecked(true);
-    // The run owns its target; keep the pages it drew.
-    struct Keep : RecordingTarget {
-        int* pagesOut;
-        explicit Keep(int* out) : pagesOut(out) {}
-        ~Keep() override { *pagesOut = static_cast<int>(pages.size()); }
-    };
     int pages = -1;
-    PrintReports::printerFactory = [&pages] { return std::make_unique<Keep>(&pages); };
+    KeepPages(&pages);
     fx.env.prompts().answer(Answer::Yes).answer(Answer::Ok);
     Button(w, "cmdPrint")->click();
     QCOMPARE(
