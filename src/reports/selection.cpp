@@ -43,6 +43,21 @@ bool IsCombinedForYear(const QVector<Row>& vehicles, bool currentYear, int* mixe
     }
 }
 
+// Whether the run's table takes an employee (e: a row with the employee's fields):
+// only the current one, or those of the chosen province and department, compared
+// without regard to case.
+bool TableTakes(const Row& e, int number, const ReportChoices& choices, int currentEmployeeNumber,
+                bool provinceGiven) {
+    if (choices.currentEmployeeOnly) return number == currentEmployeeNumber;
+    if (choices.provinceSelected && !provinceGiven &&
+        CStrX(F(e, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
+        return false;
+    return !choices.departmentEntered ||
+           CStrX(F(e, "Department"))
+                   .trimmed()
+                   .compare(choices.department.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
 // One row standing for all of an employee's vehicles that have a day in the year.
 Row CombinedRow(const QVector<Row>& vehicles, const Row& employee, const Row& company,
                 bool currentYear) {
@@ -195,19 +210,8 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
                     if (progress && ++done % kProgressEvery == 0 && !progress(done, total))
                         throw OperationCancelled();
                     const int number = CLngX(F(e, "EmployeeNumber"));
-                    if (choices.currentEmployeeOnly) {
-                        if (number != currentEmployeeNumber) return;
-                    } else {
-                        if (choices.provinceSelected && !provinceGiven &&
-                            CStrX(F(e, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
-                            return;
-                        if (choices.departmentEntered &&
-                            CStrX(F(e, "Department"))
-                                    .trimmed()
-                                    .compare(choices.department.trimmed(), Qt::CaseInsensitive) !=
-                                0)
-                            return;
-                    }
+                    if (!TableTakes(e, number, choices, currentEmployeeNumber, provinceGiven))
+                        return;
                     const bool combine =
                         choices.combined &&
                         IsCombinedForYear(vehicles, choices.currentYear, mixedEmployees);
@@ -325,18 +329,7 @@ Selection SelectInOnePass(Database& db, const ReportChoices& choices, int compan
         const Row& first = rows.first();
         const int number = CLngX(first.value(QStringLiteral("Employee.EmployeeNumber")));
         // Which employees the run's table takes.
-        if (choices.currentEmployeeOnly) {
-            if (number != currentEmployeeNumber) return true;
-        } else {
-            if (choices.provinceSelected && !provinceGiven &&
-                CStrX(F(first, "Prov")).compare(choices.province, Qt::CaseInsensitive) != 0)
-                return true;
-            if (choices.departmentEntered &&
-                CStrX(F(first, "Department"))
-                        .trimmed()
-                        .compare(choices.department.trimmed(), Qt::CaseInsensitive) != 0)
-                return true;
-        }
+        if (!TableTakes(first, number, choices, currentEmployeeNumber, provinceGiven)) return true;
         const bool combine =
             choices.combined && IsCombinedForYear(rows, choices.currentYear, &s.mixedEmployees);
         // The combined row is made for every employee the table takes, shown or not.
