@@ -18,7 +18,9 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -190,6 +192,32 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
                         QString::fromUtf8(static_cast<const char*>(b), lb));
 }
 
+// Every page of the file read on a connection of its own, as a file's first use
+// goes on: "ok", or what was found. A file another program holds too long to be
+// read is not called damaged.
+Database::PageVerdict CheckEveryPage(const QString& path, const char* collation) {
+    Database::PageVerdict verdict;
+    sqlite3* h = nullptr;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(h, 15000);
+        rc = sqlite3_create_collation(h, collation, SQLITE_UTF8, nullptr, collate);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(h, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        verdict.text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        verdict.damaged = verdict.text != QLatin1String("ok");
+    } else if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) {
+        verdict.text = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
+        verdict.damaged = true;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return verdict;
+}
+
 QString typeDecl(const FieldDef& f) {
     switch (f.type) {
     case FieldType::Boolean:
@@ -344,7 +372,7 @@ void Database::Create(const QString& path) {
     QSqlDatabase::removeDatabase(name);
 }
 
-void Database::open(const QString& path, Mode mode, bool acceptForeign) {
+void Database::open(const QString& path, Mode mode, bool acceptForeign, PageCheck check) {
     close();
     const QString native = QDir::toNativeSeparators(path);
     switch (Detect(path)) {
@@ -400,7 +428,11 @@ void Database::open(const QString& path, Mode mode, bool acceptForeign) {
     lock_ = std::move(lock);
     open_ = true;
     try {
-        checkReadable();
+        // Before anything reads the structure: an index in the name order needs it.
+        registerCollation();
+        // A file the program goes on using at once is read page by page alongside.
+        const bool alongside = check == PageCheck::Alongside && mode == Mode::Shared;
+        checkReadable(!alongside);
         if (!acceptForeign) {
             const QStringList foreign = foreignObjects();
             if (!foreign.isEmpty())
@@ -410,24 +442,45 @@ void Database::open(const QString& path, Mode mode, bool acceptForeign) {
                                    "(%2), which could change or remove records. It was not used.")
                         .arg(native, foreign.join(QStringLiteral(", "))));
         }
-        registerCollation();
         execute(QStringLiteral("PRAGMA synchronous = FULL"));
+        if (alongside)
+            conn_->pageCheck = std::async(std::launch::async, CheckEveryPage, path, NameCollation);
     } catch (...) {
         close();
         throw;
     }
 }
 
-void Database::checkReadable() {
+bool Database::pageCheckDone() const {
+    return !conn_->pageCheck.valid() ||
+           conn_->pageCheck.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool Database::foundDamaged() {
+    if (conn_->pageCheck.valid()) conn_->pageVerdict = conn_->pageCheck.get();
+    return conn_->pageVerdict.damaged;
+}
+
+void Database::awaitPageCheck() {
+    if (!foundDamaged()) return;
+    throw Failure(FailureNo::NotADatabase,
+                  QStringLiteral("Unrecognized database format '%1'. The file is not a "
+                                 "Korimbo Ruva database, or it is damaged. (%2)")
+                      .arg(QDir::toNativeSeparators(path_), conn_->pageVerdict.text));
+}
+
+void Database::checkReadable(bool everyPage) {
     QVariant id, tables;
     try {
         id = scalar(QStringLiteral("PRAGMA application_id"));
         tables = scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
                                        "name NOT LIKE 'sqlite%'"));
-        // Reading the whole structure and one page of each table finds most damage early.
-        const QVariant check = scalar(QStringLiteral("PRAGMA quick_check(1)"));
-        if (check.toString() != QLatin1String("ok"))
-            throw Failure(FailureNo::NotADatabase, check.toString());
+        // Reading every page finds most damage before anything is typed into the file.
+        if (everyPage) {
+            const QVariant check = scalar(QStringLiteral("PRAGMA quick_check(1)"));
+            if (check.toString() != QLatin1String("ok"))
+                throw Failure(FailureNo::NotADatabase, check.toString());
+        }
     } catch (const Failure&) {
         throw Failure(FailureNo::NotADatabase,
                       QStringLiteral("Unrecognized database format '%1'. The file is not a "
@@ -455,9 +508,10 @@ QStringList Database::foreignObjects() {
     static const QStringList tables = {QStringLiteral("Company"), QStringLiteral("Employee"),
                                        QStringLiteral("Vehicle"), QStringLiteral("UserFigure"),
                                        QStringLiteral("TEMP")};
-    static const QStringList indexes = {QStringLiteral("EmployeeCompany"),
-                                        QStringLiteral("VehicleEmployee"),
-                                        QStringLiteral("VehicleCompany")};
+    static const QStringList indexes = {
+        QStringLiteral("EmployeeCompany"), QStringLiteral("EmployeeName"),
+        QStringLiteral("EmployeeNoLanguage"), QStringLiteral("VehicleEmployee"),
+        QStringLiteral("VehicleCompany")};
     QStringList out;
     for (const Row& r : select(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"))) {
         const QString type = r.at(0).toString(), name = r.at(1).toString(),
@@ -544,15 +598,20 @@ QString Database::ServerNameKeySql() {
     return sql;
 }
 
-void Database::registerCollation() {
-    QVariant v = conn_->db.driver()->handle();
+bool Database::AddNameCollation(const QSqlDatabase& connection) {
+    const QVariant v = connection.driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) {
-        sqlite3* handle = *static_cast<sqlite3**>(v.data());
-        if (handle && sqlite3_create_collation(handle, NameCollation, SQLITE_UTF8, nullptr,
-                                               collate) == SQLITE_OK)
-            return;
+        sqlite3* handle = *static_cast<sqlite3* const*>(v.constData());
+        return handle && sqlite3_create_collation(handle, NameCollation, SQLITE_UTF8, nullptr,
+                                                  collate) == SQLITE_OK;
     }
-    throw Failure(FailureNo::Internal, QStringLiteral("The name collation cannot be registered."));
+    return false;
+}
+
+void Database::registerCollation() {
+    if (!AddNameCollation(conn_->db))
+        throw Failure(FailureNo::Internal,
+                      QStringLiteral("The name collation cannot be registered."));
 }
 
 void Database::close() {
@@ -574,6 +633,10 @@ void Database::close() {
             // A connection already lost holds nothing any more.
         }
     }
+    // The reading alongside ends before the file is let go.
+    if (conn_->pageCheck.valid()) conn_->pageCheck.wait();
+    conn_->pageCheck = {};
+    conn_->pageVerdict = {};
     conn_->cache.clear();
     clearStatements();
     sharedHeld_ = exclusiveHeld_ = false;
@@ -807,6 +870,9 @@ int Database::execute(const QString& sql, const QVariantList& params) {
         if (rawCache_.size() > 200) clearStatements();
         rawCache_.insert(sql, st);
     }
+    // Nothing is written into a file before it is known to be sound.
+    if (conn_->pageCheck.valid() || conn_->pageVerdict.damaged)
+        if (!sqlite3_stmt_readonly(st)) awaitPageCheck();
     for (int i = 0; i < params.size(); ++i) {
         const int rc = BindTo(st, i + 1, params[i]);
         if (rc != SQLITE_OK) {
@@ -1124,15 +1190,31 @@ void Database::ensureIndexes() {
                                  QLatin1String(i.field)));
         return;
     }
-    if (hasTable(QStringLiteral("Employee")))
-        execute(QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS EmployeeCompany ON Employee (CompanyNumber)"));
-    if (hasTable(QStringLiteral("Vehicle"))) {
-        execute(QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS VehicleEmployee ON Vehicle (EmployeeNumber)"));
-        execute(
-            QStringLiteral("CREATE INDEX IF NOT EXISTS VehicleCompany ON Vehicle (CompanyNumber)"));
-    }
+    // Only what is missing: a file that has them all is not written to.
+    const struct {
+        const char* name;
+        const char* table;
+        const char* columns;
+    } indexes[] = {{"EmployeeCompany", "Employee", "(CompanyNumber)"},
+                   // A company's employees in the name order without sorting them all: the
+                   // first of a large company come at once in the tree, the lists and the
+                   // reports.
+                   {"EmployeeName", "Employee", "(CompanyNumber, Name COLLATE KRNAME)"},
+                   // Those without a language, found without reading every employee.
+                   {"EmployeeNoLanguage", "Employee",
+                    "(CompanyNumber) WHERE Language IS NULL OR Language = ''"},
+                   {"VehicleEmployee", "Vehicle", "(EmployeeNumber)"},
+                   {"VehicleCompany", "Vehicle", "(CompanyNumber)"}};
+    QStringList present;
+    for (const Row& r :
+         select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
+        present << r.at(0).toString().toLower();
+    for (const auto& i : indexes)
+        if (!present.contains(QString::fromLatin1(i.name).toLower()) &&
+            hasTable(QLatin1String(i.table)))
+            execute(
+                QStringLiteral("CREATE INDEX %1 ON %2 %3")
+                    .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns)));
 }
 
 QVariant Database::toStored(FieldType type, int size, const QVariant& value) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 struct sqlite3;
+class QSqlDatabase;
 class QSqlError;
 class QSqlQuery;
 class QSqlRecord;
@@ -67,7 +68,25 @@ public:
     // Refuses (ForeignObjects) a file holding tables, views, triggers or indexes
     // that are not the program's, unless acceptForeign: only the repair, which
     // rebuilds the file without them, opens such a file.
-    void open(const QString& path, Mode mode = Mode::Shared, bool acceptForeign = false);
+    // Whether every page is read at open (AtOpen), or on a connection of its own
+    // while the file is used (Alongside: a file shared for use; one opened alone for
+    // a change of structure is read at open). Until that reading ends, nothing is
+    // written: a write waits for it, and fails (3049) when the file is damaged.
+    enum class PageCheck { AtOpen, Alongside };
+    void open(const QString& path, Mode mode = Mode::Shared, bool acceptForeign = false,
+              PageCheck check = PageCheck::AtOpen);
+    // The name order on another connection to a file of the program's: its index in
+    // that order needs it to be read whole or written. False when it cannot be added.
+    static bool AddNameCollation(const QSqlDatabase& connection);
+    // What the reading of every page found; text is empty when it could not read.
+    struct PageVerdict {
+        bool damaged = false;
+        QString text;
+    };
+    // Whether the reading alongside has ended (or there was none).
+    bool pageCheckDone() const;
+    // Whether it found the file damaged, waiting for it to end.
+    bool foundDamaged();
     // Opens a year's database on a PostgreSQL server: the schema krb<year>, made
     // when the server has none. The same failures as open(); PasswordNeeded when
     // the server wants a password the client's files do not give.
@@ -110,7 +129,8 @@ public:
                      bool temporary = false);
     void renameTable(const QString& from, const QString& to);
     void dropTable(const QString& name);
-    // Indexes on the parent numbers; they keep large files fast and change no field.
+    // Indexes on the parent numbers, the name order and missing languages; they keep
+    // large files fast and change no field.
     void ensureIndexes();
 
     // Statements. execute returns the number of records affected.
@@ -194,7 +214,8 @@ public:
 private:
     QSqlQuery& prepared(const QString& sql);
     [[noreturn]] void fail(const QSqlError& e, const QString& sql) const;
-    void checkReadable();
+    void checkReadable(bool everyPage);
+    void awaitPageCheck();
     void registerCollation();
 
     QString path_;

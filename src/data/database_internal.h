@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <future>
+
 struct Database::Connection {
     QSqlDatabase db;
     QHash<QString, QSqlQuery> cache;
@@ -16,6 +18,9 @@ struct Database::Connection {
     // the program's statement text.
     QHash<QString, QString> serverText;
     QHash<QString, QVector<QString>> columnNames;
+    // The reading of every page alongside (PageCheck::Alongside), and what it found.
+    std::future<Database::PageVerdict> pageCheck;
+    Database::PageVerdict pageVerdict;
 };
 
 namespace database_detail {

@@ -217,7 +217,7 @@ QString ForeignObjectsAdvice() {
                              "partir des tables du programme et garde l'original à côté."));
 }
 
-OpenResult OpenDatabase() {
+OpenResult OpenDatabase(Database::PageCheck check) {
     ProgramState& s = State();
     try {
         s.closeDatabase();
@@ -243,7 +243,7 @@ OpenResult OpenDatabase() {
                 ReplaceJetDatabase(s.DbPath);
             }
 
-            s.Db.open(s.DbPath, Database::Mode::Shared);
+            s.Db.open(s.DbPath, Database::Mode::Shared, false, check);
         }
         TblSetupAll(s.Db);
         OpenCompanyRecordset();
@@ -296,4 +296,17 @@ OpenResult OpenDatabase() {
         HandleError(e, QStringLiteral("KrbW.OpenDatabase"));
     }
     return {};
+}
+
+bool LetGoIfDamaged() {
+    ProgramState& s = State();
+    if (!s.Db.isOpen() || s.Db.isServer() || !s.Db.foundDamaged()) return false;
+    const Failure f(FailureNo::NotADatabase,
+                    QStringLiteral("Unrecognized database format '%1'. The file is not a Korimbo "
+                                   "Ruva database, or it is damaged.")
+                        .arg(QDir::toNativeSeparators(s.DbPath)));
+    s.closeDatabase();
+    emit s.recordsChanged();
+    HandleError(f, QStringLiteral("KrbW.OpenDatabase"), DamagedFileAdvice());
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database.h"
 #include "prompts.h"
 
 #include <QString>
@@ -25,8 +26,15 @@ struct OpenResult {
 // from last year's file, when it does not exist), brings its tables to their
 // structure, opens rsCompany on the remembered company and the employee and
 // vehicle record sets, and announces them to the windows. Other failures are
-// reported as they happen and leave the database closed.
-OpenResult OpenDatabase();
+// reported as they happen and leave the database closed. With
+// PageCheck::Alongside the file's pages are read as it is used: LetGoIfDamaged()
+// once that reading has ended.
+OpenResult OpenDatabase(Database::PageCheck check = Database::PageCheck::AtOpen);
+
+// A file whose pages, read alongside its first use, were found damaged is let go as
+// one found so at open: closed, the user told, the windows told. Waits for the
+// reading to end; false when the file is sound (or none is open).
+bool LetGoIfDamaged();
 
 // The year of the newest Krb<year>.mdb in the folder among the years the program
 // serves; the first of them when there is none.

@@ -48,6 +48,8 @@ public:
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(path);
         open_ = db_.open();
+        // The index in the name order is read with the program's order.
+        if (open_) Database::AddNameCollation(db_);
         // The engine then reads what it can of a damaged structure (a file cut short,
         // say) instead of refusing the whole file. Nothing is ever written through it.
         if (open_) QSqlQuery(db_).exec(QStringLiteral("PRAGMA writable_schema = ON"));
@@ -310,7 +312,8 @@ void Insert(Database& out, const QString& table, const QStringList& cols,
 }
 
 // Whether a stored value could have been written by the program into a field of
-// this kind: the right storage type, within the field's range or length.
+// this kind: the right storage type, within the field's range or length; a text
+// whose bytes are not text at all (read back with replacement characters) is not.
 bool Fits(const FieldDef& f, const QVariant& v) {
     if (v.isNull()) return true;
     const int id = v.typeId();
@@ -318,7 +321,8 @@ bool Fits(const FieldDef& f, const QVariant& v) {
                           id == QMetaType::ULongLong || id == QMetaType::UInt;
     switch (f.type) {
     case FieldType::Text:
-        return id == QMetaType::QString && v.toString().size() <= f.size;
+        return id == QMetaType::QString && v.toString().size() <= f.size &&
+               !v.toString().contains(QChar::ReplacementCharacter);
     case FieldType::Boolean:
         return integral && (v.toLongLong() == 0 || v.toLongLong() == 1 || v.toLongLong() == -1);
     case FieldType::Integer:

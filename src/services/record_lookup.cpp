@@ -64,10 +64,13 @@ int CompanyEmployeeCount(Database& db, int company) {
 }
 
 void FillMissingLanguages(Database& db, const QString& letter) {
-    db.execute(
-        QStringLiteral("UPDATE Company SET Language = ? WHERE Language IS NULL OR Language = ''"),
-        {letter});
-    db.execute(
-        QStringLiteral("UPDATE Employee SET Language = ? WHERE Language IS NULL OR Language = ''"),
-        {letter});
+    // Written only where one is missing: a file that lacks none is not written to.
+    for (const QString table : {QStringLiteral("Company"), QStringLiteral("Employee")}) {
+        const QString missing = QStringLiteral("Language IS NULL OR Language = ''");
+        if (db.scalar(
+                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, missing))
+                .toInt() != 0)
+            db.execute(QStringLiteral("UPDATE %1 SET Language = ? WHERE %2").arg(table, missing),
+                       {letter});
+    }
 }

@@ -21,14 +21,15 @@
 #include <QDir>
 #include <QLockFile>
 #include <QProcess>
+#include <QTimer>
 
 QString InstanceLockPath() {
     return QDir(Core().settings().folder())
         .filePath(QStringLiteral("running-%1.lock").arg(CurrentYearText()));
 }
 
-void OpenDatabaseOrEnd() {
-    const OpenResult r = OpenDatabase();
+void OpenDatabaseOrEnd(Database::PageCheck check) {
+    const OpenResult r = OpenDatabase(check);
     if (r.stop == OpenStop::None) return;
     MsgBox(r.message, Buttons::Ok, r.icon,
            r.title.isEmpty() ? std::optional<QString>() : std::optional<QString>(r.title));
@@ -138,7 +139,8 @@ int Program::Start() {
         MainScrn* main = main_.get();
         s.rollForward = RollForward;
         s.rollForwardServer = RollForwardServerYear;
-        OpenDatabaseOrEnd();
+        // The file's pages are read alongside: the window is there at once.
+        OpenDatabaseOrEnd(Database::PageCheck::Alongside);
         main->ShowDatabaseState();
 
         // 14-15. The right-hand panel and the panel's captions.
@@ -146,8 +148,38 @@ int Program::Start() {
         FixLanguageCaptions(main->leftPanel());
 
         // 16. Companies and employees without a language take the interface's.
-        if (s.Db.isOpen())
-            FillMissingLanguages(s.Db, Core().French ? QStringLiteral("F") : QStringLiteral("E"));
+        if (s.Db.isOpen()) {
+            try {
+                FillMissingLanguages(s.Db,
+                                     Core().French ? QStringLiteral("F") : QStringLiteral("E"));
+            } catch (const Failure&) {
+                // A damaged file refuses the change; it is let go below.
+                if (!s.Db.foundDamaged()) throw;
+            }
+        }
+
+        // 17. A file found damaged as it is read is let go, as at open: its windows
+        // close unsaved (nothing can be written into it), and only the repair is
+        // offered.
+        const auto letGoIfDamaged = [main] {
+            if (!State().Db.isOpen() || !State().Db.foundDamaged()) return;
+            for (EditorKind kind : {EditorKind::Vehicle, EditorKind::Employee, EditorKind::Company})
+                main->hideEditor(kind);
+            LetGoIfDamaged();
+            main->ShowDatabaseState();
+        };
+        if (s.Db.isOpen() && !s.Db.pageCheckDone()) {
+            auto* watch = new QTimer(main);
+            watch->setInterval(20);
+            QObject::connect(watch, &QTimer::timeout, main, [watch, letGoIfDamaged] {
+                if (State().Db.isOpen() && !State().Db.pageCheckDone()) return;
+                watch->deleteLater();
+                letGoIfDamaged();
+            });
+            watch->start();
+        } else {
+            letGoIfDamaged();
+        }
     } catch (const std::exception& e) {
         // Start-up stops where it failed; the program keeps what was done so far.
         HandleError(e, QStringLiteral("KrbW.Main"));

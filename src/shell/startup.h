@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database.h"
 #include "record_editor.h"
 
 #include <QString>
@@ -42,7 +43,7 @@ QString InstanceLockPath();
 
 // Opens the program's database (see OpenDatabase). When the program cannot go on
 // with the file, tells the user why and ends the program.
-void OpenDatabaseOrEnd();
+void OpenDatabaseOrEnd(Database::PageCheck check = Database::PageCheck::AtOpen);
 
 // Ends this run and starts the program again in another year, on the same folder.
 void RestartInYear(int year);

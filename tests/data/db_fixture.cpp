@@ -41,6 +41,7 @@ void DbFixture::raw(const QString& path, const QStringList& statements) {
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
         db.setDatabaseName(path);
         QVERIFY(db.open());
+        QVERIFY(Database::AddNameCollation(db));
         QSqlQuery q(db);
         for (const QString& s : statements)
             if (!q.exec(s)) QFAIL(qPrintable(s + QStringLiteral(": ") + q.lastError().text()));

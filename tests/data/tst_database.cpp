@@ -7,6 +7,7 @@
 #include "currency.h"
 #include "open_database.h"
 #include "table_setup.h"
+#include "test_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +63,8 @@ private slots:
     void folderThatCannotBeUsed();
     void valuesRoundTrip();
     void rowsOneAtATime();
+    void pagesReadAlongside_data();
+    void pagesReadAlongside();
     void fieldListHasALimit();
 };
 
@@ -411,6 +414,55 @@ void TstDatabase::rowsOneAtATime() {
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Company")).toInt(), 2);
     QVERIFY_THROWS_EXCEPTION(Failure, db.each(QStringLiteral("SELECT Nothing FROM Vehicle"), {},
                                               [](const Row&) { return true; }));
+}
+
+void TstDatabase::pagesReadAlongside_data() {
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("sound") << false;
+    QTest::newRow("a page overwritten") << true;
+}
+
+// A file used at once is read page by page alongside; nothing is written into it
+// before that reading has found it sound.
+void TstDatabase::pagesReadAlongside() {
+    KR_FILE_ONLY("the pages of a file");
+    QFETCH(bool, damaged);
+    DbFixture fx;
+    OpenDatabase();
+    const QString path = fx.state.Db.path();
+    for (int i = 0; i < 300; ++i)
+        fx.state.Db.execute(QStringLiteral("INSERT INTO Vehicle (Description) VALUES (?)"),
+                            {QStringLiteral("Vehicle %1 with a description").arg(i)});
+    fx.state.closeDatabase();
+    if (damaged) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() - 4096);
+        file.write(QByteArray(4096, '\xff'));
+    }
+    const QByteArray before = readAll(path);
+
+    // Alone for a change of structure, the file is read at open.
+    Database alone;
+    if (damaged)
+        QVERIFY_THROWS_EXCEPTION(Failure, alone.open(path, Database::Mode::Exclusive, false,
+                                                     Database::PageCheck::Alongside));
+    alone.close();
+
+    Database db;
+    db.open(path, Database::Mode::Shared, false, Database::PageCheck::Alongside);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM Company")).toInt(), 0);
+    int failure = 0;
+    try {
+        db.execute(QStringLiteral("INSERT INTO Company (Name1) VALUES ('Alpha')"));
+    } catch (const Failure& f) {
+        failure = f.number();
+    }
+    QVERIFY(db.pageCheckDone());
+    QCOMPARE(db.foundDamaged(), damaged);
+    QCOMPARE(failure, damaged ? int(FailureNo::NotADatabase) : 0);
+    db.close();
+    if (damaged) QCOMPARE(readAll(path), before);
 }
 
 void TstDatabase::fieldListHasALimit() {

@@ -508,10 +508,12 @@ void TstMainWindow::unusableDatabaseOffersRepairOnly() {
     env.prompts().answer(Answer::Ok);
     Program program;
     QCOMPARE(program.Start(), -1);
+    // The pages are read as the window comes up; the file is let go once they are.
+    QTRY_VERIFY(!state.Db.isOpen());
+    QCOMPARE(env.prompts().shown.size(), 1);
     QVERIFY2(env.prompts().last().text.contains(QStringLiteral("Database Repair")),
              qPrintable(env.prompts().last().text));
     MainScrn* main = program.mainWindow();
-    QVERIFY(!state.Db.isOpen());
     for (const char* name :
          {"mnuCompanyNew", "mnuCompanyEdit", "mnuEmployeeNew", "mnuVehiclesEdit",
           "mnuReportsCompanySummaries", "mnuFileImport", "mnuFileExport", "mnuFileRollFwd"})
