@@ -3,10 +3,18 @@
 #include "error_reporter.h"
 #include "failure.h"
 #include "program_state.h"
+#include "prompts.h"
 
 #include <QTimer>
 
 namespace {
+
+// An employee without a name is shown as the employee window names a new one.
+QString ShownName(const EmployeeEntry& e) {
+    return e.name.isEmpty()
+               ? Tr(QStringLiteral("(Unnamed employee)"), QStringLiteral("(Nouvel(le) employé(e))"))
+               : e.name;
+}
 
 // The tree's nodes: the root's id is 0, a company's 1, an employee's its
 // company's row + 2.
@@ -213,7 +221,7 @@ QVariant RecordTreeModel::data(const QModelIndex& index, int role) const {
     const EmployeeEntry* e = employeeAt(companyRow, index.row());
     if (!e) return {};
     if (role == Qt::UserRole) return QStringLiteral("E") + QString::number(e->number);
-    return e->name.isEmpty() ? QStringLiteral("(Unnamed employee)") : e->name;
+    return ShownName(*e);
 }
 
 Qt::ItemFlags RecordTreeModel::flags(const QModelIndex& index) const {
@@ -306,7 +314,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (!e) return {};
-    return role == Qt::DisplayRole ? QVariant(e->name) : QVariant(e->number);
+    return role == Qt::DisplayRole ? QVariant(ShownName(*e)) : QVariant(e->number);
 }
 
 Qt::ItemFlags RecordListModel::flags(const QModelIndex& index) const {

@@ -166,6 +166,8 @@ int Program::Start() {
             for (EditorKind kind : {EditorKind::Vehicle, EditorKind::Employee, EditorKind::Company})
                 main->hideEditor(kind);
             LetGoIfDamaged();
+            main->ShowCurrentCompanyName();
+            main->ShowCurrentEmployeeName();
             main->ShowDatabaseState();
         };
         if (s.Db.isOpen() && !s.Db.pageCheckDone()) {

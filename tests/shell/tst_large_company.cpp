@@ -146,7 +146,7 @@ void TstLargeCompany::pickedEmployeeFarDownIsFoundInTheTree() {
     const QAbstractItemModel* lines = picker.list()->model();
     QCOMPARE(lines->rowCount(), kEmployees);
     for (int row : {0, 255, 256, 2000, kEmployees - 1})
-        QCOMPARE(lines->index(row, 0).data().toString(), r.expected[row].name);
+        QCOMPARE(lines->index(row, 0).data().toString(), LargeCompany::Shown(r.expected[row].name));
     picker.show();
     picker.list()->setCurrentIndex(lines->index(2000, 0));
     QTest::mouseClick(picker.findChild<QPushButton*>(QStringLiteral("cmdSelect")), Qt::LeftButton);

@@ -545,6 +545,7 @@ void TstMainWindow::switchingLanguage() {
     QCOMPARE(r.main()->action(QStringLiteral("mnuFileLanguage"))->text(),
              QStringLiteral("&English"));
     QCOMPARE(r.main()->menu(QStringLiteral("mnuCompany"))->title(), QStringLiteral("&Compagnies"));
+    QVERIFY(r.tree().contains(QStringLiteral("  (Nouvel(le) employé(e))")));
     QCOMPARE(Core().settings().read(Core().AppTitle, QStringLiteral("Settings"),
                                     QStringLiteral("Language")),
              QStringLiteral("F"));
