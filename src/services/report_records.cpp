@@ -4,6 +4,18 @@
 #include "database.h"
 #include "table_defs.h"
 
+namespace {
+// A company's employees joined to their vehicles, the employees read first: in
+// the name order they come straight from the name index, each one's vehicles from
+// the employee index in the order stored, and nothing is sorted. The vehicle's
+// CompanyNumber and EmployeeNumber are the employee's.
+QString EmployeesThenVehicles() {
+    return QStringLiteral("Employee CROSS JOIN Vehicle WHERE Vehicle.EmployeeNumber = "
+                          "Employee.EmployeeNumber AND +Vehicle.CompanyNumber = "
+                          "Employee.CompanyNumber AND Employee.CompanyNumber = ?");
+}
+} // namespace
+
 Row ReadCompany(Database& db, int companyNumber) {
     const QVector<Row> company =
         db.select(QStringLiteral("SELECT * FROM Company WHERE CompanyNumber = ?"), {companyNumber});
@@ -13,8 +25,7 @@ Row ReadCompany(Database& db, int companyNumber) {
 void ForEachEmployeeVehicles(
     Database& db, int companyNumber,
     const std::function<void(const Row& employee, const QVector<Row>& vehicles)>& f) {
-    // One ordered pass over the employees and their vehicles: the vehicle's
-    // CompanyNumber and EmployeeNumber are the employee's.
+    // One ordered pass over the employees and their vehicles.
     QVector<Row> vehicles;
     int current = 0;
     const auto flush = [&] {
@@ -22,11 +33,10 @@ void ForEachEmployeeVehicles(
         vehicles.clear();
     };
     db.each(QStringLiteral("SELECT Employee.Name, Employee.Prov, Employee.Department, "
-                           "Employee.Salesperson, Employee.Language, Vehicle.* FROM Employee "
-                           "INNER JOIN Vehicle ON Vehicle.EmployeeNumber = Employee.EmployeeNumber "
-                           "AND Vehicle.CompanyNumber = Employee.CompanyNumber WHERE "
-                           "Employee.CompanyNumber = ? ORDER BY Employee.Name COLLATE KRNAME, "
-                           "Employee.rowid, Vehicle.rowid"),
+                           "Employee.Salesperson, Employee.Language, Vehicle.* FROM ") +
+                EmployeesThenVehicles() +
+                QStringLiteral(" ORDER BY Employee.Name COLLATE KRNAME, Employee.rowid, "
+                               "Vehicle.rowid"),
             {companyNumber}, [&](const Row& r) {
                 const int number = CLngX(r.value(QStringLiteral("EmployeeNumber")));
                 if (number != current || vehicles.isEmpty()) {
@@ -156,11 +166,9 @@ void ForEachEmployeeStoredRows(Database& db, int companyNumber, ReportSort sort,
     QVector<Row> rows;
     int current = 0;
     bool going = true;
-    db.each(QStringLiteral("SELECT %1 FROM Employee INNER JOIN Vehicle ON Vehicle.EmployeeNumber = "
-                           "Employee.EmployeeNumber AND Vehicle.CompanyNumber = "
-                           "Employee.CompanyNumber WHERE Employee.CompanyNumber = ? ORDER BY %2, "
-                           "Employee.EmployeeNumber, Vehicle.rowid")
-                .arg(ReportColumns(db, QStringLiteral("Vehicle")), SortColumns(sort)),
+    db.each(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, Employee.EmployeeNumber, Vehicle.rowid")
+                .arg(ReportColumns(db, QStringLiteral("Vehicle")), EmployeesThenVehicles(),
+                     SortColumns(sort)),
             {companyNumber}, [&](const Row& r) {
                 const int number = CLngX(r.value(QStringLiteral("Employee.EmployeeNumber")));
                 if (!rows.isEmpty() && number != current) {
