@@ -2,7 +2,8 @@
 // with vehicles combined and its PDF against the bare selection of the same rows
 // by the sqlite3 tool; every company report of both years in one printed run; the
 // detailed computation of every employee; and the preview's first page against
-// the pages after it. Each step's peak memory is its own.
+// the pages after it (the summary with and without combined vehicles, and the
+// detailed computation). Each step's peak memory is its own.
 //   bench_reports [--scale N] [FOLDER]   (a new folder in /tmp when none is given)
 #include "bench_support.h"
 #include "core_state.h"
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -68,20 +71,29 @@ struct Figures {
     double build = 0, selectSeconds = 0, exportSeconds = 0, pdfSeconds = 0, allSeconds = 0,
            detailSeconds = 0;
     long exportKb = 0, pdfKb = 0, allKb = 0, detailKb = 0;
-    double previewFirst = 0, previewPage = 0;
-    int previewPages = 0;
+    // The preview's first page and the pages after it, by the report previewed.
+    struct Preview {
+        const char* what;
+        double first = 0, page = 0;
+        int pages = 0;
+    };
+    QVector<Preview> previews;
 };
 
-// The summary in the preview, paged through by a user who presses Next at once:
-// the time to the first page on screen, and the mean time of the pages after it.
-void MeasurePreview(Database& db, const Row& company, Figures* f) {
+// A report in the preview, paged through by a user who presses Next at once: the
+// time to the first page on screen, and the mean time of the pages after it.
+void MeasurePreview(Database& db, const Row& company, RunOptions o, Figures::Preview* f) {
     constexpr int kPages = 30;
     QElapsedTimer timer;
     QVector<qint64> shownAt;
     QPointer<Preview> preview;
+    // The program's client area, there before the report starts.
+    QMdiArea clientArea;
+    clientArea.resize(1120, 800);
+    clientArea.show();
     PreviewTarget target([&] {
         preview = new Preview;
-        preview->resize(900, 700);
+        clientArea.addSubWindow(preview)->resize(900, 700);
         QObject::connect(preview, &Preview::markerChanged, [&] {
             if (!preview || !preview->isPaused()) return;
             shownAt << timer.nsecsElapsed();
@@ -98,10 +110,7 @@ void MeasurePreview(Database& db, const Row& company, Figures* f) {
         });
         return preview.data();
     });
-    RunOptions o;
     o.previewMode = true;
-    o.reports[RunOptions::Summary] = true;
-    o.choices.combined = true;
     ReportContext ctx;
     ctx.target = &target;
     ctx.company = company;
@@ -113,9 +122,9 @@ void MeasurePreview(Database& db, const Row& company, Figures* f) {
     Core().status().cancelMarker.clear();
     Core().CancelPrint = false;
     if (shownAt.size() < 2) return;
-    f->previewPages = static_cast<int>(shownAt.size());
-    f->previewFirst = shownAt.first() / 1e9;
-    f->previewPage = (shownAt.last() - shownAt.first()) / 1e9 / (shownAt.size() - 1);
+    f->pages = static_cast<int>(shownAt.size());
+    f->first = shownAt.first() / 1e9;
+    f->page = (shownAt.last() - shownAt.first()) / 1e9 / (shownAt.size() - 1);
 }
 
 // Builds the company in the open database and times the export and the PDF.
@@ -198,7 +207,22 @@ Figures Measure(ProgramState& state, const QString& folder, const QString& tag, 
     detail.choices.combined = true;
     printed("detail", detail, &f.detailSeconds, &f.detailKb);
 
-    MeasurePreview(state.Db, company, &f);
+    RunOptions summary;
+    summary.reports[RunOptions::Summary] = true;
+    RunOptions combinedSummary = summary;
+    combinedSummary.choices.combined = true;
+    RunOptions detailPreview;
+    detailPreview.kind = ReportKind::DetailedComputation;
+    // The first preview of a run also loads what every preview uses (the window's
+    // parts, the fonts of its page): it is told apart from the others.
+    f.previews = {{"summary (the run's first preview)"},
+                  {"summary"},
+                  {"summary, vehicles combined"},
+                  {"detailed computation"}};
+    MeasurePreview(state.Db, company, summary, &f.previews[0]);
+    MeasurePreview(state.Db, company, summary, &f.previews[1]);
+    MeasurePreview(state.Db, company, combinedSummary, &f.previews[2]);
+    MeasurePreview(state.Db, company, detailPreview, &f.previews[3]);
     state.closeDatabase();
     return f;
 }
@@ -254,11 +278,11 @@ int main(int argc, char** argv) {
                 file.detailKb / 1024.0);
     std::printf("bare selection (sqlite3 tool):     %.3f s\n", bareSeconds);
     std::printf("export / bare selection:           %.1f x\n", file.exportSeconds / bareSeconds);
-    if (file.previewPages > 1)
-        std::printf("preview: first page %.3f s, next %d pages %.4f s each, first / one page "
-                    "%.1f x\n",
-                    file.previewFirst, file.previewPages - 1, file.previewPage,
-                    file.previewFirst / file.previewPage);
+    for (const Figures::Preview& p : file.previews)
+        if (p.pages > 1)
+            std::printf("preview of the %s: first page %.4f s, next %d pages %.4f s each, "
+                        "first / one page %.1f x\n",
+                        p.what, p.first, p.pages - 1, p.page, p.first / p.page);
     const QString server = qEnvironmentVariable("KR_BENCH_PG");
     if (!server.isEmpty()) {
         if (!OpenEmptyServer(state, server)) return 1;

@@ -509,9 +509,9 @@ QStringList Database::foreignObjects() {
                                        QStringLiteral("Vehicle"), QStringLiteral("UserFigure"),
                                        QStringLiteral("TEMP")};
     static const QStringList indexes = {
-        QStringLiteral("EmployeeCompany"), QStringLiteral("EmployeeName"),
-        QStringLiteral("EmployeeNoLanguage"), QStringLiteral("VehicleEmployee"),
-        QStringLiteral("VehicleCompany")};
+        QStringLiteral("EmployeeCompany"),    QStringLiteral("EmployeeName"),
+        QStringLiteral("EmployeeNoLanguage"), QStringLiteral("EmployeeQuebec"),
+        QStringLiteral("VehicleEmployee"),    QStringLiteral("VehicleCompany")};
     QStringList out;
     for (const Row& r : select(QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master"))) {
         const QString type = r.at(0).toString(), name = r.at(1).toString(),
@@ -1203,6 +1203,11 @@ void Database::ensureIndexes() {
                    // Those without a language, found without reading every employee.
                    {"EmployeeNoLanguage", "Employee",
                     "(CompanyNumber) WHERE Language IS NULL OR Language = ''"},
+                   // Those who may work in Quebec (a Q and a C in the province), so
+                   // that a report knows at once whether it has a Quebec column.
+                   {"EmployeeQuebec", "Employee",
+                    "(CompanyNumber) WHERE instr(upper(Prov), 'Q') > 0 AND "
+                    "instr(upper(Prov), 'C') > 0"},
                    {"VehicleEmployee", "Vehicle", "(EmployeeNumber)"},
                    {"VehicleCompany", "Vehicle", "(CompanyNumber)"}};
     QStringList present;

@@ -147,6 +147,9 @@ RunResult CompanySummaries(Database& db, ReportContext& ctx, const RunOptions& o
             if (bCurr ? !o.currentYear : !o.planningYear) continue;
             control.setDone(done++);
             if (control.stop()) return RunResult::Cancelled;
+            // The summary reads a streamed selection as its pages need it; the
+            // others want every row.
+            if (report != RunOptions::Summary) selection.Complete();
             if (report == RunOptions::Gst || report == RunOptions::Qst) {
                 const auto& tax = o.exportMode ? p.exportTax : p.printTax;
                 if (!tax) {
@@ -185,6 +188,8 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
                           RunControl& control) {
     const ReportProcedures& p = Procedures();
     CoreState& core = Core();
+    // Only a preview reads a streamed selection as it goes.
+    if (!o.previewMode) selection.Complete();
     const int count = selection.rows.size();
     if (!o.previewMode && count >= 2 &&
         !Confirm(
@@ -196,7 +201,7 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
     control.start(count);
     const bool federal = o.quebec != RunOptions::Quebec::QuebecOnly;
     const bool quebec = o.quebec != RunOptions::Quebec::FederalOnly;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; selection.Reach(i); ++i) {
         control.setDone(i);
         if (control.stop()) return RunResult::Cancelled;
         const Row& row = selection.rows[i];
@@ -264,11 +269,15 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
         // The selection of a large company takes a while: the window shows it, and
         // Cancel stops it.
         control.start(1000);
-        const Selection selection = SelectRecords(db, choices, companyNumber, currentEmployeeNumber,
-                                                  {}, [&](qint64 done, qint64) {
-                                                      control.setDone(done);
-                                                      return !control.stop();
-                                                  });
+        const SelectionProgress progress = [&](qint64 done, qint64) {
+            control.setDone(done);
+            return !control.stop();
+        };
+        // A preview shows its first page as soon as its first rows are read.
+        const Selection selection =
+            o.previewMode
+                ? StreamRecords(db, choices, companyNumber, currentEmployeeNumber, progress)
+                : SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {}, progress);
         if (selection.cancelled) {
             control.end();
             if (ctx.target && !o.keepDocumentOpen) ctx.target->EndDoc();

@@ -11,6 +11,7 @@
 #include "report_records.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -304,36 +305,34 @@ QString TrimSpaces(const QString& s) {
     return s.mid(from, to - from);
 }
 
-// The rows read in one ordered pass over the stored vehicles, each employee's
-// made as the run's table would hold them and chosen as its selection chooses
-// them. Throws where the table's filling would fail (a combined vehicle without
-// days), so that the table says it.
-Selection SelectInOnePass(Database& db, const ReportChoices& choices, int companyNumber,
-                          int currentEmployeeNumber, const QString& province,
-                          const SelectionProgress& progress) {
-    Selection s;
-    const bool provinceGiven = !province.isEmpty();
-    const bool byProvince =
-        provinceGiven || (choices.provinceSelected && !choices.currentEmployeeOnly);
-    const QString wantedProvince = provinceGiven ? province : choices.province;
-    const bool byDepartment = choices.departmentEntered && !choices.currentEmployeeOnly;
-    const char* daysField = choices.currentYear ? "DaysAvailableCur" : "DaysAvailablePlan";
-    const Row company = ReadCompany(db, companyNumber);
-    const FieldList vehicleFields = TblStruct(QStringLiteral("CVehicle"));
-    const qint64 total = progress ? CountEmployeesWithVehicles(db, companyNumber) : 0;
-    qint64 done = 0;
-    ForEachEmployeeStoredRows(db, companyNumber, choices.sort, [&](const QVector<Row>& rows) {
-        if (progress && ++done % kProgressEvery == 0 &&
-            !progress(total > 0 ? done * 1000 / total : 0, 1000))
-            throw OperationCancelled();
+// One employee's rows as the run's table would hold them, chosen as its selection
+// chooses them. Throws where the table's filling would fail (a combined vehicle
+// without days), so that the table says it.
+class EmployeeChooser {
+public:
+    EmployeeChooser(Database& db, const ReportChoices& choices, int companyNumber,
+                    int currentEmployeeNumber, const QString& province)
+        : choices_(choices), currentEmployee_(currentEmployeeNumber),
+          provinceGiven_(!province.isEmpty()),
+          byProvince_(provinceGiven_ || (choices.provinceSelected && !choices.currentEmployeeOnly)),
+          wantedProvince_(provinceGiven_ ? province : choices.province),
+          byDepartment_(choices.departmentEntered && !choices.currentEmployeeOnly),
+          daysField_(choices.currentYear ? "DaysAvailableCur" : "DaysAvailablePlan"),
+          company_(ReadCompany(db, companyNumber)),
+          vehicleFields_(TblStruct(QStringLiteral("CVehicle"))) {}
+
+    // Adds the employee's rows (all of one employee's stored vehicles, in the
+    // order stored) that the selection shows to out; counts an employee whose
+    // vehicles cannot combine in mixed.
+    void choose(const QVector<Row>& rows, QVector<Row>& out, int* mixed) const {
         const Row& first = rows.first();
         const int number = CLngX(first.value(QStringLiteral("Employee.EmployeeNumber")));
         // Which employees the run's table takes.
-        if (!TableTakes(first, number, choices, currentEmployeeNumber, provinceGiven)) return true;
+        if (!TableTakes(first, number, choices_, currentEmployee_, provinceGiven_)) return;
         const bool combine =
-            choices.combined && IsCombinedForYear(rows, choices.currentYear, &s.mixedEmployees);
+            choices_.combined && IsCombinedForYear(rows, choices_.currentYear, mixed);
         // The combined row is made for every employee the table takes, shown or not.
-        Row out;
+        Row one;
         if (combine) {
             static const QVector<QString> employeeFields{
                 QStringLiteral("CompanyNumber"), QStringLiteral("EmployeeNumber"),
@@ -343,30 +342,56 @@ Selection SelectInOnePass(Database& db, const ReportChoices& choices, int compan
                     .Sibling({F(first, "Employee.CompanyNumber"),
                               F(first, "Employee.EmployeeNumber"), F(first, "Language"),
                               F(first, "Salesperson"), F(first, "Name")});
-            const Row combined = CombinedRow(rows, employee, company, choices.currentYear);
-            out = first;
-            for (const FieldDef& f : vehicleFields.fields()) {
+            const Row combined = CombinedRow(rows, employee, company_, choices_.currentYear);
+            one = first;
+            for (const FieldDef& f : vehicleFields_.fields()) {
                 // The numbers both tables have are the employee's, as the first row has them.
                 if (f.name == QLatin1String("CompanyNumber") ||
                     f.name == QLatin1String("EmployeeNumber"))
                     continue;
-                out.set(f.name, Database::asRead(f.name, combined.value(f.name)));
+                one.set(f.name, Database::asRead(f.name, combined.value(f.name)));
             }
         }
         // Which of them the selection shows.
-        if (byProvince && !SameName(F(first, "Prov"), wantedProvince)) return true;
-        if (byDepartment) {
+        if (byProvince_ && !SameName(F(first, "Prov"), wantedProvince_)) return;
+        if (byDepartment_) {
             const QVariant department = F(first, "Department");
             if (department.isNull() || Database::CompareNames(TrimSpaces(department.toString()),
-                                                              choices.department.trimmed()) != 0)
-                return true;
+                                                              choices_.department.trimmed()) != 0)
+                return;
         }
         if (!combine) {
             for (const Row& r : rows)
-                if (CIntX(F(r, daysField)) > 0) s.rows.append(r);
-        } else if (CIntX(F(out, daysField)) > 0) {
-            s.rows.append(out);
+                if (CIntX(F(r, daysField_)) > 0) out.append(r);
+        } else if (CIntX(F(one, daysField_)) > 0) {
+            out.append(one);
         }
+    }
+
+private:
+    const ReportChoices choices_;
+    const int currentEmployee_;
+    const bool provinceGiven_, byProvince_;
+    const QString wantedProvince_;
+    const bool byDepartment_;
+    const char* const daysField_;
+    const Row company_;
+    const FieldList vehicleFields_;
+};
+
+// The rows read in one ordered pass over the stored vehicles.
+Selection SelectInOnePass(Database& db, const ReportChoices& choices, int companyNumber,
+                          int currentEmployeeNumber, const QString& province,
+                          const SelectionProgress& progress) {
+    Selection s;
+    const EmployeeChooser chooser(db, choices, companyNumber, currentEmployeeNumber, province);
+    const qint64 total = progress ? CountEmployeesWithVehicles(db, companyNumber) : 0;
+    qint64 done = 0;
+    ForEachEmployeeStoredRows(db, companyNumber, choices.sort, [&](const QVector<Row>& rows) {
+        if (progress && ++done % kProgressEvery == 0 &&
+            !progress(total > 0 ? done * 1000 / total : 0, 1000))
+            throw OperationCancelled();
+        chooser.choose(rows, s.rows, &s.mixedEmployees);
         return true;
     });
     return s;
@@ -394,4 +419,108 @@ Selection SelectRecords(Database& db, const ReportChoices& choices, int companyN
     }
     return SelectRecordsThroughTable(db, choices, companyNumber, currentEmployeeNumber, province,
                                      progress);
+}
+
+// The rows of a selection in the name order, read a few employees at a time.
+class SelectionStream {
+public:
+    SelectionStream(Database& db, const ReportChoices& choices, int companyNumber,
+                    int currentEmployeeNumber, int employeesAtATime)
+        : db_(db), company_(companyNumber), atATime_(employeesAtATime),
+          chooser_(db, choices, companyNumber, currentEmployeeNumber, QString()) {}
+
+    // Adds the next employees' rows to out until one is added; false once none is
+    // left. (Vehicles are not combined: no employee is counted as mixed.) The first
+    // steps are short, so that the first page waits for few employees; they grow to
+    // the size asked for.
+    bool more(QVector<Row>& out) {
+        int mixed = 0;
+        while (!done_) {
+            const qsizetype before = out.size();
+            done_ = !ForNextEmployeesStoredRows(
+                db_, company_, place_, step_,
+                [&](const QVector<Row>& rows) { chooser_.choose(rows, out, &mixed); });
+            step_ = std::min(step_ * 2, atATime_);
+            if (out.size() > before) return true;
+        }
+        return false;
+    }
+    bool done() const { return done_; }
+
+    // Whether any row of the whole selection is in Quebec, from the employees who
+    // may work there alone.
+    bool anyQuebec() {
+        if (!quebec_) {
+            quebec_ = false;
+            QVector<Row> some;
+            int mixed = 0;
+            ForEachQuebecEmployeeStoredRows(db_, company_, [&](const QVector<Row>& rows) {
+                chooser_.choose(rows, some, &mixed);
+                for (const Row& r : std::as_const(some))
+                    if (IsQuebec(r)) quebec_ = true;
+                some.clear();
+                return !*quebec_;
+            });
+        }
+        return *quebec_;
+    }
+
+private:
+    Database& db_;
+    const int company_;
+    const int atATime_;
+    int step_ = std::min(atATime_, 8);
+    const EmployeeChooser chooser_;
+    NameOrderPlace place_;
+    bool done_ = false;
+    std::optional<bool> quebec_;
+};
+
+bool Selection::Reach(int i) const {
+    while (i >= rows.size() && Streaming())
+        if (!stream->more(rows)) break;
+    return i >= 0 && i < rows.size();
+}
+
+void Selection::Complete() const {
+    while (Streaming())
+        if (!stream->more(rows)) break;
+}
+
+bool Selection::Streaming() const {
+    return stream && !stream->done();
+}
+
+bool IsQuebec(const Row& row) {
+    return UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC");
+}
+
+bool HasQuebec(const Selection& selection) {
+    if (selection.Streaming()) return selection.stream->anyQuebec();
+    for (const Row& r : selection.rows)
+        if (IsQuebec(r)) return true;
+    return false;
+}
+
+bool CanStream(const Database& db, const ReportChoices& choices) {
+    return !db.isServer() && choices.sort == ReportSort::Name && !choices.combined &&
+           !choices.currentEmployeeOnly;
+}
+
+Selection StreamRecords(Database& db, const ReportChoices& choices, int companyNumber,
+                        int currentEmployeeNumber, const SelectionProgress& progress,
+                        int employeesAtATime) {
+    if (!CanStream(db, choices))
+        return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {}, progress);
+    Selection s;
+    try {
+        s.stream = std::make_shared<SelectionStream>(db, choices, companyNumber,
+                                                     currentEmployeeNumber, employeesAtATime);
+        s.Reach(0);
+    } catch (const std::exception& e) {
+        HandleError(e, QStringLiteral("PrintReports.SelectRecords"));
+        s = Selection();
+        s.ok = false;
+    }
+    return s;
 }

@@ -8,8 +8,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class Database;
+class SelectionStream;
 
 // The choices of the report window that decide which rows a report shows.
 struct ReportChoices {
@@ -31,11 +33,28 @@ struct ReportChoices {
 // one). The fields both tables have are named "Employee.EmployeeNumber",
 // "CVehicle.EmployeeNumber", "Employee.CompanyNumber" and "CVehicle.CompanyNumber".
 struct Selection {
-    QVector<Row> rows;
+    // The rows; a streamed selection adds to them as they are reached.
+    mutable QVector<Row> rows;
     int mixedEmployees = 0; // employees whose leased and purchased vehicles cannot combine
     bool ok = true;         // false when the selection failed (reported) or was cancelled
     bool cancelled = false; // the user stopped it
+
+    // A streamed selection (StreamRecords) reads its rows a few employees at a time
+    // as they are reached; any other has them all. Reach(i): reads on until row i
+    // is there; false past the last row. Complete(): reads the rest. Both throw
+    // what reading throws.
+    std::shared_ptr<SelectionStream> stream;
+    bool Reach(int i) const;
+    void Complete() const;
+    // Whether rows are still to come.
+    bool Streaming() const;
 };
+
+// Whether a row's employee works in Quebec.
+bool IsQuebec(const Row& row);
+// Whether any row of the selection is in Quebec (a streamed one answers without
+// reading the rest of its rows).
+bool HasQuebec(const Selection& selection);
 
 // How far a selection has gone: done of total; returns false to stop it (the
 // run's copy of the vehicles is then dropped; nothing else was written).
@@ -47,6 +66,17 @@ using SelectionProgress = std::function<bool(qint64 done, qint64 total)>;
 Selection SelectRecords(Database& db, const ReportChoices& choices, int companyNumber,
                         int currentEmployeeNumber, const QString& province = {},
                         const SelectionProgress& progress = {});
+// Whether StreamRecords streams these choices on this database: the name order on
+// a file, vehicles not combined (the count of those that cannot be is told first),
+// and not the current employee alone.
+bool CanStream(const Database& db, const ReportChoices& choices);
+// The same rows as SelectRecords, streamed where CanStream: its first rows are read
+// at once, the rest as they are reached, employeesAtATime at a time. Where it
+// cannot stream, the whole selection as SelectRecords makes it.
+Selection StreamRecords(Database& db, const ReportChoices& choices, int companyNumber,
+                        int currentEmployeeNumber, const SelectionProgress& progress = {},
+                        int employeesAtATime = 64);
+
 // The same selection through the run's table of vehicles (the way for the cost
 // order; the others give the same rows without it).
 Selection SelectRecordsThroughTable(Database& db, const ReportChoices& choices, int companyNumber,

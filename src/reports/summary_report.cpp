@@ -29,27 +29,28 @@ QString YearText(bool bCurr) {
     return bCurr ? CurrentYearText() : PlanningYearText();
 }
 
-bool IsQuebec(const Row& row) {
-    return UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC");
+namespace {
+// Row i added to its employee's group: a new group when the employee changes.
+// True when a group was started (the one before it, if any, is complete).
+bool AddToGroups(const Selection& selection, int i, const Row& company, bool bCurr,
+                 QVector<EmployeeGroup>& groups) {
+    const Row& r = selection.rows[i];
+    const bool starts =
+        groups.isEmpty() || EmployeeOf(selection.rows[groups.last().first]) != EmployeeOf(r);
+    if (starts) groups.append({i, 0, {}, {}});
+    EmployeeGroup& g = groups.last();
+    ++g.count;
+    if (IsQuebec(r)) g.quebec += CalcTBVars(r, company, false, bCurr).RptTotalTB;
+    g.federal += CalcTBVars(r, company, true, bCurr).RptTotalTB;
+    return starts;
 }
-
-bool HasQuebec(const Selection& selection) {
-    for (const Row& r : selection.rows)
-        if (IsQuebec(r)) return true;
-    return false;
-}
+} // namespace
 
 QVector<EmployeeGroup> GroupRows(const Selection& selection, const Row& company, bool bCurr) {
+    selection.Complete();
     QVector<EmployeeGroup> groups;
-    for (int i = 0; i < selection.rows.size(); ++i) {
-        const Row& r = selection.rows[i];
-        if (groups.isEmpty() || EmployeeOf(selection.rows[groups.last().first]) != EmployeeOf(r))
-            groups.append({i, 0, {}, {}});
-        EmployeeGroup& g = groups.last();
-        ++g.count;
-        if (IsQuebec(r)) g.quebec += CalcTBVars(r, company, false, bCurr).RptTotalTB;
-        g.federal += CalcTBVars(r, company, true, bCurr).RptTotalTB;
-    }
+    for (int i = 0; i < selection.rows.size(); ++i)
+        AddToGroups(selection, i, company, bCurr, groups);
     return groups;
 }
 
@@ -94,7 +95,9 @@ void PrintTBSummaryReport(ReportContext& ctx, const Selection& selection, bool b
         CompanyReportFrame frame(ctx, Title(french), YearText(bCurr), {}, headings);
         double y = frame.Start();
 
-        const QVector<EmployeeGroup> groups = GroupRows(selection, ctx.company, bCurr);
+        // Each employee's line once the next employee's row is reached: the rows are
+        // read as the pages need them.
+        QVector<EmployeeGroup> groups;
         Currency totalFederal, totalQuebec;
         auto groupLine = [&](const EmployeeGroup& g) {
             const Row& r = selection.rows[g.first];
@@ -109,17 +112,17 @@ void PrintTBSummaryReport(ReportContext& ctx, const Selection& selection, bool b
             if (IsQuebec(r)) PrintTextR(t, 7.7, y, Amount(g.quebec));
             y += LineHt(t, 1.5);
         };
-        int group = 0;
-        for (int i = 0; i < selection.rows.size(); ++i) {
+        const auto finish = [&](const EmployeeGroup& g) {
+            groupLine(g);
+            totalFederal += g.federal;
+            totalQuebec += g.quebec;
+        };
+        for (int i = 0; selection.Reach(i); ++i) {
             if (frame.Full(y) && !frame.NextPage(y)) return;
-            if (group + 1 < groups.size() && groups[group + 1].first == i)
-                groupLine(groups[group++]);
-            if (groups[group].first == i) {
-                totalFederal += groups[group].federal;
-                totalQuebec += groups[group].quebec;
-            }
+            if (AddToGroups(selection, i, ctx.company, bCurr, groups) && groups.size() > 1)
+                finish(groups[groups.size() - 2]);
         }
-        if (!groups.isEmpty()) groupLine(groups[group]);
+        if (!groups.isEmpty()) finish(groups.last());
         if (frame.Full(y) && !frame.NextPage(y)) return;
 
         t.fontSize = 10;

@@ -17,6 +17,4 @@ struct EmployeeGroup {
     Currency federal, quebec;
 };
 QVector<EmployeeGroup> GroupRows(const Selection& selection, const Row& company, bool bCurr);
-bool IsQuebec(const Row& row);
-bool HasQuebec(const Selection& selection);
 QString YearText(bool bCurr);

@@ -161,25 +161,102 @@ QString ReportColumns(Database& db, const QString& vehicles) {
 }
 } // namespace
 
-void ForEachEmployeeStoredRows(Database& db, int companyNumber, ReportSort sort,
-                               const std::function<bool(const QVector<Row>&)>& f) {
+namespace {
+// Groups the rows of a statement by employee (rows of one employee together).
+void EachEmployeeGroup(Database& db, const QString& sql, const QVariantList& params,
+                       const std::function<bool(const QVector<Row>&)>& f) {
     QVector<Row> rows;
     int current = 0;
     bool going = true;
-    db.each(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, Employee.EmployeeNumber, Vehicle.rowid")
-                .arg(ReportColumns(db, QStringLiteral("Vehicle")), EmployeesThenVehicles(),
-                     SortColumns(sort)),
-            {companyNumber}, [&](const Row& r) {
-                const int number = CLngX(r.value(QStringLiteral("Employee.EmployeeNumber")));
-                if (!rows.isEmpty() && number != current) {
-                    going = f(rows);
-                    rows.clear();
-                }
-                current = number;
-                rows.append(r);
-                return going;
-            });
+    db.each(sql, params, [&](const Row& r) {
+        const int number = CLngX(r.value(QStringLiteral("Employee.EmployeeNumber")));
+        if (!rows.isEmpty() && number != current) {
+            going = f(rows);
+            rows.clear();
+        }
+        current = number;
+        rows.append(r);
+        return going;
+    });
     if (going && !rows.isEmpty()) f(rows);
+}
+} // namespace
+
+void ForEachEmployeeStoredRows(Database& db, int companyNumber, ReportSort sort,
+                               const std::function<bool(const QVector<Row>&)>& f) {
+    EachEmployeeGroup(
+        db,
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, Employee.EmployeeNumber, Vehicle.rowid")
+            .arg(ReportColumns(db, QStringLiteral("Vehicle")), EmployeesThenVehicles(),
+                 SortColumns(sort)),
+        {companyNumber}, f);
+}
+
+bool ForNextEmployeesStoredRows(Database& db, int companyNumber, NameOrderPlace& place,
+                                int employees, const std::function<void(const QVector<Row>&)>& f) {
+    // The next numbers, from the name index: the unnamed first (by number), then
+    // the names, equal names by number.
+    QVariantList numbers;
+    const auto take = [&](const QString& where, QVariantList params) {
+        if (numbers.size() >= employees) return;
+        params.prepend(companyNumber);
+        params << employees - numbers.size();
+        for (const Row& r : db.select(QStringLiteral("SELECT EmployeeNumber, Name FROM Employee "
+                                                     "WHERE CompanyNumber = ? AND ") +
+                                          where +
+                                          QStringLiteral(" ORDER BY Name COLLATE KRNAME, "
+                                                         "EmployeeNumber LIMIT ?"),
+                                      params)) {
+            numbers << r.at(0);
+            place.started = true;
+            place.unnamed = r.at(1).isNull();
+            place.name = r.at(1).toString();
+            place.number = r.at(0).toLongLong();
+        }
+    };
+    if (!place.started) {
+        take(QStringLiteral("Name IS NULL"), {});
+        take(QStringLiteral("Name IS NOT NULL"), {});
+    } else if (place.unnamed) {
+        const qint64 after = place.number;
+        take(QStringLiteral("Name IS NULL AND EmployeeNumber > ?"), {after});
+        take(QStringLiteral("Name IS NOT NULL"), {});
+    } else {
+        const QString name = place.name;
+        const qint64 after = place.number;
+        take(QStringLiteral("Name = ? COLLATE KRNAME AND EmployeeNumber > ?"), {name, after});
+        take(QStringLiteral("Name > ? COLLATE KRNAME"), {name});
+    }
+    if (numbers.isEmpty()) return false;
+    if (place.columns.isEmpty()) place.columns = ReportColumns(db, QStringLiteral("Vehicle"));
+    QStringList marks;
+    for (int i = 0; i < numbers.size(); ++i)
+        marks << QStringLiteral("?");
+    QVariantList params{companyNumber};
+    params << numbers;
+    EachEmployeeGroup(db,
+                      QStringLiteral("SELECT %1 FROM %2 AND Employee.EmployeeNumber IN (%3) ORDER "
+                                     "BY %4, Employee.EmployeeNumber, Vehicle.rowid")
+                          .arg(place.columns, EmployeesThenVehicles(),
+                               marks.join(QStringLiteral(", ")), SortColumns(ReportSort::Name)),
+                      params, [&](const QVector<Row>& rows) {
+                          f(rows);
+                          return true;
+                      });
+    return true;
+}
+
+void ForEachQuebecEmployeeStoredRows(Database& db, int companyNumber,
+                                     const std::function<bool(const QVector<Row>&)>& f) {
+    // Every text that reads "QC" in capitals has a Q and a C; the index of those
+    // employees finds them without reading the others.
+    EachEmployeeGroup(
+        db,
+        QStringLiteral("SELECT %1 FROM %2 AND instr(upper(Employee.Prov), 'Q') > 0 "
+                       "AND instr(upper(Employee.Prov), 'C') > 0 ORDER BY "
+                       "Employee.EmployeeNumber, Vehicle.rowid")
+            .arg(ReportColumns(db, QStringLiteral("Vehicle")), EmployeesThenVehicles()),
+        {companyNumber}, f);
 }
 
 void SelectReportRows(Database& db, const ReportRowFilter& filter,

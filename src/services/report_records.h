@@ -93,6 +93,29 @@ void SelectReportRows(Database& db, const ReportRowFilter& filter,
 void ForEachEmployeeStoredRows(Database& db, int companyNumber, ReportSort sort,
                                const std::function<bool(const QVector<Row>&)>& f);
 
+// Where a walk through a company's employees in the name order has come to: the
+// last employee read (a name, or none; and the number), or the start.
+struct NameOrderPlace {
+    bool started = false;
+    bool unnamed = true; // the last one read has no name (those come first)
+    QString name;
+    qint64 number = 0;
+    QString columns; // the rows' columns, worked out at the first step
+};
+
+// The same rows for the next employees in the name order after place, up to
+// `employees` of them (with vehicles or not), each with f as above; place moves on
+// past them. Each step is a few short statements on a file's indexes: nothing is
+// held between steps, and the first rows come without reading the company.
+// False once no employee is left.
+bool ForNextEmployeesStoredRows(Database& db, int companyNumber, NameOrderPlace& place,
+                                int employees, const std::function<void(const QVector<Row>&)>& f);
+
+// The same rows for the employees whose province may be Quebec (whatever its case
+// and spaces), in number order, until f returns false.
+void ForEachQuebecEmployeeStoredRows(Database& db, int companyNumber,
+                                     const std::function<bool(const QVector<Row>&)>& f);
+
 // The number of the company's employees who have vehicles, and of rows in the
 // run's table: how far a selection has to go.
 int CountEmployeesWithVehicles(Database& db, int companyNumber);

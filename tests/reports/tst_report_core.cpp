@@ -18,6 +18,36 @@
 
 namespace {
 
+// Everything drawn, page by page, with its place and font.
+QStringList Drawn(const RecordingTarget& t) {
+    QStringList out;
+    for (int p = 0; p < t.pages.size(); ++p)
+        for (const RecordedItem& i : t.pages[p])
+            out << QStringLiteral("%1|%2|%3,%4,%5,%6|%7|%8|%9")
+                       .arg(p)
+                       .arg(i.text)
+                       .arg(i.x)
+                       .arg(i.y)
+                       .arg(i.x2)
+                       .arg(i.y2)
+                       .arg(i.size)
+                       .arg(i.bold)
+                       .arg(i.underline);
+    return out;
+}
+
+// The summary printed from a selection streamed a few employees at a time, as a
+// preview reads it.
+QStringList StreamedSummary(Database& db, const ReportContext& like) {
+    RecordingTarget t;
+    ReportContext ctx;
+    ctx.target = &t;
+    ctx.company = like.company;
+    ctx.printedAt = like.printedAt;
+    PrintTBSummaryReport(ctx, StreamRecords(db, {}, 1, -9999, {}, 3), true);
+    return Drawn(t);
+}
+
 Currency C(const char* t) {
     return *Currency::parseDecimal(QString::fromLatin1(t));
 }
@@ -246,6 +276,16 @@ void TstReportCore::selectionBothWays() {
         fx.vehicle(adams, QStringLiteral("Jeep"), false, QStringLiteral("C"), "35000", "0", "0",
                    jan1, {}, 365, 15000, 3000);
     }
+    // Names the name order puts first or side by side: none, an empty one, and the
+    // same name in other capitals (equal names go by number).
+    for (const QVariant& name :
+         {QVariant(), QVariant(QString()), QVariant(QStringLiteral("ADAMS, AMY")), QVariant()}) {
+        fx.exec(QStringLiteral("INSERT INTO Employee (CompanyNumber, Name, Prov, Language) VALUES "
+                               "(1, ?, 'qC', 'E')"),
+                {name.isNull() ? QVariant() : QVariant(name.toString())});
+        fx.vehicle(int(fx.state.Db.lastInsertId()), QStringLiteral("Van"), false,
+                   QStringLiteral("C"), "30000", "0", "0", jan1, {}, 365, 15000, 3000);
+    }
     const ReportChoices plain;
     QVector<ReportChoices> choices;
     for (const ReportSort sort : {ReportSort::Name, ReportSort::FileNumber,
@@ -303,16 +343,28 @@ void TstReportCore::selectionBothWays() {
             const auto [table, tableSaid] =
                 said([&] { return SelectRecordsThroughTable(db, c, 1, current, province); });
             QCOMPARE(directSaid, tableSaid);
+            const QString what = QStringLiteral("sort %1 combined %2 current %3 province '%4' "
+                                                "dept %5 one %6: ")
+                                     .arg(int(c.sort))
+                                     .arg(c.combined)
+                                     .arg(c.currentYear)
+                                     .arg(c.provinceSelected ? c.province : province)
+                                     .arg(c.departmentEntered)
+                                     .arg(c.currentEmployeeOnly);
             const QString diff = same(direct, table);
-            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("sort %1 combined %2 current %3 "
-                                                               "province '%4' dept %5 one %6: ")
-                                                    .arg(int(c.sort))
-                                                    .arg(c.combined)
-                                                    .arg(c.currentYear)
-                                                    .arg(c.provinceSelected ? c.province : province)
-                                                    .arg(c.departmentEntered)
-                                                    .arg(c.currentEmployeeOnly) +
-                                                diff));
+            QVERIFY2(diff.isEmpty(), qPrintable(what + diff));
+            if (!province.isEmpty() || !directSaid.isEmpty()) continue;
+            // Streamed a few employees at a time: the same rows, and whether any is in
+            // Quebec known before they are read.
+            for (const int atATime : {1, 3}) {
+                const Selection streamed = StreamRecords(db, c, 1, current, {}, atATime);
+                QCOMPARE(streamed.Streaming(), CanStream(db, c) && direct.rows.size() > 1);
+                QCOMPARE(HasQuebec(streamed), HasQuebec(direct));
+                streamed.Complete();
+                QVERIFY(!streamed.Streaming());
+                const QString streamDiff = same(streamed, direct);
+                QVERIFY2(streamDiff.isEmpty(), qPrintable(what + streamDiff));
+            }
         }
 }
 
@@ -423,6 +475,7 @@ void TstReportCore::summaryFrame() {
     ctx.company = fx.company();
     ctx.printedAt = QDateTime(QDate(2015, 3, 5), QTime(14, 30));
     PrintTBSummaryReport(ctx, fx.select({}), true);
+    QCOMPARE(StreamedSummary(fx.state.Db, ctx), Drawn(t));
     QCOMPARE(t.pages.size(), 1);
     const QStringList texts = t.Texts(0);
     QCOMPARE(texts.mid(0, 3), QStringList({"Automobile Taxable Benefits Summary",
@@ -479,6 +532,7 @@ void TstReportCore::summaryPageBreaks() {
         ctx.target = &t;
         ctx.company = fx.company();
         PrintTBSummaryReport(ctx, fx.select({}), true);
+        QCOMPARE(StreamedSummary(fx.state.Db, ctx), Drawn(t));
         for (const auto& page : t.pages)
             for (const RecordedItem& i : page)
                 if (!i.isLine && i.text.startsWith(QStringLiteral("Employee ")))
