@@ -84,7 +84,8 @@ void SayCancelled(const RunOptions& o) {
 // The run's progress and whether it stops, asked by the run itself and, at each
 // page, by the reports (through ctx.cancelled, for as long as the run lasts). A
 // printed or exported run shows the progress window, counted from the start of the
-// selection; a preview shows its pages, and its own buttons stop it.
+// selection: one bar, the selection's per mille filling its first half and the
+// reports' steps the second. A preview shows its pages, and its own buttons stop it.
 class RunControl {
 public:
     RunControl(const RunOptions& o, ReportContext& ctx) : o_(o), ctx_(ctx) {
@@ -93,7 +94,7 @@ public:
             progress_.emplace(o_.exportMode
                                   ? Tr(QStringLiteral("Exporting "), QStringLiteral("Exportation "))
                                   : QStringLiteral("Printing "),
-                              0);
+                              kBar);
     }
     ~RunControl() {
         ctx_.cancelled = [] { return false; };
@@ -101,12 +102,12 @@ public:
     RunControl(const RunControl&) = delete;
     RunControl& operator=(const RunControl&) = delete;
 
+    // The selection has done per mille of its work.
+    void selected(qint64 perMille) { done_ = perMille * (kBar / 2) / 1000; }
     // The reports start: the run has total steps (reports, or rows of an employee
     // report).
-    void start(qint64 total) {
-        if (progress_) progress_->setTotal(total);
-    }
-    void setDone(qint64 done) { done_ = done; }
+    void start(qint64 total) { total_ = qMax<qint64>(total, 1); }
+    void setDone(qint64 done) { done_ = kBar / 2 + done * (kBar / 2) / total_; }
     // Lets the window's events run at its pace; true once the run is to stop.
     bool stop() {
         if (progress_)
@@ -123,8 +124,9 @@ public:
 private:
     const RunOptions& o_;
     ReportContext& ctx_;
+    static constexpr qint64 kBar = 1000;
     std::optional<Progress> progress_;
-    qint64 done_ = 0;
+    qint64 done_ = 0, total_ = 1;
     bool stopped_ = false;
 };
 
@@ -268,9 +270,8 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
         choices.currentYear = o.currentYear;
         // The selection of a large company takes a while: the window shows it, and
         // Cancel stops it.
-        control.start(1000);
-        const SelectionProgress progress = [&](qint64 done, qint64) {
-            control.setDone(done);
+        const SelectionProgress progress = [&](qint64 done, qint64 total) {
+            control.selected(total > 0 ? done * 1000 / total : 0);
             return !control.stop();
         };
         // A preview shows its first page as soon as its first rows are read.

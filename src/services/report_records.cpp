@@ -8,11 +8,14 @@ namespace {
 // A company's employees joined to their vehicles, the employees read first: in
 // the name order they come straight from the name index, each one's vehicles from
 // the employee index in the order stored, and nothing is sorted. The vehicle's
-// CompanyNumber and EmployeeNumber are the employee's.
-QString EmployeesThenVehicles() {
+// CompanyNumber and EmployeeNumber are the employee's. byNumber: the statement
+// names its employees by number, and they are found by it (not by walking the
+// company in the name index).
+QString EmployeesThenVehicles(bool byNumber = false) {
     return QStringLiteral("Employee CROSS JOIN Vehicle WHERE Vehicle.EmployeeNumber = "
                           "Employee.EmployeeNumber AND +Vehicle.CompanyNumber = "
-                          "Employee.CompanyNumber AND Employee.CompanyNumber = ?");
+                          "Employee.CompanyNumber AND %1Employee.CompanyNumber = ?")
+        .arg(byNumber ? QStringLiteral("+") : QString());
 }
 } // namespace
 
@@ -237,7 +240,7 @@ bool ForNextEmployeesStoredRows(Database& db, int companyNumber, NameOrderPlace&
     EachEmployeeGroup(db,
                       QStringLiteral("SELECT %1 FROM %2 AND Employee.EmployeeNumber IN (%3) ORDER "
                                      "BY %4, Employee.EmployeeNumber, Vehicle.rowid")
-                          .arg(place.columns, EmployeesThenVehicles(),
+                          .arg(place.columns, EmployeesThenVehicles(true),
                                marks.join(QStringLiteral(", ")), SortColumns(ReportSort::Name)),
                       params, [&](const QVector<Row>& rows) {
                           f(rows);

@@ -670,10 +670,11 @@ void TstReportWindow::exportCancelledKeepsTheFile_data() {
     QTest::addColumn<int>("employees");
     QTest::addColumn<int>("cancelAt"); // the window's events that run before Cancel
     QTest::addColumn<QList<int>>("percents");
-    // The summary of the current year is written, then the run stops.
-    QTest::newRow("between reports") << 2 << 2 << QList<int>{0, 50};
+    // The summary of the current year is written, then the run stops. The bar goes
+    // on from the selection (its first half) through the reports.
+    QTest::newRow("between reports") << 2 << 2 << QList<int>{50, 75};
     // A larger company: stopped while its employees are selected, before any line.
-    QTest::newRow("while selecting") << 130 << 1 << QList<int>{49};
+    QTest::newRow("while selecting") << 130 << 1 << QList<int>{24};
 }
 
 // Cancel during an export: the file named keeps what it held, and nothing is left
