@@ -303,8 +303,10 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
         core.status().cancelMarker.clear();
         core.CancelPrint = false;
         if (choices.combined && selection.mixedEmployees > 0) {
+            // One row in all (a streamed selection reads on to its second row).
+            const bool single = !selection.Reach(1);
             QString english;
-            if (selection.rows.size() < 2)
+            if (single)
                 english = QStringLiteral(
                     "This employee does not qualify for a combined vehicle report because there "
                     "are both purchased and leased vehicles.");
@@ -318,7 +320,7 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                                QStringLiteral(" employees have")
                          : QStringLiteral(" One employee has")) +
                     QStringLiteral(" both purchased and leased vehicles which cannot be combined.");
-            const QString french = selection.rows.size() < 2
+            const QString french = single
                                        ? QStringLiteral("Cet employé ne qualifie pas pour le "
                                                         "reportage combiné parce que il a les "
                                                         "véhicules achetés et les véhicules loués.")

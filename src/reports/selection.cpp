@@ -334,15 +334,8 @@ public:
         // The combined row is made for every employee the table takes, shown or not.
         Row one;
         if (combine) {
-            static const QVector<QString> employeeFields{
-                QStringLiteral("CompanyNumber"), QStringLiteral("EmployeeNumber"),
-                QStringLiteral("Language"), QStringLiteral("Salesperson"), QStringLiteral("Name")};
-            const Row employee =
-                Row::WithColumns(employeeFields)
-                    .Sibling({F(first, "Employee.CompanyNumber"),
-                              F(first, "Employee.EmployeeNumber"), F(first, "Language"),
-                              F(first, "Salesperson"), F(first, "Name")});
-            const Row combined = CombinedRow(rows, employee, company_, choices_.currentYear);
+            const Row combined =
+                CombinedRow(rows, EmployeeOf(first), company_, choices_.currentYear);
             one = first;
             for (const FieldDef& f : vehicleFields_.fields()) {
                 // The numbers both tables have are the employee's, as the first row has them.
@@ -368,7 +361,35 @@ public:
         }
     }
 
+    // Counts the employee in mixed when the table takes it and its vehicles cannot
+    // combine; throws where combining them fails. rows need only the employee's
+    // number, Prov, Department, Salesperson, Name and Language, and each vehicle's
+    // Leased, CostType, DateAvailable, DateReturned and days.
+    void tally(const QVector<Row>& rows, int* mixed) const {
+        const Row& first = rows.first();
+        const int number = CLngX(first.value(QStringLiteral("Employee.EmployeeNumber")));
+        if (!TableTakes(first, number, choices_, currentEmployee_, provinceGiven_)) return;
+        if (!choices_.combined || !IsCombinedForYear(rows, choices_.currentYear, mixed)) return;
+        // Combining fails only for purchased vehicles whose days add up to none: the
+        // combined row is made where a vehicle has no days.
+        if (B(first, "Leased") || std::none_of(rows.begin(), rows.end(), [&](const Row& v) {
+                return CIntX(F(v, daysField_)) <= 0;
+            }))
+            return;
+        CombinedRow(rows, EmployeeOf(first), company_, choices_.currentYear);
+    }
+
 private:
+    // The employee's fields a combined row takes, from a row of the employee.
+    static Row EmployeeOf(const Row& first) {
+        static const QVector<QString> employeeFields{
+            QStringLiteral("CompanyNumber"), QStringLiteral("EmployeeNumber"),
+            QStringLiteral("Language"), QStringLiteral("Salesperson"), QStringLiteral("Name")};
+        return Row::WithColumns(employeeFields)
+            .Sibling({F(first, "Employee.CompanyNumber"), F(first, "Employee.EmployeeNumber"),
+                      F(first, "Language"), F(first, "Salesperson"), F(first, "Name")});
+    }
+
     const ReportChoices choices_;
     const int currentEmployee_;
     const bool provinceGiven_, byProvince_;
@@ -430,7 +451,7 @@ public:
           chooser_(db, choices, companyNumber, currentEmployeeNumber, QString()) {}
 
     // Adds the next employees' rows to out until one is added; false once none is
-    // left. (Vehicles are not combined: no employee is counted as mixed.) The first
+    // left. (Those whose vehicles cannot combine were counted before.) The first
     // steps are short, so that the first page waits for few employees; they grow to
     // the size asked for.
     bool more(QVector<Row>& out) {
@@ -503,8 +524,7 @@ bool HasQuebec(const Selection& selection) {
 }
 
 bool CanStream(const Database& db, const ReportChoices& choices) {
-    return !db.isServer() && choices.sort == ReportSort::Name && !choices.combined &&
-           !choices.currentEmployeeOnly;
+    return !db.isServer() && choices.sort == ReportSort::Name && !choices.currentEmployeeOnly;
 }
 
 Selection StreamRecords(Database& db, const ReportChoices& choices, int companyNumber,
@@ -514,9 +534,35 @@ Selection StreamRecords(Database& db, const ReportChoices& choices, int companyN
         return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {}, progress);
     Selection s;
     try {
+        // Combined vehicles: the employees whose vehicles cannot be combined are
+        // counted first, from the few fields that decide it. Where combining fails,
+        // the whole selection says so as it always has.
+        if (choices.combined) {
+            const EmployeeChooser chooser(db, choices, companyNumber, currentEmployeeNumber, {});
+            const qint64 total = progress ? CountEmployeesWithVehicles(db, companyNumber) : 0;
+            qint64 done = 0;
+            try {
+                ForEachEmployeeCombiningFields(db, companyNumber, [&](const QVector<Row>& rows) {
+                    if (progress && ++done % kProgressEvery == 0 &&
+                        !progress(total > 0 ? done * 1000 / total : 0, 1000))
+                        throw OperationCancelled();
+                    chooser.tally(rows, &s.mixedEmployees);
+                    return true;
+                });
+            } catch (const OperationCancelled&) {
+                throw;
+            } catch (const std::exception&) {
+                return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {},
+                                     progress);
+            }
+        }
         s.stream = std::make_shared<SelectionStream>(db, choices, companyNumber,
                                                      currentEmployeeNumber, employeesAtATime);
         s.Reach(0);
+    } catch (const OperationCancelled&) {
+        s = Selection();
+        s.ok = false;
+        s.cancelled = true;
     } catch (const std::exception& e) {
         HandleError(e, QStringLiteral("PrintReports.SelectRecords"));
         s = Selection();

@@ -67,8 +67,9 @@ Selection SelectRecords(Database& db, const ReportChoices& choices, int companyN
                         int currentEmployeeNumber, const QString& province = {},
                         const SelectionProgress& progress = {});
 // Whether StreamRecords streams these choices on this database: the name order on
-// a file, vehicles not combined (the count of those that cannot be is told first),
-// and not the current employee alone.
+// a file, not the current employee alone. With vehicles combined, the employees
+// whose vehicles cannot be are counted first, which reads the whole company (few
+// fields of it).
 bool CanStream(const Database& db, const ReportChoices& choices);
 // The same rows as SelectRecords, streamed where CanStream: its first rows are read
 // at once, the rest as they are reached, employeesAtATime at a time. Where it

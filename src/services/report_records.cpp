@@ -249,6 +249,20 @@ bool ForNextEmployeesStoredRows(Database& db, int companyNumber, NameOrderPlace&
     return true;
 }
 
+void ForEachEmployeeCombiningFields(Database& db, int companyNumber,
+                                    const std::function<bool(const QVector<Row>&)>& f) {
+    EachEmployeeGroup(
+        db,
+        QStringLiteral("SELECT Employee.EmployeeNumber AS \"Employee.EmployeeNumber\", "
+                       "Employee.Name, Employee.Prov, Employee.Department, Employee.Salesperson, "
+                       "Employee.Language, Vehicle.Leased, Vehicle.CostType, "
+                       "Vehicle.DateAvailable, Vehicle.DateReturned, Vehicle.DaysAvailableCur, "
+                       "Vehicle.DaysAvailablePlan FROM %1 ORDER BY Employee.EmployeeNumber, "
+                       "Vehicle.rowid")
+            .arg(EmployeesThenVehicles()),
+        {companyNumber}, f);
+}
+
 void ForEachQuebecEmployeeStoredRows(Database& db, int companyNumber,
                                      const std::function<bool(const QVector<Row>&)>& f) {
     // Every text that reads "QC" in capitals has a Q and a C; the index of those

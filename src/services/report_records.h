@@ -111,6 +111,14 @@ struct NameOrderPlace {
 bool ForNextEmployeesStoredRows(Database& db, int companyNumber, NameOrderPlace& place,
                                 int employees, const std::function<void(const QVector<Row>&)>& f);
 
+// The fields that decide whether an employee's vehicles combine, for every employee
+// with vehicles, in number order, each with its vehicles in the order stored:
+// "Employee.EmployeeNumber", Name, Prov, Department, Salesperson, Language, and the
+// vehicle's Leased, CostType, DateAvailable, DateReturned, DaysAvailableCur and
+// DaysAvailablePlan. f returns false to stop.
+void ForEachEmployeeCombiningFields(Database& db, int companyNumber,
+                                    const std::function<bool(const QVector<Row>&)>& f);
+
 // The same rows for the employees whose province may be Quebec (whatever its case
 // and spaces), in number order, until f returns false.
 void ForEachQuebecEmployeeStoredRows(Database& db, int companyNumber,

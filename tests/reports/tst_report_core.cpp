@@ -353,12 +353,15 @@ void TstReportCore::selectionBothWays() {
                                      .arg(c.currentEmployeeOnly);
             const QString diff = same(direct, table);
             QVERIFY2(diff.isEmpty(), qPrintable(what + diff));
-            if (!province.isEmpty() || !directSaid.isEmpty()) continue;
-            // Streamed a few employees at a time: the same rows, and whether any is in
-            // Quebec known before they are read.
+            if (!province.isEmpty()) continue;
+            // Streamed a few employees at a time: the same rows and the same said,
+            // and whether any row is in Quebec known before they are read.
             for (const int atATime : {1, 3}) {
-                const Selection streamed = StreamRecords(db, c, 1, current, {}, atATime);
-                QCOMPARE(streamed.Streaming(), CanStream(db, c) && direct.rows.size() > 1);
+                const auto [streamed, streamedSaid] =
+                    said([&] { return StreamRecords(db, c, 1, current, {}, atATime); });
+                QCOMPARE(streamedSaid, directSaid);
+                QCOMPARE(streamed.Streaming(),
+                         CanStream(db, c) && directSaid.isEmpty() && direct.rows.size() > 1);
                 QCOMPARE(HasQuebec(streamed), HasQuebec(direct));
                 streamed.Complete();
                 QVERIFY(!streamed.Streaming());
