@@ -193,10 +193,10 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
 }
 
 // Every page of the file read on a connection of its own, as a file's first use
-// goes on: "ok", or what was found. A file another program holds too long to be
-// read is not called damaged.
-Database::PageVerdict CheckEveryPage(const QString& path, const char* collation) {
-    Database::PageVerdict verdict;
+// goes on: whether it is damaged. A file another program holds too long to be read
+// is not called damaged.
+bool CheckEveryPage(const QString& path, const char* collation) {
+    bool damaged = false;
     sqlite3* h = nullptr;
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
@@ -206,16 +206,13 @@ Database::PageVerdict CheckEveryPage(const QString& path, const char* collation)
     }
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(h, "PRAGMA quick_check(1)", -1, &st, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        verdict.text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        verdict.damaged = verdict.text != QLatin1String("ok");
-    } else if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) {
-        verdict.text = QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
-        verdict.damaged = true;
-    }
+    if (rc == SQLITE_ROW)
+        damaged = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0;
+    else
+        damaged = (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED;
     sqlite3_finalize(st);
     sqlite3_close(h);
-    return verdict;
+    return damaged;
 }
 
 QString typeDecl(const FieldDef& f) {
@@ -457,16 +454,16 @@ bool Database::pageCheckDone() const {
 }
 
 bool Database::foundDamaged() {
-    if (conn_->pageCheck.valid()) conn_->pageVerdict = conn_->pageCheck.get();
-    return conn_->pageVerdict.damaged;
+    if (conn_->pageCheck.valid()) conn_->pageDamaged = conn_->pageCheck.get();
+    return conn_->pageDamaged;
 }
 
 void Database::awaitPageCheck() {
     if (!foundDamaged()) return;
     throw Failure(FailureNo::NotADatabase,
                   QStringLiteral("Unrecognized database format '%1'. The file is not a "
-                                 "Korimbo Ruva database, or it is damaged. (%2)")
-                      .arg(QDir::toNativeSeparators(path_), conn_->pageVerdict.text));
+                                 "Korimbo Ruva database, or it is damaged.")
+                      .arg(QDir::toNativeSeparators(path_)));
 }
 
 void Database::checkReadable(bool everyPage) {
@@ -636,7 +633,7 @@ void Database::close() {
     // The reading alongside ends before the file is let go.
     if (conn_->pageCheck.valid()) conn_->pageCheck.wait();
     conn_->pageCheck = {};
-    conn_->pageVerdict = {};
+    conn_->pageDamaged = false;
     conn_->cache.clear();
     clearStatements();
     sharedHeld_ = exclusiveHeld_ = false;
@@ -871,7 +868,7 @@ int Database::execute(const QString& sql, const QVariantList& params) {
         rawCache_.insert(sql, st);
     }
     // Nothing is written into a file before it is known to be sound.
-    if (conn_->pageCheck.valid() || conn_->pageVerdict.damaged)
+    if (conn_->pageCheck.valid() || conn_->pageDamaged)
         if (!sqlite3_stmt_readonly(st)) awaitPageCheck();
     for (int i = 0; i < params.size(); ++i) {
         const int rc = BindTo(st, i + 1, params[i]);

@@ -78,11 +78,6 @@ public:
     // The name order on another connection to a file of the program's: its index in
     // that order needs it to be read whole or written. False when it cannot be added.
     static bool AddNameCollation(const QSqlDatabase& connection);
-    // What the reading of every page found; text is empty when it could not read.
-    struct PageVerdict {
-        bool damaged = false;
-        QString text;
-    };
     // Whether the reading alongside has ended (or there was none).
     bool pageCheckDone() const;
     // Whether it found the file damaged, waiting for it to end.

@@ -19,8 +19,8 @@ struct Database::Connection {
     QHash<QString, QString> serverText;
     QHash<QString, QVector<QString>> columnNames;
     // The reading of every page alongside (PageCheck::Alongside), and what it found.
-    std::future<Database::PageVerdict> pageCheck;
-    Database::PageVerdict pageVerdict;
+    std::future<bool> pageCheck; // true: damaged
+    bool pageDamaged = false;
 };
 
 namespace database_detail {
