@@ -335,7 +335,7 @@ public:
         Row one;
         if (combine) {
             const Row combined =
-                CombinedRow(rows, EmployeeOf(first), company_, choices_.currentYear);
+                CombinedRow(rows, CombiningEmployee(first), company_, choices_.currentYear);
             one = first;
             for (const FieldDef& f : vehicleFields_.fields()) {
                 // The numbers both tables have are the employee's, as the first row has them.
@@ -376,12 +376,12 @@ public:
                 return CIntX(F(v, daysField_)) <= 0;
             }))
             return;
-        CombinedRow(rows, EmployeeOf(first), company_, choices_.currentYear);
+        CombinedRow(rows, CombiningEmployee(first), company_, choices_.currentYear);
     }
 
 private:
     // The employee's fields a combined row takes, from a row of the employee.
-    static Row EmployeeOf(const Row& first) {
+    static Row CombiningEmployee(const Row& first) {
         static const QVector<QString> employeeFields{
             QStringLiteral("CompanyNumber"), QStringLiteral("EmployeeNumber"),
             QStringLiteral("Language"), QStringLiteral("Salesperson"), QStringLiteral("Name")};
