@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -74,6 +75,15 @@ int GuiPrompts::message(const MessageRequest& r) {
     box.setDefaultButton(buttons[def].button);
     // Closing the box answers Cancel where there is one, else the last button.
     box.setEscapeButton(buttons.last().button);
+    // Wide enough for the whole title beside the title bar's buttons, however short
+    // the text (the box takes its width from its text; its layout is made anew
+    // when the icon is set, so this comes last).
+    QFont bold = box.font();
+    bold.setBold(true); // as window managers draw captions
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 120;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     const int clicked = box.exec();
     for (const B& b : buttons)
         if (clicked == b.button) return b.answer;

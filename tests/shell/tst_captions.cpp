@@ -1,4 +1,5 @@
 #include "captions.h"
+#include "gui_prompts.h"
 #include "open_database.h"
 #include "program_state.h"
 #include "test_env.h"
@@ -11,9 +12,11 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -116,6 +119,7 @@ private slots:
     void controlCaptions();
     void windowCaptions_data();
     void windowCaptions();
+    void messageBoxShowsItsWholeTitle();
 };
 
 void TstCaptions::englishChangesNothing() {
@@ -305,3 +309,22 @@ void TstCaptions::windowCaptions() {
 
 QTEST_MAIN(TstCaptions)
 #include "tst_captions.moc"
+
+// A short message is still as wide as its title in the bold of a title bar, so the
+// title is not cut short.
+void TstCaptions::messageBoxShowsItsWholeTitle() {
+    const QString title = QStringLiteral("Korimbo Ruva (2015)");
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            width = box->width();
+            box->accept();
+        }
+    });
+    GuiPrompts prompts;
+    prompts.message({QStringLiteral("Done."), title, Buttons::Ok, Icon::Information});
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 100,
+             qPrintable(QString::number(width)));
+}
