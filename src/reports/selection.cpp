@@ -18,6 +18,24 @@ namespace {
 // Progress is told every so many steps, and at none in a small company.
 constexpr qint64 kProgressEvery = 64;
 
+// A pass over the company's employees with vehicles, told to progress (done of
+// total) every so many of them; step() throws OperationCancelled once it says stop.
+class EmployeeSteps {
+public:
+    EmployeeSteps(Database& db, int companyNumber, const SelectionProgress& progress)
+        : progress_(progress),
+          total_(progress ? CountEmployeesWithVehicles(db, companyNumber) : 0) {}
+    void step() {
+        if (progress_ && ++done_ % kProgressEvery == 0 && !progress_(done_, total_))
+            throw OperationCancelled();
+    }
+
+private:
+    const SelectionProgress& progress_;
+    const qint64 total_;
+    qint64 done_ = 0;
+};
+
 QVariant F(const Row& r, const char* name) {
     return r.value(QLatin1String(name));
 }
@@ -200,16 +218,14 @@ void CreateCV(Database& db, const ReportChoices& choices, int companyNumber,
     try {
         ReportTable table(db);
         const Row company = ReadCompany(db, companyNumber);
-        const qint64 total = progress ? CountEmployeesWithVehicles(db, companyNumber) : 0;
-        qint64 done = 0;
+        EmployeeSteps steps(db, companyNumber, progress);
         // The run's table only: nothing of the file is locked while it fills;
         // what was added before a failure stays and the selection goes on with it.
         table.fill([&] {
             QVector<int> copied; // employees whose vehicles are copied as they are
             ForEachEmployeeVehicles(
                 db, companyNumber, [&](const Row& e, const QVector<Row>& vehicles) {
-                    if (progress && ++done % kProgressEvery == 0 && !progress(done, total))
-                        throw OperationCancelled();
+                    steps.step();
                     const int number = CLngX(F(e, "EmployeeNumber"));
                     if (!TableTakes(e, number, choices, currentEmployeeNumber, provinceGiven))
                         return;
@@ -406,12 +422,9 @@ Selection SelectInOnePass(Database& db, const ReportChoices& choices, int compan
                           const SelectionProgress& progress) {
     Selection s;
     const EmployeeChooser chooser(db, choices, companyNumber, currentEmployeeNumber, province);
-    const qint64 total = progress ? CountEmployeesWithVehicles(db, companyNumber) : 0;
-    qint64 done = 0;
+    EmployeeSteps steps(db, companyNumber, progress);
     ForEachEmployeeStoredRows(db, companyNumber, choices.sort, [&](const QVector<Row>& rows) {
-        if (progress && ++done % kProgressEvery == 0 &&
-            !progress(total > 0 ? done * 1000 / total : 0, 1000))
-            throw OperationCancelled();
+        steps.step();
         chooser.choose(rows, s.rows, &s.mixedEmployees);
         return true;
     });
@@ -467,6 +480,20 @@ public:
         return false;
     }
     bool done() const { return done_; }
+
+    // The employees whose vehicles cannot be combined, counted before any row is
+    // read, from the few fields that decide it. Throws where combining fails, and
+    // OperationCancelled when progress says stop.
+    int countMixed(const SelectionProgress& progress) {
+        int mixed = 0;
+        EmployeeSteps steps(db_, company_, progress);
+        ForEachEmployeeCombiningFields(db_, company_, [&](const QVector<Row>& rows) {
+            steps.step();
+            chooser_.tally(rows, &mixed);
+            return true;
+        });
+        return mixed;
+    }
 
     // Whether any row of the whole selection is in Quebec, from the employees who
     // may work there alone.
@@ -534,21 +561,13 @@ Selection StreamRecords(Database& db, const ReportChoices& choices, int companyN
         return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {}, progress);
     Selection s;
     try {
-        // Combined vehicles: the employees whose vehicles cannot be combined are
-        // counted first, from the few fields that decide it. Where combining fails,
-        // the whole selection says so as it always has.
+        auto stream = std::make_shared<SelectionStream>(db, choices, companyNumber,
+                                                        currentEmployeeNumber, employeesAtATime);
+        // Combined vehicles: those that cannot be are counted first. Where combining
+        // fails, the whole selection says so as it always has.
         if (choices.combined) {
-            const EmployeeChooser chooser(db, choices, companyNumber, currentEmployeeNumber, {});
-            const qint64 total = progress ? CountEmployeesWithVehicles(db, companyNumber) : 0;
-            qint64 done = 0;
             try {
-                ForEachEmployeeCombiningFields(db, companyNumber, [&](const QVector<Row>& rows) {
-                    if (progress && ++done % kProgressEvery == 0 &&
-                        !progress(total > 0 ? done * 1000 / total : 0, 1000))
-                        throw OperationCancelled();
-                    chooser.tally(rows, &s.mixedEmployees);
-                    return true;
-                });
+                s.mixedEmployees = stream->countMixed(progress);
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception&) {
@@ -556,8 +575,7 @@ Selection StreamRecords(Database& db, const ReportChoices& choices, int companyN
                                      progress);
             }
         }
-        s.stream = std::make_shared<SelectionStream>(db, choices, companyNumber,
-                                                     currentEmployeeNumber, employeesAtATime);
+        s.stream = std::move(stream);
         s.Reach(0);
     } catch (const OperationCancelled&) {
         s = Selection();

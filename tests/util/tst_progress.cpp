@@ -23,6 +23,14 @@ public:
     int updateInterval() const override { return 60000; }
 };
 
+// The program's state with a window of that kind installed as its progress window.
+template <typename Window = RecordingProgress> struct WithWindow {
+    CoreState state;
+    TestEnv env{state};
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    WithWindow() { state.setStatus(window); }
+};
+
 } // namespace
 
 class TstProgress : public QObject {
@@ -40,10 +48,8 @@ private slots:
 };
 
 void TstProgress::quickWorkShowsNothing() {
-    CoreState state;
-    TestEnv env(state);
-    auto window = std::make_shared<SlowWindow>();
-    state.setStatus(window);
+    WithWindow<SlowWindow> fx;
+    auto& window = fx.window;
     {
         Progress progress(QStringLiteral("Importing vehicles..."), 1000);
         for (int i = 0; i < 1000; ++i)
@@ -74,10 +80,8 @@ void TstProgress::barFollowsTheWork() {
     QFETCH(qint64, total);
     QFETCH(bool, bar);
     QFETCH(QList<int>, percents);
-    CoreState state;
-    TestEnv env(state);
-    auto window = std::make_shared<RecordingProgress>();
-    state.setStatus(window);
+    WithWindow<> fx;
+    auto& window = fx.window;
     {
         Progress progress(QStringLiteral("Importing vehicles..."), total, QStringLiteral("Import"));
         for (qint64 i = 0; i <= qMax<qint64>(total, 10); ++i)
@@ -93,10 +97,8 @@ void TstProgress::barFollowsTheWork() {
 }
 
 void TstProgress::updatesKeepToTheInterval() {
-    CoreState state;
-    TestEnv env(state);
-    auto window = std::make_shared<RareWindow>();
-    state.setStatus(window);
+    WithWindow<RareWindow> fx;
+    auto& window = fx.window;
     Progress progress(QStringLiteral("Printing "), 100000);
     for (int i = 0; i < 100000; ++i)
         progress.step(i);
@@ -107,10 +109,8 @@ void TstProgress::updatesKeepToTheInterval() {
 }
 
 void TstProgress::cancelStopsTheWork() {
-    CoreState state;
-    TestEnv env(state);
-    auto window = std::make_shared<RecordingProgress>();
-    state.setStatus(window);
+    WithWindow<> fx;
+    auto& window = fx.window;
     window->cancelAt(QString(), 3);
     {
         Progress progress(QStringLiteral("Copying..."), 10);
@@ -130,20 +130,16 @@ void TstProgress::cancelStopsTheWork() {
 }
 
 void TstProgress::earlierCancelIsForgotten() {
-    CoreState state;
-    TestEnv env(state);
-    auto window = std::make_shared<RecordingProgress>();
-    state.setStatus(window);
+    WithWindow<> fx;
+    auto& window = fx.window;
     window->cancelMarker = QStringLiteral("X");
     Progress progress(QStringLiteral("Copying..."), 10);
     QVERIFY(progress.step(1));
 }
 
 void TstProgress::messageTakesTheWindowsPlace() {
-    CoreState state;
-    TestEnv env(state);
-    auto window = std::make_shared<RecordingProgress>();
-    state.setStatus(window);
+    WithWindow<> fx;
+    auto& window = fx.window;
     Progress::MakeWayForMessage(); // nothing under way: nothing happens
     QCOMPARE(window->hidden, 0);
     Progress progress(QStringLiteral("Checking the import file..."), 10);
@@ -159,10 +155,8 @@ void TstProgress::messageTakesTheWindowsPlace() {
 }
 
 void TstProgress::stagesChangeTheText() {
-    CoreState state;
-    TestEnv env(state);
-    auto window = std::make_shared<RecordingProgress>();
-    state.setStatus(window);
+    WithWindow<> fx;
+    auto& window = fx.window;
     Progress progress(QStringLiteral("First"), 10);
     progress.step(10);
     progress.setText(QStringLiteral("Second"));

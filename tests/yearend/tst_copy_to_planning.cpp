@@ -54,6 +54,19 @@ void AddFleet(Database& db, int n) {
                {n});
 }
 
+// A fleet larger than what is copied in one go (AddFleet's 12,001 vehicles), with a
+// progress window that keeps what it was shown.
+struct LargeFleet {
+    ProgramState state;
+    TestEnv env{state};
+    std::shared_ptr<RecordingProgress> window = std::make_shared<RecordingProgress>();
+    LargeFleet() {
+        OpenDatabase();
+        Core().setStatus(window);
+        AddFleet(state.Db, 12001);
+    }
+};
+
 // Every vehicle's planning-year kilometres, in record order.
 QStringList PlanningKm(Database& db) {
     QStringList out;
@@ -214,12 +227,9 @@ void TstCopyToPlanning::failureCopiesNothing() {
 // A fleet larger than what is copied in one go: every vehicle still available is
 // copied, and the progress window follows.
 void TstCopyToPlanning::manyVehicles() {
-    ProgramState state;
-    TestEnv env(state);
-    OpenDatabase();
-    auto window = std::make_shared<RecordingProgress>();
-    Core().setStatus(window);
-    AddFleet(state.Db, 12001);
+    LargeFleet fx;
+    ProgramState& state = fx.state;
+    auto& window = fx.window;
     QCOMPARE(CopyToPlanning(state.Db, false), 6001);
     QCOMPARE(state.Db
                  .scalar(QStringLiteral(
@@ -243,12 +253,9 @@ void TstCopyToPlanning::manyVehicles() {
 }
 
 void TstCopyToPlanning::cancelCopiesNothing() {
-    ProgramState state;
-    TestEnv env(state);
-    OpenDatabase();
-    auto window = std::make_shared<RecordingProgress>();
-    Core().setStatus(window);
-    AddFleet(state.Db, 12001);
+    LargeFleet fx;
+    ProgramState& state = fx.state;
+    auto& window = fx.window;
     const QStringList before = PlanningKm(state.Db);
     // Pressed once the first vehicles were copied.
     window->cancelAt(QString(), 2);
