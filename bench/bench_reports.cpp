@@ -4,7 +4,8 @@
 // detailed computation of every employee; and the preview's first page against
 // the pages after it (the summary with and without combined vehicles, and the
 // detailed computation). Each step's peak memory is its own.
-//   bench_reports [--scale N] [FOLDER]   (a new folder in /tmp when none is given)
+//   bench_reports [--scale N] [--previews] [FOLDER]   (a new folder in /tmp when none
+//   is given)
 #include "bench_support.h"
 #include "core_state.h"
 #include "km_rates.h"
@@ -74,7 +75,7 @@ struct Figures {
     // The preview's first page and the pages after it, by the report previewed.
     struct Preview {
         const char* what;
-        double first = 0, page = 0;
+        double first = 0, page = 0, longest = 0;
         int pages = 0;
     };
     QVector<Preview> previews;
@@ -124,11 +125,19 @@ void MeasurePreview(Database& db, const Row& company, RunOptions o, Figures::Pre
     if (shownAt.size() < 2) return;
     f->pages = static_cast<int>(shownAt.size());
     f->first = shownAt.first() / 1e9;
-    f->page = (shownAt.last() - shownAt.first()) / 1e9 / (shownAt.size() - 1);
+    // A page is the median wait for the next one; the longest wait is told apart (a
+    // combined summary counts its company once its first page is up).
+    QVector<qint64> waits;
+    for (qsizetype i = 1; i < shownAt.size(); ++i)
+        waits << shownAt[i] - shownAt[i - 1];
+    std::sort(waits.begin(), waits.end());
+    f->page = waits[waits.size() / 2] / 1e9;
+    f->longest = waits.last() / 1e9;
 }
 
 // Builds the company in the open database and times the export and the PDF.
-Figures Measure(ProgramState& state, const QString& folder, const QString& tag, int scale) {
+Figures Measure(ProgramState& state, const QString& folder, const QString& tag, int scale,
+                bool previewsOnly) {
     const int employees = 10000 * scale, vehicles = 20000 * scale;
     Figures f;
     QElapsedTimer timer;
@@ -139,73 +148,75 @@ Figures Measure(ProgramState& state, const QString& folder, const QString& tag, 
                 vehicles, f.build);
 
     const Row company = state.Db.select(QStringLiteral("SELECT * FROM Company")).first();
-    timer.restart();
-    {
-        ReportChoices c;
-        c.combined = true;
-        const Selection s = SelectRecords(state.Db, c, 1, -9999);
-        f.selectSeconds = timer.elapsed() / 1000.0;
-        std::printf("%s: selection of %d rows in %.3f s\n", qPrintable(tag),
-                    static_cast<int>(s.rows.size()), f.selectSeconds);
-    }
+    if (!previewsOnly) {
+        timer.restart();
+        {
+            ReportChoices c;
+            c.combined = true;
+            const Selection s = SelectRecords(state.Db, c, 1, -9999);
+            f.selectSeconds = timer.elapsed() / 1000.0;
+            std::printf("%s: selection of %d rows in %.3f s\n", qPrintable(tag),
+                        static_cast<int>(s.rows.size()), f.selectSeconds);
+        }
 
-    RunOptions o;
-    o.exportMode = true;
-    o.reports[RunOptions::Summary] = true;
-    o.choices.combined = true;
-    o.exportPath = folder + QStringLiteral("/summary-") + tag + QStringLiteral(".csv");
-    QFile::remove(o.exportPath);
-    ReportContext ctx;
-    ctx.company = company;
-    ctx.exportPath = o.exportPath;
-    ResetPeak();
-    timer.restart();
-    RunReports(state.Db, ctx, o, 1, -9999);
-    f.exportSeconds = timer.elapsed() / 1000.0;
-
-    f.exportKb = PeakSinceResetKb();
-
-    ResetPeak();
-    timer.restart();
-    {
-        ReportChoices c;
-        c.combined = true;
-        const Selection s = SelectRecords(state.Db, c, 1, -9999);
-        PrinterTarget pdf(QString(),
-                          folder + QStringLiteral("/summary-") + tag + QStringLiteral(".pdf"));
-        ReportContext p;
-        p.target = &pdf;
-        p.company = company;
-        PrintTBSummaryReport(p, s, true);
-        pdf.EndDoc();
-        std::printf("%s: summary PDF of %d pages\n", qPrintable(tag), pdf.pagesPrinted());
-    }
-    f.pdfSeconds = timer.elapsed() / 1000.0;
-    f.pdfKb = PeakSinceResetKb();
-
-    // A whole run printed to a PDF file: its time, pages and peak memory.
-    const auto printed = [&](const char* name, const RunOptions& o, double* seconds, long* kb) {
+        RunOptions o;
+        o.exportMode = true;
+        o.reports[RunOptions::Summary] = true;
+        o.choices.combined = true;
+        o.exportPath = folder + QStringLiteral("/summary-") + tag + QStringLiteral(".csv");
+        QFile::remove(o.exportPath);
+        ReportContext ctx;
+        ctx.company = company;
+        ctx.exportPath = o.exportPath;
         ResetPeak();
         timer.restart();
-        PrinterTarget pdf(QString(), folder + QLatin1Char('/') + QLatin1String(name) +
-                                         QLatin1Char('-') + tag + QStringLiteral(".pdf"));
-        ReportContext p;
-        p.target = &pdf;
-        p.company = company;
-        RunReports(state.Db, p, o, 1, -9999);
-        *seconds = timer.elapsed() / 1000.0;
-        *kb = PeakSinceResetKb();
-        std::printf("%s: %s, %d pages\n", qPrintable(tag), name, pdf.pagesPrinted());
-    };
-    RunOptions all; // every company report, both years
-    all.reports.fill(true);
-    all.currentYear = all.planningYear = true;
-    all.choices.combined = true;
-    printed("company", all, &f.allSeconds, &f.allKb);
-    RunOptions detail; // the detailed computation of everyone, federal, the current year
-    detail.kind = ReportKind::DetailedComputation;
-    detail.choices.combined = true;
-    printed("detail", detail, &f.detailSeconds, &f.detailKb);
+        RunReports(state.Db, ctx, o, 1, -9999);
+        f.exportSeconds = timer.elapsed() / 1000.0;
+
+        f.exportKb = PeakSinceResetKb();
+
+        ResetPeak();
+        timer.restart();
+        {
+            ReportChoices c;
+            c.combined = true;
+            const Selection s = SelectRecords(state.Db, c, 1, -9999);
+            PrinterTarget pdf(QString(),
+                              folder + QStringLiteral("/summary-") + tag + QStringLiteral(".pdf"));
+            ReportContext p;
+            p.target = &pdf;
+            p.company = company;
+            PrintTBSummaryReport(p, s, true);
+            pdf.EndDoc();
+            std::printf("%s: summary PDF of %d pages\n", qPrintable(tag), pdf.pagesPrinted());
+        }
+        f.pdfSeconds = timer.elapsed() / 1000.0;
+        f.pdfKb = PeakSinceResetKb();
+
+        // A whole run printed to a PDF file: its time, pages and peak memory.
+        const auto printed = [&](const char* name, const RunOptions& o, double* seconds, long* kb) {
+            ResetPeak();
+            timer.restart();
+            PrinterTarget pdf(QString(), folder + QLatin1Char('/') + QLatin1String(name) +
+                                             QLatin1Char('-') + tag + QStringLiteral(".pdf"));
+            ReportContext p;
+            p.target = &pdf;
+            p.company = company;
+            RunReports(state.Db, p, o, 1, -9999);
+            *seconds = timer.elapsed() / 1000.0;
+            *kb = PeakSinceResetKb();
+            std::printf("%s: %s, %d pages\n", qPrintable(tag), name, pdf.pagesPrinted());
+        };
+        RunOptions all; // every company report, both years
+        all.reports.fill(true);
+        all.currentYear = all.planningYear = true;
+        all.choices.combined = true;
+        printed("company", all, &f.allSeconds, &f.allKb);
+        RunOptions detail; // the detailed computation of everyone, federal, the current year
+        detail.kind = ReportKind::DetailedComputation;
+        detail.choices.combined = true;
+        printed("detail", detail, &f.detailSeconds, &f.detailKb);
+    }
 
     RunOptions summary;
     summary.reports[RunOptions::Summary] = true;
@@ -226,21 +237,32 @@ Figures Measure(ProgramState& state, const QString& folder, const QString& tag, 
     state.closeDatabase();
     return f;
 }
+void PrintPreviews(const Figures& f) {
+    for (const Figures::Preview& p : f.previews)
+        if (p.pages > 1)
+            std::printf("preview of the %s: first page %.4f s, next %d pages %.4f s each "
+                        "(median; longest %.4f s), first / one page %.1f x\n",
+                        p.what, p.first, p.pages - 1, p.page, p.longest, p.first / p.page);
+}
 } // namespace
 
-// bench_reports [--scale N] [FOLDER]: N times 10,000 employees and 20,000 vehicles
-// (1 unless given). With KR_BENCH_PG set to an empty PostgreSQL database's address,
-// the same run on the server follows, and the ratios of the two.
+// bench_reports [--scale N] [--previews] [FOLDER]: N times 10,000 employees and
+// 20,000 vehicles (1 unless given); --previews measures the previews alone. With KR_BENCH_PG set to
+// an empty PostgreSQL database's address, the same run on the server follows, and the ratios of the
+// two.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir tmp;
     QString folder = tmp.path();
     int scale = 1;
+    bool previewsOnly = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--scale") && i + 1 < argc)
             scale = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
+        else if (a == QLatin1String("--previews"))
+            previewsOnly = true;
         else
             folder = a;
     }
@@ -251,7 +273,11 @@ int main(int argc, char** argv) {
     Core().ProgramFolder = folder;
     SetKmRates(0.27f, 0.24f);
     OpenDatabase();
-    const Figures file = Measure(state, folder, QStringLiteral("file"), scale);
+    const Figures file = Measure(state, folder, QStringLiteral("file"), scale, previewsOnly);
+    if (previewsOnly) {
+        PrintPreviews(file);
+        return 0;
+    }
 
     QElapsedTimer timer;
     timer.start();
@@ -278,15 +304,11 @@ int main(int argc, char** argv) {
                 file.detailKb / 1024.0);
     std::printf("bare selection (sqlite3 tool):     %.3f s\n", bareSeconds);
     std::printf("export / bare selection:           %.1f x\n", file.exportSeconds / bareSeconds);
-    for (const Figures::Preview& p : file.previews)
-        if (p.pages > 1)
-            std::printf("preview of the %s: first page %.4f s, next %d pages %.4f s each, "
-                        "first / one page %.1f x\n",
-                        p.what, p.first, p.pages - 1, p.page, p.first / p.page);
+    PrintPreviews(file);
     const QString server = qEnvironmentVariable("KR_BENCH_PG");
     if (!server.isEmpty()) {
         if (!OpenEmptyServer(state, server)) return 1;
-        const Figures pg = Measure(state, folder, QStringLiteral("server"), scale);
+        const Figures pg = Measure(state, folder, QStringLiteral("server"), scale, false);
         std::printf("server summary export:             %.3f s (%.2f x the file's)\n",
                     pg.exportSeconds, pg.exportSeconds / file.exportSeconds);
         std::printf("server summary PDF:                %.3f s (%.2f x the file's)\n",

@@ -90,7 +90,6 @@ struct Args {
 
 // The title the settings are kept under, and the language.
 void PrepareSettings() {
-    ProgramState& s = State();
     Core().AppTitle =
         QLatin1String(kBuiltInTitle) + QStringLiteral(" (") + CurrentYearText() + QLatin1Char(')');
     Core().IniPath = Core().programFile(QStringLiteral("Krb") + CurrentYearText().right(2) +

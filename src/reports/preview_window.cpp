@@ -319,6 +319,11 @@ void PreviewTarget::NewPage() {
         if (!preview_) return;
         preview_->PageChanged();
         preview_->setPageMarker(kPaused);
+        // Work left for when the first page is up runs with the page on screen.
+        if (const auto work = std::exchange(firstPageShown, {}); work && !work()) {
+            if (preview_) preview_->setPageMarker(QString());
+            return;
+        }
         // The page stays on screen and the report waits here, the user interface
         // running, until a button clears the marker or the window goes.
         QEventLoop loop;

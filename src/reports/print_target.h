@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -37,6 +38,11 @@ public:
     virtual QString FailureText() const { return {}; }
     virtual bool IsPreview() const { return false; }
     virtual bool IsPrinter() const { return false; }
+
+    // Work a preview does once its first page is on screen, before the page waits
+    // for the user; false: the page does not wait (the run is stopping). The run
+    // that sets it clears it when it ends. Other targets never call it.
+    std::function<bool()> firstPageShown;
 
     // Drawing state.
     QString fontName = QStringLiteral("Arial");

@@ -15,6 +15,8 @@
 #include "summary_report.h"
 #include "tax_report.h"
 
+#include <QScopeGuard>
+
 #include <optional>
 
 ReportProcedures& Procedures() {
@@ -118,6 +120,8 @@ public:
         return stopped_;
     }
     bool stopped() const { return stopped_; }
+    // The run stops at its next question.
+    void halt() { stopped_ = true; }
     // The window goes before the run's closing message.
     void end() { progress_.reset(); }
 
@@ -274,10 +278,12 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
             control.selected(total > 0 ? done * 1000 / total : 0);
             return !control.stop();
         };
-        // A preview shows its first page as soon as its first rows are read.
+        // A preview shows its first page as soon as its first rows are read; it
+        // counts the employees whose vehicles cannot combine once that page is up.
         const Selection selection =
             o.previewMode
-                ? StreamRecords(db, choices, companyNumber, currentEmployeeNumber, progress)
+                ? StreamRecords(db, choices, companyNumber, currentEmployeeNumber, progress, 64,
+                                ctx.target ? MixedCount::Later : MixedCount::First)
                 : SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {}, progress);
         if (selection.cancelled) {
             control.end();
@@ -302,7 +308,11 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                 QStringLiteral("Report Sorted by Cost"));
         core.status().cancelMarker.clear();
         core.CancelPrint = false;
-        if (choices.combined && selection.mixedEmployees > 0) {
+        // Employees whose vehicles cannot combine: said before the report, or, where
+        // a preview left counting them for later, once its first page is on screen.
+        bool combiningFailed = false;
+        const auto tellMixed = [&](int mixed) {
+            if (!choices.combined || mixed <= 0) return;
             // One row in all (a streamed selection reads on to its second row).
             const bool single = !selection.Reach(1);
             QString english;
@@ -315,10 +325,9 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                     QStringLiteral(
                         "Not all employees with multiple vehicles qualify for combined vehicle "
                         "reporting. ") +
-                    (selection.mixedEmployees > 1
-                         ? QLatin1Char(' ') + QString::number(selection.mixedEmployees) +
-                               QStringLiteral(" employees have")
-                         : QStringLiteral(" One employee has")) +
+                    (mixed > 1 ? QLatin1Char(' ') + QString::number(mixed) +
+                                     QStringLiteral(" employees have")
+                               : QStringLiteral(" One employee has")) +
                     QStringLiteral(" both purchased and leased vehicles which cannot be combined.");
             const QString french = single
                                        ? QStringLiteral("Cet employé ne qualifie pas pour le "
@@ -328,7 +337,30 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
                                                         "multiples qualifient pour le reportage "
                                                         "combiné.");
             Info(english, french, QStringLiteral("Combined Vehicle Reports"));
+        };
+        if (!selection.mixedLater) {
+            tellMixed(selection.mixedEmployees);
+        } else if (ctx.target) {
+            ctx.target->firstPageShown = [&] {
+                try {
+                    tellMixed(CountMixed(selection, progress));
+                    return true;
+                } catch (const OperationCancelled&) {
+                    return false;
+                } catch (const std::exception&) {
+                    // Combining fails: the whole selection says why, as it would have
+                    // before the report, and the run fails at once.
+                    SelectRecords(db, choices, companyNumber, currentEmployeeNumber);
+                    combiningFailed = true;
+                    control.halt();
+                    return false;
+                }
+            };
         }
+        // The work is the run's: it never outlives it.
+        const auto clearFirstPageWork = qScopeGuard([&] {
+            if (ctx.target) ctx.target->firstPageShown = {};
+        });
         if (o.kind == ReportKind::CompanySummaries) {
             if (std::none_of(o.reports.begin(), o.reports.end(), [](bool b) { return b; })) {
                 MsgBox(Tr(QStringLiteral("At least one report must be selected."),
@@ -340,6 +372,11 @@ RunResult RunReports(Database& db, ReportContext& ctx, const RunOptions& o, int 
         } else {
             result = EmployeeReports(ctx, o, selection, control);
         }
+        // A report that ended on its first page has it on screen now.
+        if (ctx.target && ctx.target->firstPageShown && result == RunResult::Done &&
+            !std::exchange(ctx.target->firstPageShown, {})())
+            result = RunResult::Cancelled;
+        if (combiningFailed) result = RunResult::Failed;
         control.end();
         // A report that refused to run (a figure the command line cannot ask for)
         // fails the run.

@@ -459,30 +459,42 @@ Selection SelectRecords(Database& db, const ReportChoices& choices, int companyN
 class SelectionStream {
 public:
     SelectionStream(Database& db, const ReportChoices& choices, int companyNumber,
-                    int currentEmployeeNumber, int employeesAtATime)
+                    int currentEmployeeNumber, int employeesAtATime, bool stopShortOfFailure)
         : db_(db), company_(companyNumber), atATime_(employeesAtATime),
+          stopShortOfFailure_(stopShortOfFailure),
           chooser_(db, choices, companyNumber, currentEmployeeNumber, QString()) {}
 
     // Adds the next employees' rows to out until one is added; false once none is
-    // left. (Those whose vehicles cannot combine were counted before.) The first
+    // left. (Those whose vehicles cannot combine are counted apart.) The first
     // steps are short, so that the first page waits for few employees; they grow to
-    // the size asked for.
+    // the size asked for. An employee whose vehicles fail to combine ends the rows
+    // where the stream was made to stop short of it, and throws otherwise.
     bool more(QVector<Row>& out) {
         int mixed = 0;
         while (!done_) {
             const qsizetype before = out.size();
-            done_ = !ForNextEmployeesStoredRows(
-                db_, company_, place_, step_,
-                [&](const QVector<Row>& rows) { chooser_.choose(rows, out, &mixed); });
+            done_ = !ForNextEmployeesStoredRows(db_, company_, place_, step_,
+                                                [&](const QVector<Row>& rows) {
+                                                    if (failed_) return;
+                                                    try {
+                                                        chooser_.choose(rows, out, &mixed);
+                                                    } catch (const std::exception&) {
+                                                        if (!stopShortOfFailure_) throw;
+                                                        failed_ = true;
+                                                    }
+                                                });
+            done_ = done_ || failed_;
             step_ = std::min(step_ * 2, atATime_);
             if (out.size() > before) return true;
         }
         return false;
     }
     bool done() const { return done_; }
+    // Whether the rows stopped short of an employee whose vehicles fail to combine.
+    bool failed() const { return failed_; }
 
-    // The employees whose vehicles cannot be combined, counted before any row is
-    // read, from the few fields that decide it. Throws where combining fails, and
+    // The employees whose vehicles cannot be combined, counted from the few fields
+    // that decide it, whatever rows were read. Throws where combining fails, and
     // OperationCancelled when progress says stop.
     int countMixed(const SelectionProgress& progress) {
         int mixed = 0;
@@ -517,12 +529,18 @@ private:
     Database& db_;
     const int company_;
     const int atATime_;
+    const bool stopShortOfFailure_;
     int step_ = std::min(atATime_, 8);
     const EmployeeChooser chooser_;
     NameOrderPlace place_;
-    bool done_ = false;
+    bool done_ = false, failed_ = false;
     std::optional<bool> quebec_;
 };
+
+int CountMixed(const Selection& selection, const SelectionProgress& progress) {
+    if (!selection.mixedLater || !selection.stream) return selection.mixedEmployees;
+    return selection.stream->countMixed(progress);
+}
 
 bool Selection::Reach(int i) const {
     while (i >= rows.size() && Streaming())
@@ -556,15 +574,27 @@ bool CanStream(const Database& db, const ReportChoices& choices) {
 
 Selection StreamRecords(Database& db, const ReportChoices& choices, int companyNumber,
                         int currentEmployeeNumber, const SelectionProgress& progress,
-                        int employeesAtATime) {
+                        int employeesAtATime, MixedCount mixed) {
     if (!CanStream(db, choices))
         return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {}, progress);
     Selection s;
     try {
-        auto stream = std::make_shared<SelectionStream>(db, choices, companyNumber,
-                                                        currentEmployeeNumber, employeesAtATime);
-        // Combined vehicles: those that cannot be are counted first. Where combining
-        // fails, the whole selection says so as it always has.
+        const bool later = choices.combined && mixed == MixedCount::Later;
+        auto stream =
+            std::make_shared<SelectionStream>(db, choices, companyNumber, currentEmployeeNumber,
+                                              employeesAtATime, /*stopShortOfFailure=*/later);
+        // Combined vehicles: those that cannot be are counted first, unless that is
+        // left for later. Where combining fails, the whole selection says so as it
+        // always has.
+        if (later) {
+            s.mixedLater = true;
+            s.stream = stream;
+            s.Reach(0);
+            if (stream->failed())
+                return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {},
+                                     progress);
+            return s;
+        }
         if (choices.combined) {
             try {
                 s.mixedEmployees = stream->countMixed(progress);

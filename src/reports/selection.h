@@ -36,6 +36,9 @@ struct Selection {
     // The rows; a streamed selection adds to them as they are reached.
     mutable QVector<Row> rows;
     int mixedEmployees = 0; // employees whose leased and purchased vehicles cannot combine
+    // A streamed selection made with MixedCount::Later has not counted them yet:
+    // CountMixed does.
+    bool mixedLater = false;
     bool ok = true;         // false when the selection failed (reported) or was cancelled
     bool cancelled = false; // the user stopped it
 
@@ -71,12 +74,23 @@ Selection SelectRecords(Database& db, const ReportChoices& choices, int companyN
 // whose vehicles cannot be are counted first, which reads the whole company (few
 // fields of it).
 bool CanStream(const Database& db, const ReportChoices& choices);
+// When a streamed selection with vehicles combined counts the employees whose
+// vehicles cannot be: before its first rows, or Later, when asked (CountMixed).
+enum class MixedCount { First, Later };
 // The same rows as SelectRecords, streamed where CanStream: its first rows are read
 // at once, the rest as they are reached, employeesAtATime at a time. Where it
 // cannot stream, the whole selection as SelectRecords makes it.
+//
+// With MixedCount::Later, rows stop short of an employee whose vehicles fail to
+// combine (CountMixed then throws); where the first rows do, the whole selection
+// says so at once.
 Selection StreamRecords(Database& db, const ReportChoices& choices, int companyNumber,
                         int currentEmployeeNumber, const SelectionProgress& progress = {},
-                        int employeesAtATime = 64);
+                        int employeesAtATime = 64, MixedCount mixed = MixedCount::First);
+// The employees of a selection whose vehicles cannot combine: mixedEmployees, or,
+// on a selection that left them for later, counted now from the whole company.
+// Throws where combining fails, and OperationCancelled when progress says stop.
+int CountMixed(const Selection& selection, const SelectionProgress& progress = {});
 
 // The same selection through the run's table of vehicles (the way for the cost
 // order; the others give the same rows without it).

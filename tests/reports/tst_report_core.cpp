@@ -286,6 +286,9 @@ void TstReportCore::selectionBothWays() {
         fx.vehicle(int(fx.state.Db.lastInsertId()), QStringLiteral("Van"), false,
                    QStringLiteral("C"), "30000", "0", "0", jan1, {}, 365, 15000, 3000);
     }
+    // Their vans have days in the planning year too: rows come before the pair that
+    // fails to combine.
+    fx.exec(QStringLiteral("UPDATE Vehicle SET DaysAvailablePlan = 366 WHERE Description = 'Van'"));
     const ReportChoices plain;
     QVector<ReportChoices> choices;
     for (const ReportSort sort : {ReportSort::Name, ReportSort::FileNumber,
@@ -367,6 +370,20 @@ void TstReportCore::selectionBothWays() {
                 QVERIFY(!streamed.Streaming());
                 const QString streamDiff = same(streamed, direct);
                 QVERIFY2(streamDiff.isEmpty(), qPrintable(what + streamDiff));
+                // Counted later: the same rows and count; where combining fails, the
+                // count throws unless the first rows had it said at once.
+                auto [later, laterSaid] = said([&] {
+                    return StreamRecords(db, c, 1, current, {}, atATime, MixedCount::Later);
+                });
+                later.Complete();
+                if (directSaid.isEmpty() || laterSaid == directSaid) {
+                    later.mixedEmployees = CountMixed(later);
+                    const QString laterDiff = same(later, direct);
+                    QVERIFY2(laterDiff.isEmpty(), qPrintable(what + laterDiff));
+                } else {
+                    QVERIFY2(laterSaid.isEmpty(), qPrintable(what));
+                    QVERIFY_THROWS_EXCEPTION(std::exception, CountMixed(later));
+                }
             }
         }
 }

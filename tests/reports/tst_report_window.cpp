@@ -231,6 +231,8 @@ private slots:
     void previewCloseClosesBoth_data();
     void previewCloseClosesBoth();
     void previewPrintPrintsWholeRun();
+    void previewCombinedSaysAfterFirstPage_data();
+    void previewCombinedSaysAfterFirstPage();
     void closingDuringRunRefused();
     void exportChoosesFile();
     void exportCancelledKeepsTheFile_data();
@@ -558,6 +560,78 @@ void TstReportWindow::previewCloseClosesBoth() {
     QVERIFY(!Core().CancelPrint);
     QVERIFY(fx.main()->employeeCountLabel()->isVisibleTo(fx.main()));
     QCOMPARE(Stored("Report2"), QStringLiteral("1")); // closing saved the choices
+}
+
+void TstReportWindow::previewCombinedSaysAfterFirstPage_data() {
+    QTest::addColumn<bool>("fails"); // the pair's stored days add up to none
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("pages"); // shown
+    QTest::newRow("a lease beside a purchase")
+        << false
+        << "Not all employees with multiple vehicles qualify for combined vehicle reporting.  One "
+           "employee has both purchased and leased vehicles which cannot be combined."
+        << 3;
+    QTest::newRow("a pair that fails to combine")
+        << true
+        << "Division by zero: the combined vehicles of Employee 060 have no days available in the "
+           "year. (11)\n\nSelect OK to continue, Cancel to exit Korimbo Ruva (2015)."
+        << 1;
+}
+
+// With vehicles combined, a preview counts those that cannot be once its first
+// page is up: the count reads the whole company, the first page only its first
+// employees. What is said is what the run says before a printed report.
+void TstReportWindow::previewCombinedSaysAfterFirstPage() {
+    QFETCH(bool, fails);
+    QFETCH(QString, said);
+    QFETCH(int, pages);
+    // Employee 060 is on the third page; a second vehicle of theirs.
+    QStringList data = ThreePages();
+    data << VehicleSql(60).replace(QStringLiteral("'Sedan', 'SN-60'"),
+                                   QStringLiteral("'Van', 'SN-60B'"));
+    if (fails)
+        data << QStringLiteral("UPDATE Vehicle SET DaysAvailableCur = 0 WHERE EmployeeNumber = 60");
+    else
+        data << QStringLiteral("UPDATE Vehicle SET Leased = 1, CostType = 'M' WHERE "
+                               "SerialNumber = 'SN-60B'");
+    EditorFixture fx(data);
+    // A server reads the whole selection before the first page anyway: it says
+    // first, as a printed run does.
+    const bool server = State().Db.isServer();
+    if (fails && server) QSKIP("A server reads the whole selection first.");
+    PrintReports* w = Open(fx, "mnuReportsCompanySummaries");
+    QVERIFY(w);
+    SummaryOnly(w);
+    Child<QCheckBox>(w, QStringLiteral("chkCombined"))->setChecked(true);
+    // Each page as it comes to wait on screen, and the message.
+    QStringList events;
+    QObject context;
+    QObject::connect(fx.main()->mdiArea(), &QMdiArea::subWindowActivated, &context,
+                     [&](QMdiSubWindow* sub) {
+                         auto* p = sub ? qobject_cast<Preview*>(sub->widget()) : nullptr;
+                         if (!p || p->property("watched").toBool()) return;
+                         p->setProperty("watched", true);
+                         QObject::connect(p, &Preview::markerChanged, &context, [&events, p] {
+                             if (p->isPaused()) events << PageNumber(p);
+                         });
+                     });
+    fx.env.prompts().onMessage = [&](const MessageRequest&) { events << QStringLiteral("said"); };
+    PageDriver driver([&](Preview* p, int) { Press(p, "Next"); });
+    fx.env.prompts().answer(Answer::Ok);
+    Button(w, "cmdPreview")->click();
+    QVERIFY(!driver.stuck);
+    QCOMPARE(fx.env.prompts().texts(), QStringList{said});
+    QStringList expected{"Page 1", "said"};
+    if (server) expected.swapItemsAt(0, 1);
+    for (int page = 2; page <= pages; ++page)
+        expected << QStringLiteral("Page %1").arg(page);
+    QCOMPARE(events, expected);
+    // Where the pair failed, the run stopped at its first page; the report window
+    // stays for another choice.
+    QVERIFY(QTest::qWaitFor([] { return !IsLoaded(QStringLiteral("Preview")); }));
+    QVERIFY(PrintReports::Instance());
+    QVERIFY(!Core().CancelPrint);
+    QVERIFY(Core().status().cancelMarker.isEmpty());
 }
 
 void TstReportWindow::previewPrintPrintsWholeRun() {

@@ -26,6 +26,7 @@ ScriptedPrompts::Ans ScriptedPrompts::next(const QString& what) {
 
 int ScriptedPrompts::message(const MessageRequest& request) {
     shown.append({QStringLiteral("message"), request, request.text, request.title, {}});
+    if (onMessage) onMessage(request);
     return next(request.title + QStringLiteral(": ") + request.text).code;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 // Thrown by ScriptedPrompts::endProgram so a test can see the program end.
 struct ProgramEnded {
@@ -37,6 +38,8 @@ public:
     [[noreturn]] void endProgram(int exitCode) override;
 
     QList<Shown> shown;
+    // Called as each message is shown, before it is answered.
+    std::function<void(const MessageRequest&)> onMessage;
     int beeps = 0;
     int ended = -1;
     bool pending() const { return !answers_.empty(); }
