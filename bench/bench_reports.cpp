@@ -4,8 +4,8 @@
 // detailed computation of every employee; and the preview's first page against
 // the pages after it (the summary with and without combined vehicles, and the
 // detailed computation). Each step's peak memory is its own.
-//   bench_reports [--scale N] [--previews] [FOLDER]   (a new folder in /tmp when none
-//   is given)
+//   bench_reports [--scale N] [--previews] [--cold] [FOLDER]   (a new folder in /tmp
+//   when none is given)
 #include "bench_support.h"
 #include "core_state.h"
 #include "km_rates.h"
@@ -137,7 +137,7 @@ void MeasurePreview(Database& db, const Row& company, RunOptions o, Figures::Pre
 
 // Builds the company in the open database and times the export and the PDF.
 Figures Measure(ProgramState& state, const QString& folder, const QString& tag, int scale,
-                bool previewsOnly) {
+                bool previewsOnly, bool prepare) {
     const int employees = 10000 * scale, vehicles = 20000 * scale;
     Figures f;
     QElapsedTimer timer;
@@ -226,14 +226,27 @@ Figures Measure(ProgramState& state, const QString& folder, const QString& tag, 
     detailPreview.kind = ReportKind::DetailedComputation;
     // The first preview of a run also loads what every preview uses (the window's
     // parts, the fonts of its page): it is told apart from the others.
-    f.previews = {{"summary (the run's first preview)"},
+    f.previews = {{prepare ? "summary (the run's first preview, fonts loaded)"
+                           : "summary (the run's first preview, nothing loaded before)"},
                   {"summary"},
                   {"summary, vehicles combined"},
                   {"detailed computation"}};
+    // The program loads the report fonts a moment after it starts (unless told not
+    // to, the run's first preview has them).
+    if (prepare) Preview::PrepareDrawing();
     MeasurePreview(state.Db, company, summary, &f.previews[0]);
-    MeasurePreview(state.Db, company, summary, &f.previews[1]);
-    MeasurePreview(state.Db, company, combinedSummary, &f.previews[2]);
-    MeasurePreview(state.Db, company, detailPreview, &f.previews[3]);
+    // The others are the median of a few previews each.
+    const auto median = [&](const RunOptions& o, Figures::Preview* out) {
+        QVector<Figures::Preview> runs(5, *out);
+        for (Figures::Preview& r : runs)
+            MeasurePreview(state.Db, company, o, &r);
+        std::sort(runs.begin(), runs.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        *out = runs[runs.size() / 2];
+    };
+    median(summary, &f.previews[1]);
+    median(combinedSummary, &f.previews[2]);
+    median(detailPreview, &f.previews[3]);
     state.closeDatabase();
     return f;
 }
@@ -246,8 +259,9 @@ void PrintPreviews(const Figures& f) {
 }
 } // namespace
 
-// bench_reports [--scale N] [--previews] [FOLDER]: N times 10,000 employees and
-// 20,000 vehicles (1 unless given); --previews measures the previews alone. With KR_BENCH_PG set to
+// bench_reports [--scale N] [--previews] [--cold] [FOLDER]: N times 10,000 employees
+// and 20,000 vehicles (1 unless given); --previews measures the previews alone;
+// --cold leaves the report fonts for the first preview to load. With KR_BENCH_PG set to
 // an empty PostgreSQL database's address, the same run on the server follows, and the ratios of the
 // two.
 int main(int argc, char** argv) {
@@ -256,13 +270,15 @@ int main(int argc, char** argv) {
     QTemporaryDir tmp;
     QString folder = tmp.path();
     int scale = 1;
-    bool previewsOnly = false;
+    bool previewsOnly = false, prepare = true;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--scale") && i + 1 < argc)
             scale = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else if (a == QLatin1String("--previews"))
             previewsOnly = true;
+        else if (a == QLatin1String("--cold"))
+            prepare = false;
         else
             folder = a;
     }
@@ -273,7 +289,8 @@ int main(int argc, char** argv) {
     Core().ProgramFolder = folder;
     SetKmRates(0.27f, 0.24f);
     OpenDatabase();
-    const Figures file = Measure(state, folder, QStringLiteral("file"), scale, previewsOnly);
+    const Figures file =
+        Measure(state, folder, QStringLiteral("file"), scale, previewsOnly, prepare);
     if (previewsOnly) {
         PrintPreviews(file);
         return 0;
@@ -308,7 +325,7 @@ int main(int argc, char** argv) {
     const QString server = qEnvironmentVariable("KR_BENCH_PG");
     if (!server.isEmpty()) {
         if (!OpenEmptyServer(state, server)) return 1;
-        const Figures pg = Measure(state, folder, QStringLiteral("server"), scale, false);
+        const Figures pg = Measure(state, folder, QStringLiteral("server"), scale, false, true);
         std::printf("server summary export:             %.3f s (%.2f x the file's)\n",
                     pg.exportSeconds, pg.exportSeconds / file.exportSeconds);
         std::printf("server summary PDF:                %.3f s (%.2f x the file's)\n",

@@ -178,6 +178,9 @@ int main(int argc, char** argv) {
     const int rc = program.Start();
     if (rc >= 0) return rc;
     RegisterReportCommands(program.mainWindow());
+    // A moment after start the report fonts are loaded, so that the first preview
+    // shows its page as soon as any later one.
+    QTimer::singleShot(1500, program.mainWindow(), [] { Preview::PrepareDrawing(); });
     RegisterYearEndCommands(program.mainWindow());
     RegisterImportCommands(program.mainWindow());
     RegisterRepairCommands(program.mainWindow());

@@ -121,6 +121,50 @@ Preview* Preview::Create() {
     return preview;
 }
 
+void Preview::PrepareDrawing() {
+    // A small page drawn as the preview draws: each face and size the reports use.
+    class Sample : public PainterTarget {
+    public:
+        Sample() : image_(64, 64, QImage::Format_RGB32) {
+            // The preview page's resolution: its fonts at their size on screen.
+            const int dotsPerMeter = qRound(Dpi() / 0.0254);
+            image_.setDotsPerMeterX(dotsPerMeter);
+            image_.setDotsPerMeterY(dotsPerMeter);
+        }
+        void NewPage() override {}
+        void EndDoc() override {}
+        void draw() {
+            QPainter painter(&image_);
+            painter_ = &painter;
+            for (const bool bold : {false, true})
+                for (const double size : {8.0, 9.0, 10.0, 12.0}) {
+                    fontBold = bold;
+                    fontSize = size;
+                    const QString text = QStringLiteral(
+                        " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                        "abcdefghijklmnopqrstuvwxyz{|}~àâçéèêëîïôùûüÀÂÇÉÈÊËÎÏÔÙÛÜ");
+                    TextWidth(text);
+                    DrawText(0, 0, text);
+                }
+            painter_ = nullptr;
+        }
+
+    protected:
+        QPainter* Painter() override { return painter_; }
+        double Dpi() const override { return 1440.0 / TwipsPerPixelX(); }
+
+    private:
+        QImage image_;
+        QPainter* painter_ = nullptr;
+    };
+    Sample().draw();
+    const int side = QApplication::style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    for (const QIcon& icon :
+         {ToolbarIcon(QStringLiteral("Next")), ToolbarIcon(QStringLiteral("Print")),
+          PrintPageIcon(), QApplication::style()->standardIcon(QStyle::SP_BrowserStop)})
+        icon.pixmap(side);
+}
+
 QMdiSubWindow* Preview::subWindow() const {
     return qobject_cast<QMdiSubWindow*>(parentWidget());
 }

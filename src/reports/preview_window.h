@@ -27,6 +27,9 @@ public:
 
     // A new preview window in the main window's client area, not shown yet.
     static Preview* Create();
+    // Loads what a session's first preview would otherwise wait for: the report
+    // fonts, drawn at the preview's size and measured, and the toolbar's icons.
+    static void PrepareDrawing();
 
     // A new report: clears the page, sizes the window for a page of that size and
     // shows it at the top-left corner of the client area.

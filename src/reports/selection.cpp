@@ -460,7 +460,7 @@ class SelectionStream {
 public:
     SelectionStream(Database& db, const ReportChoices& choices, int companyNumber,
                     int currentEmployeeNumber, int employeesAtATime, bool stopShortOfFailure)
-        : db_(db), company_(companyNumber), atATime_(employeesAtATime),
+        : db_(db), company_(companyNumber), atATime_(employeesAtATime), kind_(choices.kind),
           stopShortOfFailure_(stopShortOfFailure),
           chooser_(db, choices, companyNumber, currentEmployeeNumber, QString()) {}
 
@@ -529,8 +529,10 @@ private:
     Database& db_;
     const int company_;
     const int atATime_;
+    const ReportKind kind_;
     const bool stopShortOfFailure_;
-    int step_ = std::min(atATime_, 8);
+    // A summary's first page wants a few dozen rows; an employee report's, one.
+    int step_ = std::min(atATime_, kind_ == ReportKind::CompanySummaries ? 8 : 1);
     const EmployeeChooser chooser_;
     NameOrderPlace place_;
     bool done_ = false, failed_ = false;
