@@ -77,12 +77,23 @@ constexpr TextBoxField kFields[] = {
 };
 static_assert(std::size(kFields) == 10, "one entry per text box");
 
+// The vehicle list's date column: the widest date of the locale and two spaces
+// (month abbreviations such as "juill." are longer than three letters).
+int DateColumnWidth() {
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest, int(FormatDateMedium(QDate(2015, month, 28)).size()));
+    return std::max(11, widest + 2);
+}
+
 // Above the vehicle list, in its columns.
 QString VehicleHeading() {
-    return InFrench() ? PadR(QStringLiteral("Véhicules"), 35) +
-                            PadR(QStringLiteral("Disponible"), 12) + QStringLiteral("Retourné")
-                      : PadR(QStringLiteral("Vehicles"), 36) +
-                            PadR(QStringLiteral("Available"), 11) + QStringLiteral("Returned");
+    const int dates = DateColumnWidth();
+    return InFrench()
+               ? PadR(QStringLiteral("Véhicules"), 35) +
+                     PadR(QStringLiteral("Disponible"), dates + 1) + QStringLiteral("Retourné")
+               : PadR(QStringLiteral("Vehicles"), 36) + PadR(QStringLiteral("Available"), dates) +
+                     QStringLiteral("Returned");
 }
 
 } // namespace
@@ -707,10 +718,11 @@ void EmployeeEditor::ShowVehicleList() {
         lstVehicles->clear();
         if (!s.rsVehicle || s.rsVehicle->isEmpty()) return;
         std::unique_ptr<RecordSet> v = s.rsVehicle->Clone();
+        const int dates = DateColumnWidth();
         for (v->MoveFirst(); !v->isEOF(); v->MoveNext()) {
             const QString line =
                 PadR(v->value(QStringLiteral("Description")), 35) + u' ' +
-                PadR(FormatDateMedium(v->value(QStringLiteral("DateAvailable"))), 11) +
+                PadR(FormatDateMedium(v->value(QStringLiteral("DateAvailable"))), dates) +
                 FormatDateMedium(v->value(QStringLiteral("DateReturned")));
             auto* item = new QListWidgetItem(line, lstVehicles);
             item->setData(Qt::UserRole, CLngX(v->value(QStringLiteral("VehicleNumber"))));

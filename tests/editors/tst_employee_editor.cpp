@@ -1,4 +1,5 @@
 #include "company_editor.h"
+#include "core_state.h"
 #include "currency.h"
 #include "database.h"
 #include "editor_fixture.h"
@@ -617,6 +618,26 @@ void TstEmployeeEditor::vehicleList() {
              QStringLiteral("Sedan").leftJustified(35) + QStringLiteral(" 01-Feb-14  31-Jan-15"));
     QCOMPARE(list->item(0)->data(Qt::UserRole).toInt(), 2);
     QCOMPARE(list->item(1)->data(Qt::UserRole).toInt(), 1);
+    // Longer month abbreviations widen the date column: every date is whole and the
+    // columns stay under their headings.
+    {
+        const LocaleGuard french(QLocale(QLocale::French, QLocale::Canada));
+        Core().French = true;
+        e->ShowVehicleList();
+        QCOMPARE(Label(e, QStringLiteral("lblVehicleHeading")),
+                 QStringLiteral("Véhicules").leftJustified(35) +
+                     QStringLiteral("Disponible     Retourné"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Sedan").leftJustified(35) +
+                                            QStringLiteral(" 01-févr.-14   31-janv.-15"));
+        Core().French = false;
+        const LocaleGuard canada(QLocale(QLocale::English, QLocale::Canada));
+        e->ShowVehicleList();
+        QCOMPARE(Label(e, QStringLiteral("lblVehicleHeading")),
+                 QStringLiteral("Vehicles                            Available   Returned"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Sedan").leftJustified(35) +
+                                            QStringLiteral(" 01-Feb-14   31-Jan-15"));
+    }
+    e->ShowVehicleList();
     // The employee's current vehicle is selected, and its figures shown.
     QCOMPARE(list->currentRow(), 1);
     QCOMPARE(fx.state.rsVehicle->value(QStringLiteral("VehicleNumber")).toInt(), 1);
