@@ -16,10 +16,10 @@
 namespace {
 const QString kLanguagePrompt = QStringLiteral("Language / Langue\n(E=English, F=Français):");
 
-QString setting(ProgramState& s, const QString& section, const QString& key) {
+QString setting(const QString& section, const QString& key) {
     return Core().settings().read(Core().AppTitle, section, key, QStringLiteral("<absent>"));
 }
-void store(ProgramState& s, const QString& section, const QString& key, const QString& value) {
+void store(const QString& section, const QString& key, const QString& value) {
     Core().settings().write(QStringLiteral("Korimbo Ruva (2015)"), section, key, value);
 }
 } // namespace
@@ -63,8 +63,7 @@ void TstStartup::languagePrompt() {
     QFETCH(bool, expectRunning);
     ProgramState state;
     TestEnv env(state);
-    if (!stored.isEmpty())
-        store(state, QStringLiteral("Settings"), QStringLiteral("Language"), stored);
+    if (!stored.isEmpty()) store(QStringLiteral("Settings"), QStringLiteral("Language"), stored);
     for (const QString& a : answers)
         env.prompts().answerText(a);
     Program program;
@@ -76,7 +75,7 @@ void TstStartup::languagePrompt() {
         QCOMPARE(shown.prompt, kLanguagePrompt);
         QCOMPARE(shown.title, QStringLiteral("Korimbo Ruva (2015)"));
     }
-    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("Language")), expectStored);
+    QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("Language")), expectStored);
     QCOMPARE(InFrench(), expectFrench);
     QCOMPARE(QFile::exists(env.path(QStringLiteral("Krb2015.mdb"))), expectRunning);
     if (expectRunning) {
@@ -96,7 +95,7 @@ void TstStartup::laterYearRunsOnItsOwnFile() {
     // and rates are 2016's.
     ProgramState state;
     TestEnv env(state);
-    store(state, QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("F"));
+    store(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("F"));
     QVERIFY(SetCurrentYear(2016));
     const auto back = qScopeGuard([] { SetCurrentYear(kFirstYear); });
     Program program;
@@ -116,7 +115,7 @@ void TstStartup::secondCopyIsRefused() {
     ProgramState state;
     TestEnv env(state);
     QTemporaryDir otherFolder;
-    store(state, QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("E"));
+    store(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("E"));
 
     // The first copy: the real program, sharing this user's settings.
     QProcess first;
@@ -152,7 +151,7 @@ void TstStartup::secondCopyIsRefused() {
 void TstStartup::shutDownSavesGeometryAndCompany() {
     ProgramState state;
     TestEnv env(state);
-    store(state, QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("E"));
+    store(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("E"));
     {
         Program program;
         QCOMPARE(program.Start(), -1);
@@ -164,11 +163,11 @@ void TstStartup::shutDownSavesGeometryAndCompany() {
         QVERIFY(w->close());
     }
     const int tx = MainScrn::TwipsPerPixelX();
-    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("MainLeft")),
+    QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("MainLeft")),
              QString::number(150 * tx));
-    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("MainWidth")),
+    QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("MainWidth")),
              QString::number(700 * tx));
-    QCOMPARE(setting(state, QStringLiteral("CurrentCompany"), QStringLiteral("Number")),
+    QCOMPARE(setting(QStringLiteral("CurrentCompany"), QStringLiteral("Number")),
              QStringLiteral("1"));
     state.closeDatabase();
 
@@ -181,7 +180,7 @@ void TstStartup::shutDownSavesGeometryAndCompany() {
         w->showMinimized();
         QVERIFY(w->close());
     }
-    QCOMPARE(setting(state, QStringLiteral("Settings"), QStringLiteral("MainLeft")),
+    QCOMPARE(setting(QStringLiteral("Settings"), QStringLiteral("MainLeft")),
              QString::number(150 * tx));
 }
 
@@ -207,9 +206,9 @@ void TstStartup::geometryIsKeptOnScreen() {
     QFETCH(bool, reported);
     ProgramState state;
     TestEnv env(state);
-    store(state, QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("E"));
-    store(state, QStringLiteral("Settings"), QStringLiteral("MainLeft"), left);
-    store(state, QStringLiteral("Settings"), QStringLiteral("MainWidth"), width);
+    store(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("E"));
+    store(QStringLiteral("Settings"), QStringLiteral("MainLeft"), left);
+    store(QStringLiteral("Settings"), QStringLiteral("MainWidth"), width);
     if (reported) env.prompts().answer(Answer::Ok);
     Program program;
     QCOMPARE(program.Start(), -1);
@@ -227,7 +226,7 @@ void TstStartup::geometryIsKeptOnScreen() {
 void TstStartup::emptyLanguagesTakeTheInterfaceLanguage() {
     ProgramState state;
     TestEnv env(state);
-    store(state, QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("F"));
+    store(QStringLiteral("Settings"), QStringLiteral("Language"), QStringLiteral("F"));
     {
         Program program;
         QCOMPARE(program.Start(), -1);
