@@ -71,8 +71,8 @@ Selection SelectRecords(Database& db, const ReportChoices& choices, int companyN
                         const SelectionProgress& progress = {});
 // Whether StreamRecords streams these choices on this database: the name order on
 // a file, not the current employee alone. With vehicles combined, the employees
-// whose vehicles cannot be are counted first, which reads the whole company (few
-// fields of it).
+// whose vehicles cannot be are counted from the whole company (few fields of it),
+// before the first rows or when asked (MixedCount).
 bool CanStream(const Database& db, const ReportChoices& choices);
 // When a streamed selection with vehicles combined counts the employees whose
 // vehicles cannot be: before its first rows, or Later, when asked (CountMixed).
