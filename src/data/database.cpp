@@ -382,10 +382,7 @@ void Database::open(const QString& path, Mode mode, bool acceptForeign, PageChec
                                      "converted before it can be opened.")
                           .arg(native));
     case DbFileKind::NotADatabase:
-        throw Failure(FailureNo::NotADatabase,
-                      QStringLiteral("Unrecognized database format '%1'. The file is not a "
-                                     "Korimbo Ruva database, or it is damaged.")
-                          .arg(native));
+        throw UnrecognizedFile(path);
     case DbFileKind::Ours:
         break;
     }
@@ -448,6 +445,17 @@ void Database::open(const QString& path, Mode mode, bool acceptForeign, PageChec
     }
 }
 
+Failure Database::UnrecognizedFile(const QString& path) {
+    return Failure(FailureNo::NotADatabase,
+                   QStringLiteral("Unrecognized database format '%1'. The file is not a "
+                                  "Korimbo Ruva database, or it is damaged.")
+                       .arg(QDir::toNativeSeparators(path)));
+}
+
+QString Database::MayWorkInQuebec(const QString& province) {
+    return QStringLiteral("instr(upper(%1), 'Q') > 0 AND instr(upper(%1), 'C') > 0").arg(province);
+}
+
 bool Database::pageCheckDone() const {
     return !conn_->pageCheck.valid() ||
            conn_->pageCheck.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -460,10 +468,7 @@ bool Database::foundDamaged() {
 
 void Database::awaitPageCheck() {
     if (!foundDamaged()) return;
-    throw Failure(FailureNo::NotADatabase,
-                  QStringLiteral("Unrecognized database format '%1'. The file is not a "
-                                 "Korimbo Ruva database, or it is damaged.")
-                      .arg(QDir::toNativeSeparators(path_)));
+    throw UnrecognizedFile(path_);
 }
 
 void Database::checkReadable(bool everyPage) {
@@ -479,10 +484,7 @@ void Database::checkReadable(bool everyPage) {
                 throw Failure(FailureNo::NotADatabase, check.toString());
         }
     } catch (const Failure&) {
-        throw Failure(FailureNo::NotADatabase,
-                      QStringLiteral("Unrecognized database format '%1'. The file is not a "
-                                     "Korimbo Ruva database, or it is damaged.")
-                          .arg(QDir::toNativeSeparators(path_)));
+        throw UnrecognizedFile(path_);
     }
     const int appId = id.toInt();
     // A file of another program is never taken over, even when it is an SQLite file.
@@ -1191,22 +1193,21 @@ void Database::ensureIndexes() {
     const struct {
         const char* name;
         const char* table;
-        const char* columns;
-    } indexes[] = {{"EmployeeCompany", "Employee", "(CompanyNumber)"},
-                   // A company's employees in the name order without sorting them all: the
-                   // first of a large company come at once in the tree, the lists and the
-                   // reports.
-                   {"EmployeeName", "Employee", "(CompanyNumber, Name COLLATE KRNAME)"},
-                   // Those without a language, found without reading every employee.
-                   {"EmployeeNoLanguage", "Employee",
-                    "(CompanyNumber) WHERE Language IS NULL OR Language = ''"},
-                   // Those who may work in Quebec (a Q and a C in the province), so
-                   // that a report knows at once whether it has a Quebec column.
-                   {"EmployeeQuebec", "Employee",
-                    "(CompanyNumber) WHERE instr(upper(Prov), 'Q') > 0 AND "
-                    "instr(upper(Prov), 'C') > 0"},
-                   {"VehicleEmployee", "Vehicle", "(EmployeeNumber)"},
-                   {"VehicleCompany", "Vehicle", "(CompanyNumber)"}};
+        QString columns;
+    } indexes[] = {
+        {"EmployeeCompany", "Employee", QStringLiteral("(CompanyNumber)")},
+        // A company's employees in the name order without sorting them all: the first
+        // of a large company come at once in the tree, the lists and the reports.
+        {"EmployeeName", "Employee", QStringLiteral("(CompanyNumber, Name COLLATE KRNAME)")},
+        // Those without a language, found without reading every employee.
+        {"EmployeeNoLanguage", "Employee",
+         QStringLiteral("(CompanyNumber) WHERE Language IS NULL OR Language = ''")},
+        // Those who may work in Quebec, so that a report knows at once whether it
+        // has a Quebec column.
+        {"EmployeeQuebec", "Employee",
+         QStringLiteral("(CompanyNumber) WHERE ") + MayWorkInQuebec(QStringLiteral("Prov"))},
+        {"VehicleEmployee", "Vehicle", QStringLiteral("(EmployeeNumber)")},
+        {"VehicleCompany", "Vehicle", QStringLiteral("(CompanyNumber)")}};
     QStringList present;
     for (const Row& r :
          select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'")))
@@ -1214,9 +1215,8 @@ void Database::ensureIndexes() {
     for (const auto& i : indexes)
         if (!present.contains(QString::fromLatin1(i.name).toLower()) &&
             hasTable(QLatin1String(i.table)))
-            execute(
-                QStringLiteral("CREATE INDEX %1 ON %2 %3")
-                    .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns)));
+            execute(QStringLiteral("CREATE INDEX %1 ON %2 %3")
+                        .arg(QLatin1String(i.name), QLatin1String(i.table), i.columns));
 }
 
 QVariant Database::toStored(FieldType type, int size, const QVariant& value) {

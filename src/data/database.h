@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db_lock.h"
+#include "failure.h"
 #include "row.h"
 #include "table_defs.h"
 
@@ -193,6 +194,12 @@ public:
     static constexpr const char* NameCollation = "KRNAME";
     // The collation's order of two names: -1, 0 or 1.
     static int CompareNames(const QString& a, const QString& b);
+    // The failure of a file that is not one of the program's, or is damaged.
+    static Failure UnrecognizedFile(const QString& path);
+    // The employees who may work in Quebec (a Q and a C in the province, whatever
+    // its case): the file's partial index EmployeeQuebec holds them, and a statement
+    // whose condition is this one (on Prov, or Employee.Prov) is answered from it.
+    static QString MayWorkInQuebec(const QString& province);
     // The statement that makes the collation on a PostgreSQL server: the function
     // krname_key(text), whose results sort under COLLATE "C" as the names sort here
     // (and are equal where the names are), for the Latin letters the program's

@@ -248,10 +248,7 @@ void CopyDatabaseFile(const QString& source, const QString& dest) {
     case DbFileKind::Missing:
         throw Failure(3024, QStringLiteral("Could not find file '%1'.").arg(Native(source)));
     case DbFileKind::NotADatabase:
-        throw Failure(FailureNo::NotADatabase,
-                      QStringLiteral("Unrecognized database format '%1'. The file is not a "
-                                     "Korimbo Ruva database, or it is damaged.")
-                          .arg(Native(source)));
+        throw Database::UnrecognizedFile(source);
     case DbFileKind::Ours:
         CopyFileWhole(source, part);
         // A copy from read-only media keeps its permissions; the copy must be written.

@@ -301,10 +301,7 @@ OpenResult OpenDatabase(Database::PageCheck check) {
 bool LetGoIfDamaged() {
     ProgramState& s = State();
     if (!s.Db.isOpen() || s.Db.isServer() || !s.Db.foundDamaged()) return false;
-    const Failure f(FailureNo::NotADatabase,
-                    QStringLiteral("Unrecognized database format '%1'. The file is not a Korimbo "
-                                   "Ruva database, or it is damaged.")
-                        .arg(QDir::toNativeSeparators(s.DbPath)));
+    const Failure f = Database::UnrecognizedFile(s.DbPath);
     s.closeDatabase();
     emit s.recordsChanged();
     HandleError(f, QStringLiteral("KrbW.OpenDatabase"), DamagedFileAdvice());

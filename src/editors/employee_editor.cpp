@@ -41,10 +41,6 @@ namespace {
 
 const QString kProc = QStringLiteral("Employee.");
 
-QString UnnamedEmployee() {
-    return Tr(QStringLiteral("(Unnamed employee)"), QStringLiteral("(Nouvel(le) employé(e))"));
-}
-
 // The length a field allows the user to type; a longer text the window writes
 // itself (a large amount with its separators) widens it for the time being.
 const char* const kTypingLength = "typingLength";

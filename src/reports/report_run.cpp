@@ -243,8 +243,7 @@ RunResult EmployeeReports(ReportContext& ctx, const RunOptions& o, const Selecti
         }
         if (control.stopped()) return RunResult::Cancelled;
         if (core.CancelPrint || (IsEmployeeForm(o.kind) && o.blankForm)) break;
-        if (o.kind == ReportKind::DetailedComputation && quebec &&
-            UpperAllTrim(row.value(QStringLiteral("Prov"))) == QLatin1String("QC")) {
+        if (o.kind == ReportKind::DetailedComputation && quebec && IsQuebec(row)) {
             if (!produce(false)) {
                 NotAvailable();
                 return RunResult::NotAvailable;

@@ -581,34 +581,28 @@ Selection StreamRecords(Database& db, const ReportChoices& choices, int companyN
         return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {}, progress);
     Selection s;
     try {
-        const bool later = choices.combined && mixed == MixedCount::Later;
-        auto stream =
-            std::make_shared<SelectionStream>(db, choices, companyNumber, currentEmployeeNumber,
-                                              employeesAtATime, /*stopShortOfFailure=*/later);
+        s.mixedLater = choices.combined && mixed == MixedCount::Later;
+        auto stream = std::make_shared<SelectionStream>(db, choices, companyNumber,
+                                                        currentEmployeeNumber, employeesAtATime,
+                                                        /*stopShortOfFailure=*/s.mixedLater);
         // Combined vehicles: those that cannot be are counted first, unless that is
-        // left for later. Where combining fails, the whole selection says so as it
-        // always has.
-        if (later) {
-            s.mixedLater = true;
-            s.stream = stream;
-            s.Reach(0);
-            if (stream->failed())
-                return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {},
-                                     progress);
-            return s;
-        }
-        if (choices.combined) {
+        // left for later. Where combining fails (in the count, or already in the
+        // first rows), the whole selection says so as it always has.
+        const auto whole = [&] {
+            return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {}, progress);
+        };
+        if (choices.combined && !s.mixedLater) {
             try {
                 s.mixedEmployees = stream->countMixed(progress);
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception&) {
-                return SelectRecords(db, choices, companyNumber, currentEmployeeNumber, {},
-                                     progress);
+                return whole();
             }
         }
         s.stream = std::move(stream);
         s.Reach(0);
+        if (s.stream->failed()) return whole();
     } catch (const OperationCancelled&) {
         s = Selection();
         s.ok = false;

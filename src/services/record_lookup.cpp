@@ -3,6 +3,7 @@
 #include "conversions.h"
 #include "database.h"
 #include "open_database.h"
+#include "prompts.h"
 #include "record_set.h"
 
 bool FindCompany(RecordSet& companies, int companyNumber) {
@@ -57,6 +58,10 @@ QVector<EmployeeEntry> CompanyEmployees(Database& db, int company, int count) {
     return employees;
 }
 
+QString UnnamedEmployee() {
+    return Tr(QStringLiteral("(Unnamed employee)"), QStringLiteral("(Nouvel(le) employé(e))"));
+}
+
 int CompanyEmployeeCount(Database& db, int company) {
     return db
         .scalar(QStringLiteral("SELECT count(*) FROM Employee WHERE CompanyNumber = ?"), {company})
@@ -65,7 +70,7 @@ int CompanyEmployeeCount(Database& db, int company) {
 
 void FillMissingLanguages(Database& db, const QString& letter) {
     // Written only where one is missing: a file that lacks none is not written to.
-    for (const QString table : {QStringLiteral("Company"), QStringLiteral("Employee")}) {
+    for (const QString& table : {QStringLiteral("Company"), QStringLiteral("Employee")}) {
         const QString missing = QStringLiteral("Language IS NULL OR Language = ''");
         if (db.scalar(
                   QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(table, missing))

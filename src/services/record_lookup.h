@@ -30,6 +30,9 @@ struct EmployeeEntry {
     QString name;
 };
 QVector<EmployeeEntry> CompanyEmployees(Database& db, int company, int count = -1);
+// What an employee without a name is called where names are shown, in the
+// interface's language.
+QString UnnamedEmployee();
 // How many employees the company has.
 int CompanyEmployeeCount(Database& db, int company);
 

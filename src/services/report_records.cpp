@@ -267,13 +267,13 @@ void ForEachQuebecEmployeeStoredRows(Database& db, int companyNumber,
                                      const std::function<bool(const QVector<Row>&)>& f) {
     // Every text that reads "QC" in capitals has a Q and a C; the index of those
     // employees finds them without reading the others.
-    EachEmployeeGroup(
-        db,
-        QStringLiteral("SELECT %1 FROM %2 AND instr(upper(Employee.Prov), 'Q') > 0 "
-                       "AND instr(upper(Employee.Prov), 'C') > 0 ORDER BY "
-                       "Employee.EmployeeNumber, Vehicle.rowid")
-            .arg(ReportColumns(db, QStringLiteral("Vehicle")), EmployeesThenVehicles()),
-        {companyNumber}, f);
+    EachEmployeeGroup(db,
+                      QStringLiteral("SELECT %1 FROM %2 AND %3 ORDER BY Employee.EmployeeNumber, "
+                                     "Vehicle.rowid")
+                          .arg(ReportColumns(db, QStringLiteral("Vehicle")),
+                               EmployeesThenVehicles(),
+                               Database::MayWorkInQuebec(QStringLiteral("Employee.Prov"))),
+                      {companyNumber}, f);
 }
 
 void SelectReportRows(Database& db, const ReportRowFilter& filter,

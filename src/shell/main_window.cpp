@@ -759,7 +759,6 @@ void MainScrn::VehicleEdit() {
 }
 
 void MainScrn::SwitchLanguage() {
-    ProgramState& s = State();
     Core().French = !Core().French;
     SaveSetting(QStringLiteral("Settings"), QStringLiteral("Language"),
                 Core().French ? QStringLiteral("F") : QStringLiteral("E"));
@@ -791,7 +790,6 @@ void MainScrn::PrinterSetup() {
 
 void MainScrn::HelpContents(bool search) {
     Q_UNUSED(search);
-    ProgramState& s = State();
     if (Core().French) MsgBox(QStringLiteral("L'aide est disponible en anglais seulement."));
     if (Core().HelpFile.isEmpty() || !QFileInfo::exists(Core().HelpFile)) {
         MsgBox(

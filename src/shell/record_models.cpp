@@ -3,7 +3,6 @@
 #include "error_reporter.h"
 #include "failure.h"
 #include "program_state.h"
-#include "prompts.h"
 
 #include <QTimer>
 
@@ -11,9 +10,7 @@ namespace {
 
 // An employee without a name is shown as the employee window names a new one.
 QString ShownName(const EmployeeEntry& e) {
-    return e.name.isEmpty()
-               ? Tr(QStringLiteral("(Unnamed employee)"), QStringLiteral("(Nouvel(le) employé(e))"))
-               : e.name;
+    return e.name.isEmpty() ? UnnamedEmployee() : e.name;
 }
 
 // The tree's nodes: the root's id is 0, a company's 1, an employee's its

@@ -49,8 +49,8 @@ bool StatusCancelled() {
 Progress* Progress::active_ = nullptr;
 
 Progress::Progress(const QString& text, qint64 total, const QString& caption)
-    : text_(text), caption_(caption.isEmpty() ? Core().AppTitle : caption), total_(total),
-      outer_(active_) {
+    : outer_(active_), text_(text), caption_(caption.isEmpty() ? Core().AppTitle : caption),
+      total_(total) {
     active_ = this;
     // A press left over from an earlier operation stops nothing here.
     Core().status().cancelMarker.clear();

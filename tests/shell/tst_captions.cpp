@@ -307,9 +307,6 @@ void TstCaptions::windowCaptions() {
     QVERIFY(env.prompts().shown.isEmpty());
 }
 
-QTEST_MAIN(TstCaptions)
-#include "tst_captions.moc"
-
 // A short message is still as wide as its title in the bold of a title bar, so the
 // title is not cut short.
 void TstCaptions::messageBoxShowsItsWholeTitle() {
@@ -328,3 +325,6 @@ void TstCaptions::messageBoxShowsItsWholeTitle() {
     QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 100,
              qPrintable(QString::number(width)));
 }
+
+QTEST_MAIN(TstCaptions)
+#include "tst_captions.moc"
